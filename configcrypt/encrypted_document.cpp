@@ -1,0 +1,114 @@
+#include "configcrypt/encrypted_document.h"
+
+#include <openssl/evp.h>
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "configcrypt/config_keys.h"
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+constexpr size_t kNonceSize = crypto_aead_chacha20poly1305_IETF_NPUBBYTES;
+constexpr size_t kTagSize = crypto_aead_chacha20poly1305_IETF_ABYTES;
+constexpr size_t kAesBlockSize = 16;
+// A configuration file is a few kilobytes; anything this large is not one.
+constexpr std::streamoff kMaxFileSize = 64 << 20;
+
+static_assert(kNonceSize == 12 && kTagSize == 16);
+
+std::once_flag g_sodium_once;
+
+void InitSodiumOnce() {
+  // call_once leaves the flag unset when the callable throws, so a failure is retried next time.
+  std::call_once(g_sodium_once, [] {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium init failed");
+  });
+}
+
+std::optional<std::vector<unsigned char>> ReadFileBytes(const std::wstring& path) {
+  std::ifstream file(WideToUtf8(path), std::ios::binary | std::ios::ate);
+  if (!file) return std::nullopt;
+  std::streamoff size = file.tellg();
+  if (size < 0 || size > kMaxFileSize) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
+// Decrypted bytes end at their first NUL; invalid UTF-8 is replaced, not refused.
+std::wstring HandOverText(const unsigned char* bytes, size_t size) {
+  const void* nul = std::memchr(bytes, 0, size);
+  size_t length = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes) : size;
+  return Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes), length));
+}
+
+bool PathExists(const std::wstring& path) {
+  struct stat info {};
+  return ::stat(WideToUtf8(path).c_str(), &info) == 0;
+}
+
+}  // namespace
+
+bool DecryptAeadFile(const std::wstring& path, std::wstring& text) {
+  InitSodiumOnce();
+  auto bytes = ReadFileBytes(path);
+  if (!bytes || bytes->size() < kNonceSize + kTagSize) return false;
+
+  std::vector<unsigned char> plain(bytes->size() - kNonceSize - kTagSize + 1);
+  unsigned long long plain_size = 0;
+  int result = crypto_aead_chacha20poly1305_ietf_decrypt(
+      plain.data(), &plain_size, nullptr, bytes->data() + kNonceSize, bytes->size() - kNonceSize, nullptr, 0,
+      bytes->data(), ConfigAeadKey().data());
+  if (result != 0) return false;
+  text = HandOverText(plain.data(), static_cast<size_t>(plain_size));
+  return true;
+}
+
+bool DecryptLegacyAesFile(const std::wstring& path, std::wstring& text) {
+  auto bytes = ReadFileBytes(path);
+  if (!bytes || bytes->empty() || bytes->size() % kAesBlockSize != 0) return false;
+
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, ConfigAesKey().data(), nullptr) != 1)
+    return false;
+  EVP_CIPHER_CTX_set_padding(context.get(), 0);
+
+  std::vector<unsigned char> plain(bytes->size() + kAesBlockSize);
+  int written = 0;
+  int final_written = 0;
+  if (EVP_DecryptUpdate(context.get(), plain.data(), &written, bytes->data(), static_cast<int>(bytes->size())) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), plain.data() + written, &final_written) != 1)
+    return false;
+
+  size_t length = bytes->size();
+  unsigned char trailing = plain[length - 1];
+  if (trailing >= 1 && trailing <= kAesBlockSize) length -= trailing;
+  text = HandOverText(plain.data(), length);
+  return true;
+}
+
+bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path) {
+  std::wstring encrypted_path = path;
+  if (path.find(L".yt") == std::wstring::npos) {
+    if (PathExists(path)) return document.LoadFile(path);
+    encrypted_path += L".yt";
+  }
+
+  std::wstring text;
+  if (DecryptAeadFile(encrypted_path, text) && document.SetDoc(text)) return true;
+  return DecryptLegacyAesFile(encrypted_path, text) && document.SetDoc(text);
+}
+
+}  // namespace zel

@@ -1,0 +1,23 @@
+// Opens an XML configuration file that ships either plain or encrypted under its name + ".yt".
+// Any thread; files are read whole and nothing is kept between calls.
+#pragma once
+
+#include <string>
+
+#include "platform/xml/xml_document.h"
+
+namespace zel {
+
+// The plain file when it exists (even if it does not parse), else the ".yt" file, decrypted as
+// ChaCha20-Poly1305 first and as AES-128-ECB when that fails to decrypt or to parse. A path that
+// already contains ".yt" is only ever decrypted. Throws std::runtime_error("libsodium init failed")
+// when the crypto library cannot start.
+bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path);
+
+// Layout: 12-byte nonce, ciphertext, 16-byte tag; no associated data.
+bool DecryptAeadFile(const std::wstring& path, std::wstring& text);
+
+// The whole file is AES-128-ECB; a last plain byte of 1 to 16 counts the trailing bytes to drop.
+bool DecryptLegacyAesFile(const std::wstring& path, std::wstring& text);
+
+}  // namespace zel
