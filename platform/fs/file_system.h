@@ -1,0 +1,40 @@
+// File and folder operations of the update program, behind an interface so that tests can make
+// chosen paths fail (tests run as root, where permissions never refuse anything). Any thread.
+// Every operation returns false on failure and leaves the reason in errno for the caller's log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zel {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual bool Exists(const std::wstring& path) = 0;
+  virtual bool IsFolder(const std::wstring& path) = 0;
+  // Creates the folder and every missing parent; true when it exists afterwards.
+  virtual bool CreateFolders(const std::wstring& path) = 0;
+  // Overwrites an existing destination.
+  virtual bool CopyFile(const std::wstring& source, const std::wstring& destination) = 0;
+  // Replaces an existing destination; the data and the new name are on disk when it returns
+  // (a copy and delete across file systems).
+  virtual bool MoveFile(const std::wstring& source, const std::wstring& destination) = 0;
+  virtual bool DeleteFile(const std::wstring& path) = 0;
+  // Removes an empty folder.
+  virtual bool DeleteFolder(const std::wstring& path) = 0;
+  // Names (not paths) of the entries of a folder, without "." and "..".
+  virtual bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) = 0;
+};
+
+// The process's file system: the real one unless a test put another in place.
+FileSystem& Files();
+
+// Tests put a fake in place; null restores the real file system. Not for concurrent use with Files().
+void SetFileSystemForTesting(FileSystem* files);
+
+// The real file system, for fakes that pass most calls through.
+FileSystem& RealFileSystem();
+
+}  // namespace zel

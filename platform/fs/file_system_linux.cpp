@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/fs/file_system.h"
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ToPath(const std::wstring& path) { return fs::path(WideToUtf8(path)); }
+
+bool SetErrno(const std::error_code& error) {
+  if (!error) return true;
+  errno = error.value();
+  return false;
+}
+
+bool SyncPath(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::fsync(fd) == 0;
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return synced;
+}
+
+bool SyncParentFolder(const fs::path& path) {
+  fs::path parent = path.parent_path();
+  return SyncPath(parent.empty() ? fs::path(".") : parent);
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool Exists(const std::wstring& path) override {
+    struct stat info {};
+    return ::stat(WideToUtf8(path).c_str(), &info) == 0;
+  }
+
+  bool IsFolder(const std::wstring& path) override {
+    struct stat info {};
+    return ::stat(WideToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  bool CreateFolders(const std::wstring& path) override {
+    std::error_code error;
+    fs::create_directories(ToPath(path), error);
+    if (error) return SetErrno(error);
+    if (IsFolder(path)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+
+  bool CopyFile(const std::wstring& source, const std::wstring& destination) override {
+    std::error_code error;
+    fs::copy_file(ToPath(source), ToPath(destination), fs::copy_options::overwrite_existing, error);
+    return SetErrno(error);
+  }
+
+  bool MoveFile(const std::wstring& source, const std::wstring& destination) override {
+    fs::path from = ToPath(source);
+    fs::path to = ToPath(destination);
+    if (!SyncPath(from)) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return SyncParentFolder(to) && SyncParentFolder(from);
+    if (errno != EXDEV) return false;
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error) return SetErrno(error);
+    if (!SyncPath(to) || !SyncParentFolder(to)) return false;
+    return ::unlink(from.c_str()) == 0;
+  }
+
+  bool DeleteFile(const std::wstring& path) override { return ::unlink(WideToUtf8(path).c_str()) == 0; }
+
+  bool DeleteFolder(const std::wstring& path) override { return ::rmdir(WideToUtf8(path).c_str()) == 0; }
+
+  bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) override {
+    std::error_code error;
+    fs::directory_iterator it(ToPath(path), error);
+    if (error) return SetErrno(error);
+    names.clear();
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+      if (error) return SetErrno(error);
+      names.push_back(Utf8ToWide(it->path().filename().string()));
+    }
+    return true;
+  }
+};
+
+std::atomic<FileSystem*> g_override{nullptr};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem real;
+  return real;
+}
+
+FileSystem& Files() {
+  FileSystem* files = g_override.load(std::memory_order_acquire);
+  return files ? *files : RealFileSystem();
+}
+
+void SetFileSystemForTesting(FileSystem* files) { g_override.store(files, std::memory_order_release); }
+
+}  // namespace zel

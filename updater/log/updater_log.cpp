@@ -1,0 +1,120 @@
+#include "updater/log/updater_log.h"
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+constexpr size_t kMaxFileSize = 10 * 1024 * 1024;
+// spdlog counts the files kept beside the current one.
+constexpr size_t kRotatedFiles = 2;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The severity as "INFO  " and "ERROR ": padded to five characters, then a blank.
+class SeverityFlag final : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& message, const std::tm&, spdlog::memory_buf_t& out) override {
+    std::string_view name = message.level == spdlog::level::err ? "ERROR " : "INFO  ";
+    out.append(name.data(), name.data() + name.size());
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<SeverityFlag>(); }
+};
+
+std::once_flag g_open_once;
+std::shared_ptr<spdlog::logger> g_logger;
+std::atomic<spdlog::logger*> g_active{nullptr};
+
+}  // namespace
+
+void OpenUpdaterLog(const std::wstring& folder) {
+  std::call_once(g_open_once, [&folder] {
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+      std::fseek(file, 0, SEEK_END);
+      if (std::ftell(file) == 0) std::fwrite(kByteOrderMark.data(), 1, kByteOrderMark.size(), file);
+    };
+    std::string path = WideToUtf8(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += "ZelUpdater.log";
+    try {
+      auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false,
+                                                                          handlers);
+      auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
+      formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %*[%t] [%!@%#] %v");
+      sink->set_formatter(std::move(formatter));
+      g_logger = std::make_shared<spdlog::logger>("ZelUpdater", std::move(sink));
+      g_logger->set_level(spdlog::level::info);
+      g_logger->flush_on(spdlog::level::info);
+      g_active.store(g_logger.get(), std::memory_order_release);
+    } catch (const spdlog::spdlog_ex&) {
+      // No log: records are dropped, the program goes on.
+    }
+  });
+}
+
+LogRecord::LogRecord(spdlog::level::level_enum level, const char* file, int line, const char* pretty_function)
+    : level_(level), file_(file), line_(line), pretty_function_(pretty_function) {
+  spdlog::logger* logger = g_active.load(std::memory_order_acquire);
+  enabled_ = logger && logger->should_log(level);
+}
+
+LogRecord::~LogRecord() {
+  if (!enabled_) return;
+  std::string function = ShortFunctionName(pretty_function_);
+  try {
+    g_active.load(std::memory_order_acquire)->log(spdlog::source_loc{file_, line_, function.c_str()}, level_, text_);
+  } catch (...) {
+    // A record that cannot be written is lost; logging never fails the caller.
+  }
+}
+
+LogRecord& LogRecord::operator<<(std::string_view text) {
+  if (enabled_) text_ += text;
+  return *this;
+}
+
+LogRecord& LogRecord::operator<<(std::wstring_view text) {
+  if (enabled_) text_ += WideToUtf8(text);
+  return *this;
+}
+
+LogRecord& LogRecord::operator<<(double value) {
+  if (enabled_) {
+    std::ostringstream stream;
+    stream << value;
+    text_ += stream.str();
+  }
+  return *this;
+}
+
+std::string ShortFunctionName(std::string_view pretty_function) {
+  // Cut the parameter list, then the return type, then the namespace.
+  size_t open = pretty_function.find('(');
+  std::string_view name = pretty_function.substr(0, open);
+  int depth = 0;
+  for (size_t i = name.size(); i-- > 0;) {
+    char c = name[i];
+    if (c == '>') ++depth;
+    if (c == '<') --depth;
+    if (c == ' ' && depth == 0) {
+      name.remove_prefix(i + 1);
+      break;
+    }
+  }
+  for (std::string_view prefix : {"zel::", "{anonymous}::"}) {
+    if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
+  }
+  return std::string(name);
+}
+
+}  // namespace zel
