@@ -1,0 +1,38 @@
+// A lock shared by name between processes, standing in for a named mutex or semaphore: an advisory
+// lock on a file in the user's runtime folder, dropped by the system when its holder dies. Any thread.
+#pragma once
+
+#include <string>
+
+namespace zel {
+
+class NamedLock {
+ public:
+  enum class Result {
+    kAcquired,
+    // Another holder has the lock: another process, or another NamedLock of this process.
+    kAlreadyExists,
+    // The lock file cannot be opened or locked; errno says why.
+    kUnavailable,
+  };
+
+  explicit NamedLock(std::wstring name);
+  // Releases the lock when held.
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  // Takes the lock without waiting. Taking a lock this object already holds succeeds.
+  Result TryAcquire();
+  void Release();
+  bool held() const { return handle_ >= 0; }
+
+  // $XDG_RUNTIME_DIR/<name>.lock, or /tmp/<name>.<user id>.lock without a runtime folder.
+  std::wstring path() const;
+
+ private:
+  std::wstring name_;
+  int handle_ = -1;
+};
+
+}  // namespace zel
