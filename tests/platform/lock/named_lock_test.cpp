@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/text/wide_text.h"
+#include "tests/support/scoped_environment_variable.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -85,20 +85,8 @@ class LockHolderProcess {
 
 class NamedLockTest : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_runtime_) {
-      ::setenv("XDG_RUNTIME_DIR", saved_runtime_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-  }
-
   TempFolder runtime_;
-  std::optional<std::string> saved_runtime_;
+  ScopedEnvironmentVariable runtime_variable_{"XDG_RUNTIME_DIR", runtime_.path().string()};
 };
 
 TEST_F(NamedLockTest, SecondHolderInTheSameProcessSeesAlreadyExists) {
@@ -163,14 +151,14 @@ TEST_F(NamedLockTest, LockFileLivesInTheRuntimeFolderUnderItsName) {
   EXPECT_TRUE(std::filesystem::exists(runtime_.path() / "ZelUpdater.exe.lock"));
 
   std::wstring fallback = L"/tmp/ZelUpdater.exe." + std::to_wstring(::geteuid()) + L".lock";
-  ::unsetenv("XDG_RUNTIME_DIR");
+  runtime_variable_.Unset();
   EXPECT_EQ(lock.path(), fallback);
-  ::setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
+  runtime_variable_.Set("relative/folder");
   EXPECT_EQ(lock.path(), fallback);
 }
 
 TEST_F(NamedLockTest, MissingRuntimeFolderMakesTheLockUnavailable) {
-  ::setenv("XDG_RUNTIME_DIR", (runtime_.path() / "missing").c_str(), 1);
+  runtime_variable_.Set((runtime_.path() / "missing").string());
   NamedLock lock(L"ZelUpdater.exe");
   EXPECT_EQ(lock.TryAcquire(), Result::kUnavailable);
   EXPECT_FALSE(lock.held());
