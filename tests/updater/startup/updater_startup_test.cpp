@@ -1,0 +1,277 @@
+#include "updater/startup/updater_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "platform/app/program_folder.h"
+#include "platform/clock/local_clock.h"
+#include "platform/text/wide_text.h"
+#include "tests/support/scoped_environment_variable.h"
+#include "tests/support/temp_folder.h"
+#include "updater/log/updater_log.h"
+
+namespace zel {
+namespace {
+
+// The log is opened once per process, so every start-up of this test program writes into one log
+// folder; each case reads what was added while it ran.
+class LogEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    folder_.emplace();
+    OpenUpdaterLog(folder_->Path("Logs"));
+  }
+  static size_t Size() { return Text().size(); }
+  // Without the byte-order mark, which reaches the file with the first record.
+  static std::string Text() {
+    std::string text = folder_->Read("Logs/ZelUpdater.log");
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  }
+
+ private:
+  static inline std::optional<TempFolder> folder_;
+};
+
+testing::Environment* const g_log_environment = testing::AddGlobalTestEnvironment(new LogEnvironment);
+
+struct Record {
+  std::string severity;  // "INFO" or "ERROR"
+  std::string function;
+  std::string text;
+};
+
+// Lines "date time.ms SEVERITY [thread] [function@line] text" of `log` that match `record`.
+int CountRecords(const std::string& log, const Record& record) {
+  constexpr size_t kTimeLength = 24;
+  int found = 0;
+  size_t start = 0;
+  for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string_view line(log.data() + start, end - start);
+    if (line.size() < kTimeLength || !line.substr(kTimeLength).starts_with(record.severity + " ")) continue;
+    size_t function = line.find("] [" + record.function + "@");
+    size_t text = line.find("] ", function + 3);
+    if (function != std::string_view::npos && text != std::string_view::npos && line.substr(text + 2) == record.text) {
+      ++found;
+    }
+  }
+  return found;
+}
+
+struct StartupCase {
+  std::string name{};
+  std::vector<std::string> arguments{};  // after the program path
+  std::optional<std::string> stateBefore{};
+  bool journal = false;
+  bool newerList = true;
+  bool logsIsAFile = false;
+  int exitCode = 0;
+  std::string steps{};  // the steps run, in order
+  UpgradeStage stage = UpgradeStage::Verify;
+  std::wstring processName{};
+  std::wstring mainProcessName{};
+  std::optional<std::string> stateAfter{};
+  std::vector<Record> records{};
+};
+
+void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr char kToday[] = "2024-03-15";
+const std::string kNewDay = "[upgrade]\ndate=2024-03-15\nfail_count=0\n";
+const std::string kYesterdaySeven = "[upgrade]\r\ndate=2024-03-14\r\nfail_count=7\r\n";
+const std::string kTodayTwo = "[upgrade]\r\ndate=2024-03-15\r\nfail_count=2\r\n";
+const std::string kTodayThree = "[upgrade]\r\ndate=2024-03-15\r\nfail_count=3\r\n";
+const Record kLimitRecord{"ERROR", "RunUpdater", "升级失败超过限制次数，跳过升级逻辑"};
+
+Record ParseRecord(std::string text) { return Record{"INFO", "UpgradeArgs::Parse", std::move(text)}; }
+
+class StartupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    OverrideProgramFolder(program_.Path());
+    SetLocalTodayForTesting([] { return LocalDate{2024, 3, 15}; });
+  }
+  void TearDown() override {
+    SetLocalTodayForTesting(nullptr);
+    OverrideProgramFolder(L"");
+  }
+
+  // Steps that note their runs in `steps_`.
+  StartupSteps RecordingSteps(bool newerList) {
+    return StartupSteps{
+        .rollBackJournal =
+            [this](const std::wstring& journalPath) {
+              EXPECT_EQ(journalPath, ProgramFolder() + L"upgrade.txn");
+              steps_ += " rollback";
+            },
+        .checkVersionUpdate =
+            [this, newerList] {
+              steps_ += " check";
+              return newerList;
+            },
+        .runMainThread =
+            [this](const UpgradeArgs& args, NamedLock& instanceLock) {
+              lockHeld_ = instanceLock.held();
+              steps_ += " main";
+              seen_ = args;
+            },
+    };
+  }
+
+  TempFolder program_;
+  TempFolder runtime_;
+  ScopedEnvironmentVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path().string()};
+  std::string steps_;
+  std::optional<UpgradeArgs> seen_;
+  bool lockHeld_ = false;
+};
+
+class StartupTableTest : public StartupTest, public testing::WithParamInterface<StartupCase> {};
+
+TEST_P(StartupTableTest, RunsTheStepsOfItsStage) {
+  const StartupCase& c = GetParam();
+  if (c.stateBefore) program_.Write("upgrade_state.ini", *c.stateBefore);
+  if (c.journal) program_.Write("upgrade.txn", "target|backup|update|1\r\n");
+  if (c.logsIsAFile) program_.Write("Logs", "not a folder");
+  std::vector<std::string> arguments{"/opt/zel/ZelUpdater"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  size_t logStart = LogEnvironment::Size();
+
+  EXPECT_EQ(RunUpdater(arguments, RecordingSteps(c.newerList)), c.exitCode);
+
+  EXPECT_EQ(steps_.empty() ? steps_ : steps_.substr(1), c.steps);
+  if (c.steps.ends_with("main")) {
+    ASSERT_TRUE(seen_);
+    EXPECT_TRUE(lockHeld_);
+    EXPECT_EQ(seen_->stage, c.stage);
+    EXPECT_EQ(seen_->processName, c.processName);
+    EXPECT_EQ(seen_->mainProcessName, c.mainProcessName);
+  }
+  auto state = std::filesystem::exists(program_.path() / "upgrade_state.ini")
+                   ? std::optional(program_.Read("upgrade_state.ini"))
+                   : std::nullopt;
+  EXPECT_EQ(state, c.stateAfter);
+  EXPECT_EQ(c.journal, std::filesystem::exists(program_.path() / "upgrade.txn"));
+  EXPECT_NE(c.logsIsAFile, std::filesystem::is_directory(program_.path() / "Logs"));
+
+  std::string log = LogEnvironment::Text().substr(logStart);
+  for (const Record& record : c.records) {
+    EXPECT_EQ(CountRecords(log, record), 1) << record.text << "\n" << log;
+  }
+  EXPECT_EQ(CountRecords(log, kLimitRecord), c.exitCode == -1 ? 1 : 0) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupTableTest,
+    testing::Values(
+        StartupCase{.name = "NoArguments",
+                    .steps = "check main",
+                    .stateAfter = kNewDay,
+                    .records = {ParseRecord("stage=verify, processName=, mainProcessName=")}},
+        StartupCase{.name = "ReplaceStageGoesStraightToTheWindow",
+                    .arguments = {"--upgrade-stage", "replace", "--process-name", "Client.exe", "--main-process-name",
+                                  "客户端.exe"},
+                    .stateBefore = kTodayThree,
+                    .journal = true,
+                    .steps = "main",
+                    .stage = UpgradeStage::Replace,
+                    .processName = L"Client.exe",
+                    .mainProcessName = L"客户端.exe",
+                    .stateAfter = kTodayThree,
+                    .records = {ParseRecord("stage=replace, processName=Client.exe, mainProcessName=客户端.exe")}},
+        StartupCase{.name = "StageKeyAsLastArgumentIsIgnored",
+                    .arguments = {"--process-name", "Client.exe", "--upgrade-stage"},
+                    .steps = "check main",
+                    .processName = L"Client.exe",
+                    .stateAfter = kNewDay,
+                    .records = {ParseRecord("stage=verify, processName=Client.exe, mainProcessName=")}},
+        StartupCase{.name = "UnknownStageValueKeepsVerify",
+                    .arguments = {"--upgrade-stage", "Replace"},
+                    .steps = "check main",
+                    .stateAfter = kNewDay,
+                    .records = {ParseRecord("stage=verify, processName=, mainProcessName=")}},
+        StartupCase{.name = "UnknownStageValueKeepsAnEarlierStage",
+                    .arguments = {"--upgrade-stage", "replace", "--upgrade-stage", "later"},
+                    .steps = "main",
+                    .stage = UpgradeStage::Replace,
+                    .records = {ParseRecord("stage=replace, processName=, mainProcessName=")}},
+        StartupCase{
+            .name = "KeyTakesTheNextKeyAsItsValue",
+            .arguments = {"--process-name", "--main-process-name", "Main.exe"},
+            .steps = "check main",
+            .processName = L"--main-process-name",
+            .mainProcessName = L"Main.exe",
+            .stateAfter = kNewDay,
+            .records = {ParseRecord("stage=verify, processName=--main-process-name, mainProcessName=Main.exe")}},
+        StartupCase{.name = "YesterdaysFailuresStartANewDay",
+                    .stateBefore = kYesterdaySeven,
+                    .steps = "check main",
+                    .stateAfter = kNewDay},
+        StartupCase{
+            .name = "TwoFailuresTodayGoOn", .stateBefore = kTodayTwo, .steps = "check main", .stateAfter = kTodayTwo},
+        StartupCase{.name = "ThreeFailuresTodayStop",
+                    .stateBefore = kTodayThree,
+                    .exitCode = -1,
+                    .stateAfter = kTodayThree,
+                    .records = {ParseRecord("stage=verify, processName=, mainProcessName="), kLimitRecord}},
+        StartupCase{.name = "JournalIsRolledBackBeforeTheVersionCheck",
+                    .journal = true,
+                    .steps = "rollback check main",
+                    .stateAfter = kNewDay},
+        StartupCase{.name = "JournalWaitsWhenTheDayIsOverTheLimit",
+                    .stateBefore = kTodayThree,
+                    .journal = true,
+                    .exitCode = -1,
+                    .stateAfter = kTodayThree,
+                    .records = {kLimitRecord}},
+        StartupCase{
+            .name = "NoNewerListEndsWithoutAWindow", .newerList = false, .steps = "check", .stateAfter = kNewDay},
+        StartupCase{.name = "LogsFolderThatCannotBeMadeDoesNotStopTheStart",
+                    .logsIsAFile = true,
+                    .steps = "check main",
+                    .stateAfter = kNewDay}),
+    [](const testing::TestParamInfo<StartupCase>& info) { return info.param.name; });
+
+TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
+  TempFolder secondProgram;
+  bool secondRan = false;
+  StartupSteps secondSteps{
+      .rollBackJournal = [&](const std::wstring&) { secondRan = true; },
+      .checkVersionUpdate = [&] { return secondRan = true; },
+      .runMainThread = [&](const UpgradeArgs&, NamedLock&) { secondRan = true; },
+  };
+  StartupSteps firstSteps = RecordingSteps(true);
+  firstSteps.runMainThread = [&](const UpgradeArgs&, NamedLock& instanceLock) {
+    OverrideProgramFolder(secondProgram.Path());
+    size_t logSize = LogEnvironment::Size();
+    EXPECT_EQ(RunUpdater({"ZelUpdater", "--upgrade-stage", "replace"}, secondSteps), -1);
+    EXPECT_FALSE(secondRan);
+    EXPECT_TRUE(std::filesystem::is_empty(secondProgram.path()));
+    EXPECT_EQ(LogEnvironment::Size(), logSize);
+    OverrideProgramFolder(program_.Path());
+
+    // The window's clean-up lets the next instance in.
+    instanceLock.Release();
+    NamedLock next(L"ZelUpdater.exe");
+    EXPECT_EQ(next.TryAcquire(), NamedLock::Result::kAcquired);
+  };
+  EXPECT_EQ(RunUpdater({"ZelUpdater"}, firstSteps), 0);
+}
+
+TEST_F(StartupTest, LockIsFreeAfterTheStartUpEnds) {
+  EXPECT_EQ(RunUpdater({"ZelUpdater"}, RecordingSteps(false)), 0);
+  NamedLock next(L"ZelUpdater.exe");
+  EXPECT_EQ(next.TryAcquire(), NamedLock::Result::kAcquired);
+}
+
+TEST_F(StartupTest, LockThatCannotBeMadeDoesNotStopTheStart) {
+  runtimeVariable_.Set((runtime_.path() / "missing").string());
+  EXPECT_EQ(RunUpdater({"ZelUpdater"}, RecordingSteps(true)), 0);
+  EXPECT_EQ(steps_, " check main");
+  EXPECT_FALSE(lockHeld_);
+}
+
+}  // namespace
+}  // namespace zel
