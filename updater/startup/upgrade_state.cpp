@@ -21,16 +21,13 @@ constexpr char kDateKey[] = "date";
 constexpr char kCountKey[] = "fail_count";
 constexpr size_t kMaxDateLength = 31;
 
-// Leading decimal digits after optional blanks; a negative or missing number is 0, a huge one INT_MAX.
+// Leading decimal digits; a negative or missing number is 0, a huge one INT_MAX.
 int ParseCount(const char* text) {
   if (!text) return 0;
-  while (*text == ' ' || *text == '\t') ++text;
-  if (*text == '-') return 0;
-  if (*text == '+') ++text;
   const char* end = text;
   while (*end >= '0' && *end <= '9') ++end;
   int value = 0;
-  auto [stop, error] = std::from_chars(text, end, value);
+  std::errc error = std::from_chars(text, end, value).ec;
   if (error == std::errc::result_out_of_range) return INT_MAX;
   return error == std::errc() ? value : 0;
 }
