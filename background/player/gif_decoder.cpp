@@ -1,0 +1,251 @@
+#include "background/player/gif_decoder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+int ReadFromFile(GifFileType* gif, GifByteType* bytes, int size) {
+  return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(size), static_cast<std::FILE*>(gif->UserData)));
+}
+
+// giflib keeps a record of every image description it reads; dropping it keeps memory flat however many frames
+// the file has.
+void ForgetSavedImages(GifFileType* gif) {
+  GifFreeSavedImages(gif);
+  gif->ImageCount = 0;
+}
+
+bool TooLarge(int width, int height) {
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > GifDecoder::kMaxPixels;
+}
+
+// Reads one extension; `blocks` (when given) receives each data block with its size byte first.
+bool ReadExtension(GifFileType* gif, int& code, std::vector<std::vector<uint8_t>>* blocks) {
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  while (block) {
+    if (blocks) blocks->emplace_back(block, block + 1 + block[0]);
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+bool IsLoopIdentifier(const std::vector<uint8_t>& block) {
+  static constexpr std::string_view kNetscape = "NETSCAPE2.0";
+  static constexpr std::string_view kAnimExts = "ANIMEXTS1.0";
+  if (block.size() != 1 + kNetscape.size()) return false;
+  std::string_view identifier(reinterpret_cast<const char*>(block.data()) + 1, block.size() - 1);
+  return identifier == kNetscape || identifier == kAnimExts;
+}
+
+}  // namespace
+
+struct GifDecoder::Stream {
+  std::FILE* file = nullptr;
+  GifFileType* gif = nullptr;
+
+  ~Stream() {
+    Close();
+    if (file) std::fclose(file);
+  }
+  void Close() {
+    if (!gif) return;
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+    gif = nullptr;
+  }
+  bool OpenFromStart() {
+    Close();
+    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+    int error = 0;
+    gif = DGifOpen(file, ReadFromFile, &error);
+    return gif != nullptr;
+  }
+};
+
+GifDecoder::GifDecoder(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+
+GifDecoder::~GifDecoder() = default;
+
+GifResult GifDecoder::Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder) {
+  decoder.reset();
+  auto stream = std::make_unique<Stream>();
+  stream->file = std::fopen(WideToUtf8(path).c_str(), "rb");
+  if (!stream->file) return GifResult::kFileNotReadable;
+  if (!stream->OpenFromStart()) return GifResult::kBadImage;
+  std::unique_ptr<GifDecoder> opened(new GifDecoder(std::move(stream)));
+  GifResult result = opened->Scan();
+  if (result == GifResult::kOk) result = opened->Restart();
+  if (result == GifResult::kOk) decoder = std::move(opened);
+  return result;
+}
+
+GifResult GifDecoder::Scan() {
+  GifFileType* gif = stream_->gif;
+  screen_.width = static_cast<uint16_t>(gif->SWidth);
+  screen_.height = static_cast<uint16_t>(gif->SHeight);
+  screen_.pixel_aspect = gif->AspectByte;
+  screen_.background_index = static_cast<uint8_t>(gif->SBackGroundColor);
+  if (gif->SColorMap) {
+    screen_.has_global_colors = true;
+    const ColorMapObject& map = *gif->SColorMap;
+    for (int i = 0; i < std::min(map.ColorCount, 256); ++i) {
+      screen_.global_colors.push_back({map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue});
+    }
+  }
+  if (TooLarge(gif->SWidth, gif->SHeight)) return GifResult::kTooLarge;
+
+  unsigned frames = 0;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return GifResult::kBadImage;
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) return GifResult::kBadImage;
+      ForgetSavedImages(gif);
+      if (TooLarge(gif->Image.Width, gif->Image.Height)) return GifResult::kTooLarge;
+      if (SkipImageData() != GifResult::kOk) return GifResult::kBadImage;
+      ++frames;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      // Only what stands before the first image belongs to the whole file.
+      bool wanted = frames == 0 && !screen_.loop_extension;
+      std::vector<std::vector<uint8_t>> blocks;
+      int code = 0;
+      if (!ReadExtension(gif, code, wanted ? &blocks : nullptr)) return GifResult::kBadImage;
+      if (wanted && code == APPLICATION_EXT_FUNC_CODE && !blocks.empty() && IsLoopIdentifier(blocks.front())) {
+        std::vector<uint8_t> data;
+        for (size_t i = 1; i < blocks.size(); ++i) data.insert(data.end(), blocks[i].begin(), blocks[i].end());
+        screen_.loop_extension = std::move(data);
+      }
+    } else {
+      return GifResult::kBadImage;
+    }
+  }
+  frame_count_ = frames;
+  return GifResult::kOk;
+}
+
+GifResult GifDecoder::Restart() {
+  next_index_ = 0;
+  pixels_pending_ = false;
+  broken_ = !stream_->OpenFromStart();
+  return broken_ ? GifResult::kBadImage : GifResult::kOk;
+}
+
+GifResult GifDecoder::SkipImageData() {
+  int code_size = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(stream_->gif, &code_size, &block) == GIF_ERROR) return GifResult::kBadImage;
+  while (block) {
+    if (DGifGetCodeNext(stream_->gif, &block) == GIF_ERROR) return GifResult::kBadImage;
+  }
+  return GifResult::kOk;
+}
+
+GifResult GifDecoder::ReadToImage(GifFrameInfo& info, int& transparent_index) {
+  GifFileType* gif = stream_->gif;
+  info = GifFrameInfo();
+  transparent_index = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return GifResult::kBadImage;
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    if (type != EXTENSION_RECORD_TYPE) return GifResult::kBadImage;
+    std::vector<std::vector<uint8_t>> blocks;
+    int code = 0;
+    if (!ReadExtension(gif, code, &blocks)) return GifResult::kBadImage;
+    GraphicsControlBlock control;
+    // A control block of the wrong size is ignored, as if the frame had none.
+    if (code == GRAPHICS_EXT_FUNC_CODE && !blocks.empty() &&
+        DGifExtensionToGCB(blocks.front()[0], blocks.front().data() + 1, &control) == GIF_OK) {
+      info.delay_centiseconds = static_cast<uint16_t>(control.DelayTime);
+      info.disposal = static_cast<uint8_t>(control.DisposalMode);
+      transparent_index = control.TransparentColor;
+    }
+  }
+  if (DGifGetImageDesc(gif) == GIF_ERROR) return GifResult::kBadImage;
+  ForgetSavedImages(gif);
+  const GifImageDesc& image = gif->Image;
+  if (TooLarge(image.Width, image.Height)) return GifResult::kTooLarge;
+  info.left = static_cast<uint16_t>(image.Left);
+  info.top = static_cast<uint16_t>(image.Top);
+  info.width = static_cast<uint16_t>(image.Width);
+  info.height = static_cast<uint16_t>(image.Height);
+  return GifResult::kOk;
+}
+
+GifResult GifDecoder::SeekFrame(unsigned index, GifFrameInfo& info) {
+  if (index >= frame_count_) return GifResult::kBadImage;
+  if (broken_ || index < next_index_) {
+    if (Restart() != GifResult::kOk) return GifResult::kBadImage;
+  }
+  GifResult result = GifResult::kOk;
+  if (pixels_pending_) result = SkipImageData();
+  pixels_pending_ = false;
+  while (result == GifResult::kOk && next_index_ < index) {
+    GifFrameInfo skipped;
+    int unused = NO_TRANSPARENT_COLOR;
+    result = ReadToImage(skipped, unused);
+    if (result == GifResult::kOk) result = SkipImageData();
+    ++next_index_;
+  }
+  if (result == GifResult::kOk) result = ReadToImage(info, transparent_index_);
+  ++next_index_;
+  pixels_pending_ = result == GifResult::kOk;
+  broken_ = !pixels_pending_;
+  return result;
+}
+
+GifResult GifDecoder::DecodePixels(uint8_t* pixels, int stride) {
+  if (!pixels_pending_) return GifResult::kBadImage;
+  pixels_pending_ = false;
+  GifFileType* gif = stream_->gif;
+  const GifImageDesc& image = gif->Image;
+  const ColorMapObject* colors = image.ColorMap ? image.ColorMap : gif->SColorMap;
+  if (!colors) {
+    broken_ = true;
+    return GifResult::kBadImage;
+  }
+  // Indexes past the colour table, like the transparent one, stay transparent black.
+  uint32_t palette[256] = {};
+  for (int i = 0; i < std::min(colors->ColorCount, 256); ++i) {
+    const GifColorType& color = colors->Colors[i];
+    palette[i] = 0xFF000000u | uint32_t{color.Red} << 16 | uint32_t{color.Green} << 8 | color.Blue;
+  }
+  if (transparent_index_ >= 0 && transparent_index_ < 256) palette[transparent_index_] = 0;
+
+  const int width = image.Width;
+  const int height = image.Height;
+  if (width == 0 || height == 0) {
+    broken_ = SkipImageData() != GifResult::kOk;
+    return broken_ ? GifResult::kBadImage : GifResult::kOk;
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(width));
+  auto decode_row = [&](int row) {
+    if (DGifGetLine(gif, line.data(), width) == GIF_ERROR) return false;
+    auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(row) * stride);
+    for (int x = 0; x < width; ++x) out[x] = palette[line[static_cast<size_t>(x)]];
+    return true;
+  };
+  bool ok = true;
+  if (image.Interlace) {
+    static constexpr int kPassStart[] = {0, 4, 2, 1};
+    static constexpr int kPassStep[] = {8, 8, 4, 2};
+    for (int pass = 0; ok && pass < 4; ++pass) {
+      for (int row = kPassStart[pass]; ok && row < height; row += kPassStep[pass]) ok = decode_row(row);
+    }
+  } else {
+    for (int row = 0; ok && row < height; ++row) ok = decode_row(row);
+  }
+  broken_ = !ok;
+  return ok ? GifResult::kOk : GifResult::kBadImage;
+}
+
+}  // namespace zel

@@ -1,0 +1,308 @@
+#include "background/player/gif_player.h"
+
+#include "platform/app/program_folder.h"
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+enum Disposal : unsigned { kUndefined = 0, kKeep = 1, kRestoreBackground = 2, kRestorePrevious = 3 };
+
+// The system's default metrics (96 DPI) of an overlapped window with caption, system menu, sizing frame,
+// minimise and maximise boxes and a menu bar: the window keeps the outer size such a window would need for the
+// GIF's display size.
+constexpr int kSizingFrame = 8;
+constexpr int kCaptionHeight = 23;
+constexpr int kMenuBarHeight = 20;
+
+PixelSize OverlappedWindowSize(PixelSize client) {
+  return {client.width + 2 * kSizingFrame, client.height + kCaptionHeight + kMenuBarHeight + 2 * kSizingFrame};
+}
+
+SurfacePtr NewImage(PixelSize size) {
+  return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+}
+
+GifResult ResultOf(cairo_status_t status) {
+  switch (status) {
+    case CAIRO_STATUS_SUCCESS:
+      return GifResult::kOk;
+    case CAIRO_STATUS_NO_MEMORY:
+      return GifResult::kOutOfMemory;
+    case CAIRO_STATUS_INVALID_SIZE:
+      return GifResult::kTooLarge;
+    default:
+      return GifResult::kDrawFailed;
+  }
+}
+
+GifResult SurfaceResult(cairo_surface_t* surface) {
+  return surface ? ResultOf(cairo_surface_status(surface)) : GifResult::kNoTarget;
+}
+
+// Ends drawing with `cr` and reports how it went.
+GifResult Finish(cairo_t* cr) {
+  GifResult result = ResultOf(cairo_status(cr));
+  cairo_destroy(cr);
+  return result;
+}
+
+void Fill(cairo_t* cr, const RgbaColor& color) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// Blends `source` over the rectangle, stretched to fill it with linear interpolation; the edge pixels extend
+// outward so that the edges do not fade.
+void DrawStretched(cairo_t* cr, cairo_surface_t* source, double left, double top, double width, double height) {
+  const int source_width = cairo_image_surface_get_width(source);
+  const int source_height = cairo_image_surface_get_height(source);
+  if (source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, left, top, width, height);
+  cairo_clip(cr);
+  cairo_translate(cr, left, top);
+  cairo_scale(cr, width / source_width, height / source_height);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// The window can no longer show what is drawn into `target` (its display went away, for example).
+bool TargetLost(cairo_status_t drawing, cairo_surface_t* target) {
+  return cairo_surface_status(target) != CAIRO_STATUS_SUCCESS || drawing == CAIRO_STATUS_SURFACE_FINISHED ||
+         drawing == CAIRO_STATUS_DEVICE_ERROR || drawing == CAIRO_STATUS_DEVICE_FINISHED;
+}
+
+}  // namespace
+
+CGifPlayer::CGifPlayer(GifPlayerHost* host) : host_(host) {}
+
+CGifPlayer::~CGifPlayer() = default;
+
+GifResult CGifPlayer::LoadGif(const std::wstring& path) {
+  file_path_ = path;
+  next_frame_ = 0;
+  disposal_ = kKeep;
+  loop_number_ = 0;
+  has_loop_count_ = false;
+  saved_.reset();
+  decoder_.reset();
+  GifResult result = GifDecoder::Open(path, decoder_);
+  if (result != GifResult::kOk) return result;
+  ReadGlobalMetadata();
+  if (!host_) return GifResult::kNoWindow;
+  host_->ResizeWindow(OverlappedWindowSize(display_size_));
+  return StartFromFirstFrame();
+}
+
+GifResult CGifPlayer::StartFromFirstFrame() {
+  GifResult result = CreateDeviceResources();
+  if (result == GifResult::kOk && frame_count_ > 0) {
+    result = AdvanceAnimation();
+    host_->Invalidate();
+  }
+  return result;
+}
+
+void CGifPlayer::ReadGlobalMetadata() {
+  const GifScreen& screen = decoder_->screen();
+  frame_count_ = decoder_->frame_count();
+  background_ = ReadBackgroundColor().value_or(RgbaColor());
+  logical_size_ = {screen.width, screen.height};
+  display_size_ = logical_size_;
+  if (screen.pixel_aspect != 0) {
+    const float ratio = (screen.pixel_aspect + 15.f) / 64.f;
+    if (ratio > 1) {
+      display_size_.height = static_cast<int>(static_cast<float>(logical_size_.height) / ratio);
+    } else {
+      display_size_.width = static_cast<int>(static_cast<float>(logical_size_.width) * ratio);
+    }
+  }
+  loop_total_ = 0;
+  if (screen.loop_extension) {
+    const std::vector<uint8_t>& data = *screen.loop_extension;
+    // Sub-block of size > 0 with id 1, then the count in little-endian order.
+    if (data.size() >= 4 && data[0] != 0 && data[1] == 1) loop_total_ = static_cast<uint16_t>(data[2] | data[3] << 8);
+  }
+  has_loop_count_ = loop_total_ != 0;
+}
+
+std::optional<RgbaColor> CGifPlayer::ReadBackgroundColor() const {
+  const GifScreen& screen = decoder_->screen();
+  if (!screen.has_global_colors || screen.background_index >= screen.global_colors.size()) return std::nullopt;
+  const GifColor& color = screen.global_colors[screen.background_index];
+  return RgbaColor{color.red / 255.0, color.green / 255.0, color.blue / 255.0, 1.0};
+}
+
+GifResult CGifPlayer::ReplaceTarget(PixelSize size) {
+  SurfacePtr target(host_->CreateTargetSurface(size));
+  GifResult result = SurfaceResult(target.get());
+  if (result == GifResult::kOk) target_ = std::move(target);
+  return result;
+}
+
+GifResult CGifPlayer::CreateDeviceResources() {
+  if (!host_) return GifResult::kNoWindow;
+  std::optional<PixelSize> client = host_->ClientSize();
+  if (!client) return GifResult::kNoWindow;
+  GifResult result = ReplaceTarget(*client);
+  if (result != GifResult::kOk) return result;
+  composition_ = NewImage(logical_size_);
+  result = SurfaceResult(composition_.get());
+  if (result != GifResult::kOk) {
+    composition_.reset();
+    return result;
+  }
+  if (!text_format_) text_format_ = std::make_unique<GifTextFormat>();
+  return GifResult::kOk;
+}
+
+GifResult CGifPlayer::ResizeTarget(PixelSize size) {
+  if (!target_ || !host_) return GifResult::kNoTarget;
+  return ReplaceTarget(size);
+}
+
+GifResult CGifPlayer::ReadFrame(unsigned index) {
+  if (!decoder_) return GifResult::kBadImage;
+  GifFrameInfo info;
+  GifResult result = decoder_->SeekFrame(index, info);
+  if (result != GifResult::kOk) return result;
+  const PixelSize size{info.width, info.height};
+  if (!frame_ || cairo_image_surface_get_width(frame_.get()) != size.width ||
+      cairo_image_surface_get_height(frame_.get()) != size.height) {
+    frame_ = NewImage(size);
+    result = SurfaceResult(frame_.get());
+    if (result != GifResult::kOk) {
+      frame_.reset();
+      return result;
+    }
+  }
+  cairo_surface_flush(frame_.get());
+  result = decoder_->DecodePixels(cairo_image_surface_get_data(frame_.get()),
+                                  cairo_image_surface_get_stride(frame_.get()));
+  cairo_surface_mark_dirty(frame_.get());
+  if (result != GifResult::kOk) return result;
+  frame_left_ = info.left;
+  frame_top_ = info.top;
+  frame_width_ = info.width;
+  frame_height_ = info.height;
+  delay_ms_ = info.delay_centiseconds.value_or(0) * 10u;
+  disposal_ = info.disposal.value_or(kUndefined);
+  return GifResult::kOk;
+}
+
+GifResult CGifPlayer::DisposeCurrentFrame() {
+  switch (disposal_) {
+    case kUndefined:
+    case kKeep:
+      return GifResult::kOk;
+    case kRestoreBackground: {
+      cairo_t* cr = cairo_create(composition_.get());
+      cairo_rectangle(cr, frame_left_, frame_top_, frame_width_, frame_height_);
+      cairo_clip(cr);
+      Fill(cr, background_);
+      return Finish(cr);
+    }
+    case kRestorePrevious: {
+      if (!saved_) return GifResult::kNoSavedFrame;
+      cairo_t* cr = cairo_create(composition_.get());
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, saved_.get(), 0, 0);
+      cairo_paint(cr);
+      return Finish(cr);
+    }
+    default:
+      return GifResult::kBadDisposal;
+  }
+}
+
+GifResult CGifPlayer::OverlayNextFrame() {
+  GifResult result = ReadFrame(next_frame_);
+  if (result != GifResult::kOk) return result;
+  if (disposal_ == kRestorePrevious) {
+    if (!saved_) {
+      saved_ = NewImage(logical_size_);
+      result = SurfaceResult(saved_.get());
+      if (result != GifResult::kOk) {
+        saved_.reset();
+        return result;
+      }
+    }
+    cairo_t* copy = cairo_create(saved_.get());
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy, composition_.get(), 0, 0);
+    cairo_paint(copy);
+    result = Finish(copy);
+    if (result != GifResult::kOk) return result;
+  }
+  cairo_t* cr = cairo_create(composition_.get());
+  if (next_frame_ == 0) {
+    Fill(cr, background_);
+    ++loop_number_;
+  }
+  DrawStretched(cr, frame_.get(), frame_left_, frame_top_, frame_width_, frame_height_);
+  result = Finish(cr);
+  if (result == GifResult::kOk) next_frame_ = (next_frame_ + 1) % frame_count_;
+  return result;
+}
+
+GifResult CGifPlayer::AdvanceAnimation() {
+  if (!target_ || !composition_) return GifResult::kOk;
+  host_->KillTimer(kAnimationTimer);
+  GifResult result = DisposeCurrentFrame();
+  if (result == GifResult::kOk) result = OverlayNextFrame();
+  while (result == GifResult::kOk && delay_ms_ == 0 && next_frame_ != 0) {
+    result = DisposeCurrentFrame();
+    if (result == GifResult::kOk) result = OverlayNextFrame();
+  }
+  // A frame that failed would fail again at every tick: the animation stays where it is.
+  if (result != GifResult::kOk) return result;
+  const bool loops_done = has_loop_count_ && next_frame_ == 0 && loop_number_ == loop_total_ + 1u;
+  if (!loops_done && frame_count_ > 1) host_->SetTimer(kAnimationTimer, delay_ms_);
+  return GifResult::kOk;
+}
+
+void CGifPlayer::LoadCloseImage() {
+  const std::string path = WideToUtf8(ProgramFolder() + kCloseImage);
+  SurfacePtr image(cairo_image_surface_create_from_png(path.c_str()));
+  if (cairo_surface_status(image.get()) == CAIRO_STATUS_SUCCESS) close_image_ = std::move(image);
+}
+
+GifResult CGifPlayer::Render() {
+  if (!target_ || !composition_) return GifResult::kOk;
+  if (!close_image_) LoadCloseImage();
+  if (host_->IsOccluded()) return GifResult::kOk;
+  std::optional<PixelSize> client = host_->ClientSize();
+  if (!client) return GifResult::kNoWindow;
+  const double width = client->width;
+  const double height = client->height;
+
+  cairo_t* cr = cairo_create(target_.get());
+  Fill(cr, {0, 0, 0, 1});
+  DrawStretched(cr, composition_.get(), 0, kCloseSize, width - kCloseSize, height - kCloseSize);
+  if (close_image_) DrawStretched(cr, close_image_.get(), width - kCloseSize, 0, kCloseSize, kCloseSize);
+  const cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target_.get());
+  if (TargetLost(status, target_.get())) return RecreateTarget();
+  return ResultOf(status);
+}
+
+GifResult CGifPlayer::RecreateTarget() {
+  target_.reset();
+  composition_.reset();
+  saved_.reset();
+  next_frame_ = 0;
+  disposal_ = kKeep;
+  loop_number_ = 0;
+  return StartFromFirstFrame();
+}
+
+}  // namespace zel

@@ -1,0 +1,114 @@
+// Plays one animated GIF in a window: decodes its frames one at a time, composes them on the GIF's logical screen
+// by position, delay and disposal method, and draws the composition with a close button into the window.
+// Created, used and destroyed on the thread that owns the window.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "background/adv_info_paras.h"
+#include "background/player/gif_decoder.h"
+#include "background/player/gif_player_host.h"
+#include "background/player/gif_result.h"
+#include "background/player/gif_text_format.h"
+
+namespace zel {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// Straight (not premultiplied) colour, each part from 0 to 1.
+struct RgbaColor {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  double alpha = 0;
+};
+
+class CGifPlayer {
+ public:
+  // The window timer that drives the animation.
+  static constexpr unsigned kAnimationTimer = 1;
+  // Side of the close button's square at the top right of the window.
+  static constexpr int kCloseSize = 16;
+  // The close button's image, under the host program's folder.
+  static constexpr wchar_t kCloseImage[] = L"res/common/circle_close.png";
+
+  explicit CGifPlayer(GifPlayerHost* host = nullptr);
+  ~CGifPlayer();
+  CGifPlayer(const CGifPlayer&) = delete;
+  CGifPlayer& operator=(const CGifPlayer&) = delete;
+
+  // The window to play in; it must outlive the player or be replaced first.
+  void SetHost(GifPlayerHost* host) { host_ = host; }
+
+  // Loads `path` and starts playing it from its first frame; the window takes the GIF's display size.
+  GifResult LoadGif(const std::wstring& path);
+  // Composes frames up to the next one that has a delay and arms the animation timer with that delay, unless the
+  // loop count has run out. Called at each tick of the animation timer.
+  GifResult AdvanceAnimation();
+  // Draws the composition and the close button into the window; recreates lost drawing surfaces.
+  GifResult Render();
+  // (Re)creates the window's drawing surface and a fresh composition.
+  GifResult CreateDeviceResources();
+  // Gives the drawing surface a new size (the window's client area changed).
+  GifResult ResizeTarget(PixelSize size);
+
+  AdvInfoParas GetAdvert() const { return advert_; }
+  void SetAdvert(AdvInfoParas advert) { advert_ = std::move(advert); }
+  const std::wstring& text() const { return text_; }
+  void SetText(std::wstring text) { text_ = std::move(text); }
+  // Null until the drawing resources exist.
+  const GifTextFormat* text_format() const { return text_format_.get(); }
+
+  const std::wstring& file_path() const { return file_path_; }
+  // The GIF's logical screen with the frames composed so far; null before a GIF is loaded.
+  cairo_surface_t* composition() const { return composition_.get(); }
+  unsigned frame_count() const { return frame_count_; }
+  unsigned next_frame() const { return next_frame_; }
+  unsigned loop_number() const { return loop_number_; }
+  PixelSize display_size() const { return display_size_; }
+
+ private:
+  void ReadGlobalMetadata();
+  std::optional<RgbaColor> ReadBackgroundColor() const;
+  GifResult ReadFrame(unsigned index);
+  GifResult DisposeCurrentFrame();
+  GifResult OverlayNextFrame();
+  GifResult StartFromFirstFrame();
+  GifResult RecreateTarget();
+  GifResult ReplaceTarget(PixelSize size);
+  void LoadCloseImage();
+
+  GifPlayerHost* host_;
+  SurfacePtr target_;       // what the window shows
+  SurfacePtr composition_;  // the logical screen
+  SurfacePtr frame_;        // the frame decoded last
+  SurfacePtr close_image_;  // loaded at the first draw that finds it
+  SurfacePtr saved_;        // composition kept for "restore to previous"
+  RgbaColor background_;
+  std::unique_ptr<GifTextFormat> text_format_;
+  std::unique_ptr<GifDecoder> decoder_;
+  std::wstring file_path_;
+  unsigned next_frame_ = 0;
+  uint16_t loop_total_ = 0;
+  unsigned loop_number_ = 0;
+  bool has_loop_count_ = false;
+  unsigned frame_count_ = 0;
+  unsigned disposal_ = 0;  // of the frame drawn last: 0 undefined, 1 none, 2 background, 3 previous
+  unsigned delay_ms_ = 0;  // of the frame drawn last
+  PixelSize logical_size_;
+  PixelSize display_size_;
+  double frame_left_ = 0;
+  double frame_top_ = 0;
+  double frame_width_ = 0;
+  double frame_height_ = 0;
+  std::wstring text_;
+  AdvInfoParas advert_;
+};
+
+}  // namespace zel

@@ -1,0 +1,30 @@
+// The text style a player prepares with its drawing resources for the text of the background window.
+// Nothing draws that text yet. One thread at a time.
+#pragma once
+
+#include <pango/pango.h>
+
+namespace zel {
+
+class GifTextFormat {
+ public:
+  GifTextFormat();
+  ~GifTextFormat();
+  GifTextFormat(const GifTextFormat&) = delete;
+  GifTextFormat& operator=(const GifTextFormat&) = delete;
+
+  const PangoFontDescription* font() const { return font_; }
+  PangoLanguage* language() const { return language_; }
+  // Lines end at the trailing edge.
+  PangoAlignment alignment() const { return PANGO_ALIGN_RIGHT; }
+  // Paragraphs sit at the far (bottom) edge of the layout box.
+  bool bottom_aligned() const { return true; }
+  // Opaque grey of the text brush, the same for red, green and blue.
+  double brush_grey() const { return 240.0 / 255.0; }
+
+ private:
+  PangoFontDescription* font_;
+  PangoLanguage* language_;
+};
+
+}  // namespace zel
