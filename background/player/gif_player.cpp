@@ -62,16 +62,17 @@ void DrawStretched(cairo_t* cr, cairo_surface_t* source, double left, double top
   const int source_width = cairo_image_surface_get_width(source);
   const int source_height = cairo_image_surface_get_height(source);
   if (source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0) return;
-  cairo_save(cr);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix, source_width / width, source_height / height);
+  cairo_matrix_translate(&matrix, -left, -top);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
   cairo_rectangle(cr, left, top, width, height);
-  cairo_clip(cr);
-  cairo_translate(cr, left, top);
-  cairo_scale(cr, width / source_width, height / source_height);
-  cairo_set_source_surface(cr, source, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  cairo_fill(cr);
 }
 
 // The window can no longer show what is drawn into `target` (its display went away, for example).
@@ -185,8 +186,8 @@ GifResult CGifPlayer::ReadFrame(unsigned index) {
     }
   }
   cairo_surface_flush(frame_.get());
-  result = decoder_->DecodePixels(cairo_image_surface_get_data(frame_.get()),
-                                  cairo_image_surface_get_stride(frame_.get()));
+  result =
+      decoder_->DecodePixels(cairo_image_surface_get_data(frame_.get()), cairo_image_surface_get_stride(frame_.get()));
   cairo_surface_mark_dirty(frame_.get());
   if (result != GifResult::kOk) return result;
   frame_left_ = info.left;

@@ -2,8 +2,7 @@
 
 namespace zel {
 
-GifTextFormat::GifTextFormat()
-    : font_(pango_font_description_new()), language_(pango_language_from_string("en-us")) {
+GifTextFormat::GifTextFormat() : font_(pango_font_description_new()), language_(pango_language_from_string("en-us")) {
   pango_font_description_set_family(font_, "宋体");
   pango_font_description_set_weight(font_, PANGO_WEIGHT_BOLD);
   pango_font_description_set_style(font_, PANGO_STYLE_NORMAL);

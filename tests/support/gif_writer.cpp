@@ -108,7 +108,8 @@ void GifWriter::AddFrame(const GifWriterFrame& frame) {
   }
   std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
   for (int row : rows) {
-    for (int x = 0; x < frame.width; ++x) line[static_cast<size_t>(x)] = frame.pixels[static_cast<size_t>(row * frame.width + x)];
+    for (int x = 0; x < frame.width; ++x)
+      line[static_cast<size_t>(x)] = frame.pixels[static_cast<size_t>(row * frame.width + x)];
     Check(EGifPutLine(gif, line.data(), frame.width), "EGifPutLine failed");
   }
 }
