@@ -255,7 +255,7 @@ GifResult CGifPlayer::OverlayNextFrame() {
 }
 
 GifResult CGifPlayer::AdvanceAnimation() {
-  if (!target_ || !composition_) return GifResult::kOk;
+  if (!host_ || !target_ || !composition_) return GifResult::kOk;
   host_->KillTimer(kAnimationTimer);
   GifResult result = DisposeCurrentFrame();
   if (result == GifResult::kOk) result = OverlayNextFrame();
@@ -277,7 +277,7 @@ void CGifPlayer::LoadCloseImage() {
 }
 
 GifResult CGifPlayer::Render() {
-  if (!target_ || !composition_) return GifResult::kOk;
+  if (!host_ || !target_ || !composition_) return GifResult::kOk;
   if (!close_image_) LoadCloseImage();
   if (host_->IsOccluded()) return GifResult::kOk;
   std::optional<PixelSize> client = host_->ClientSize();

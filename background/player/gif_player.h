@@ -1,11 +1,11 @@
-// Plays one animated GIF in a window: decodes its frames one at a time, composes them on the GIF's logical screen
-// by position, delay and disposal method, and draws the composition with a close button into the window.
-// Created, used and destroyed on the thread that owns the window.
+// Plays one animated GIF in a window: frames decoded one at a time, composed by delay and disposal method, drawn
+// with a close button. Created, used and destroyed on the thread that owns the window.
 #pragma once
 
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "background/adv_info_paras.h"

@@ -298,7 +298,9 @@ TEST_F(GifPlayerTest, LoadingAnotherFileRestartsTheAnimation) {
   GifWriter writer(2, 1, kColors);
   writer.AddFrame(Frame(0, 2, 3, 10));
   writer.AddFrame(Frame(0, 2, 2, 10));
-  ASSERT_EQ(player.LoadGif(folder.Write("other.gif", writer.Finish())), GifResult::kOk);
+  const std::wstring other = folder.Write("other.gif", writer.Finish());
+  ASSERT_EQ(player.LoadGif(other), GifResult::kOk);
+  EXPECT_EQ(player.file_path(), other);
   EXPECT_EQ(Composition(), std::vector<uint32_t>(2, kBlue));
   EXPECT_EQ(player.loop_number(), 1u);
   EXPECT_EQ(player.next_frame(), 1u);
