@@ -1,5 +1,5 @@
-// The text style a player prepares with its drawing resources for the text of the background window.
-// Nothing draws that text yet. One thread at a time.
+// The text style a player prepares with its drawing resources for the background window's text, which the
+// window keeps but does not draw. One thread at a time.
 #pragma once
 
 #include <pango/pango.h>

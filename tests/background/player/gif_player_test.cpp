@@ -341,6 +341,18 @@ TEST_F(GifPlayerTest, FailuresAreReportedAndStopTheAnimation) {
   EXPECT_EQ(without_window.LoadGif(folder.Write("a.gif", RedGreenBlue())), GifResult::kNoWindow);
 }
 
+TEST_F(GifPlayerTest, EmptyLogicalScreenPlaysWithNothingToDraw) {
+  GifWriter writer(0, 0, kColors);
+  writer.AddFrame(Frame(0, 1, 1, 10));
+  writer.AddFrame(Frame(0, 1, 2, 10));
+  ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+  EXPECT_EQ(player.AdvanceAnimation(), GifResult::kOk);
+  EXPECT_TRUE(host.timer_running);
+  ASSERT_EQ(player.Render(), GifResult::kOk);
+  EXPECT_EQ(host.targets.size(), 1u);  // not taken for a lost target
+  EXPECT_EQ(PixelAt(host.target(), 0, 20), kBlack);
+}
+
 TEST_F(GifPlayerTest, DamagedBytesNeverCrashThePlayer) {
   GifWriter writer(3, 2, kColors, kYellowIndex, 113);
   writer.AddLoopCount(1);
