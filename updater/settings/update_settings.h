@@ -1,0 +1,33 @@
+// The update program's settings from "Config/urlconfig.xml" (plain or ".yt"): server addresses by key.
+// No lock: the update flow looks settings up from one thread at a time.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace zel {
+
+class UpdateSettings {
+ public:
+  // The module-wide settings.
+  static UpdateSettings& Instance();
+
+  // The value of `key`; empty when the key is empty or absent or the file cannot be loaded.
+  std::wstring Get(const std::wstring& key);
+  // Loads the file once; a failed load is tried again on the next call.
+  bool Load();
+
+ private:
+  // The children of "common" under "root": tag name to text.
+  std::map<std::wstring, std::wstring> values_;
+  bool loaded_ = false;
+};
+
+// The setting `key`, read as `key` + "XP" on Windows XP and Server 2003.
+std::wstring GetUpdateSetting(const std::wstring& key);
+
+// The version of the running Windows system; false on any other system, Linux included, so that the
+// "XP" keys are never chosen here.
+bool GetWindowsVersion(int& major, int& minor);
+
+}  // namespace zel
