@@ -1,0 +1,92 @@
+#include "updater/filelist/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/encrypted_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace zel {
+namespace {
+
+TEST(FileListTest, IntegersReadLikeTheWideAtoi) {
+  struct Case {
+    const wchar_t* text;
+    std::int32_t expected;
+  } cases[] = {
+      {L"42", 42},
+      {L"  \t+17", 17},
+      {L"-8", -8},
+      {L"12abc", 12},
+      {L"abc", 0},
+      {L"", 0},
+      {L"- 5", 0},
+      {L"0010", 10},
+      {L"2147483647", 2147483647},
+      {L"99999999999", 2147483647},
+      {L"-99999999999", -2147483647 - 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadListInteger(c.text), c.expected) << c.text;
+}
+
+TEST(FileListTest, IdentifierComesFromTheTopLevelFilelist) {
+  TempFolder folder;
+  EXPECT_EQ(ReadFileListId(folder.Write("plain.xml", R"(<filelist ID="1024"><file name="a"/></filelist>)")), L"1024");
+  EXPECT_EQ(ReadFileListId(folder.Write("noid.xml", "<filelist><file/></filelist>")), L"");
+  EXPECT_EQ(ReadFileListId(folder.Write("other.xml", R"(<files ID="7"><filelist ID="8"/></files>)")), L"");
+  EXPECT_EQ(ReadFileListId(folder.Write("broken.xml", R"(<filelist ID="9">)")), L"");
+  EXPECT_EQ(ReadFileListId(folder.Path("missing.xml")), L"");
+  folder.Write("sealed.xml.yt", EncryptAead(R"(<filelist ID="77"/>)"));
+  EXPECT_EQ(ReadFileListId(folder.Path("sealed.xml")), L"77");
+}
+
+TEST(FileListTest, EntryAttributesAndKey) {
+  XmlDocument document;
+  ASSERT_TRUE(
+      document.SetDoc(LR"(<filelist ID="3">
+    <file MD5="ABC" name="a.dll" localpath="\bin\x86\" remotepath="rel\bin\" restart="1" type=" 2"
+          version="1.0.3" zipsize="300" filesize="9x"/>
+    <file name="b"/>
+  </filelist>)"));
+  ASSERT_TRUE(document.FindElem(L"filelist"));
+  ASSERT_TRUE(document.IntoElem());
+  ASSERT_TRUE(document.FindElem(L"file"));
+  FileInfo info = ReadFileInfo(document);
+  EXPECT_EQ(info, (FileInfo{L"ABC", L"a.dll", L"/bin/x86/", L"rel/bin/", 1, 2, L"1.0.3", 300, 9}));
+  EXPECT_EQ(FileListKey(L"/opt/app/", info), L"/opt/app/bin/x86/a.dll");
+
+  ASSERT_TRUE(document.FindElem(L"file"));
+  EXPECT_EQ(ReadFileInfo(document), (FileInfo{L"", L"b", L"", L"", 0, 0, L"", 0, 0}));
+}
+
+TEST(FileListTest, OnlyEntriesInsideTheFolderAreAccepted) {
+  struct Case {
+    const wchar_t* localpath;
+    const wchar_t* name;
+    bool inside;
+  } cases[] = {
+      {L"/", L"ZelWeb.exe", true},
+      {L"/bin/", L"a.dll", true},
+      {L"/bin/./x/", L"a..b.dll", true},
+      {L"/../", L"escape.dll", false},
+      {L"/bin/../../", L"escape.dll", false},
+      {L"\\..\\..\\", L"escape.dll", false},
+      {L"/bin/..", L"a.dll", true},
+      {L"/bin/..", L"/a.dll", false},
+      {L"", L"/a.dll", true},
+      {L"/bin/", L"..", false},
+      {L"/bin/", L"..\\..\\escape.dll", false},
+      {L"/bin/", L"../escape.dll", false},
+      {L"bin/", L"a.dll", false},
+      {L"", L"a.dll", false},
+      {L"/bin/", L"", false},
+  };
+  for (const auto& c : cases) {
+    FileInfo info;
+    info.localpath = c.localpath;
+    info.name = c.name;
+    EXPECT_EQ(StaysInsideFolder(info), c.inside) << c.localpath << " " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zel

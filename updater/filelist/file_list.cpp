@@ -1,0 +1,75 @@
+#include "updater/filelist/file_list.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <limits>
+
+#include "configcrypt/encrypted_document.h"
+
+namespace zel {
+
+namespace {
+
+std::wstring WithForwardSlashes(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'\\', L'/');
+  return path;
+}
+
+bool HasParentPart(std::wstring_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = std::min(path.find(L'/', start), path.size());
+    if (path.substr(start, end - start) == L"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::wstring ReadFileListId(const std::wstring& path) {
+  XmlDocument document;
+  if (!LoadEncryptedDocument(document, path) || !document.FindElem(L"filelist")) return {};
+  return document.GetAttrib(L"ID");
+}
+
+std::int32_t ReadListInteger(std::wstring_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+    value = std::min(value * 10 + (text[i] - L'0'), kLimit + 1);
+  }
+  if (negative) return static_cast<std::int32_t>(-value);
+  return static_cast<std::int32_t>(std::min(value, kLimit));
+}
+
+FileInfo ReadFileInfo(const XmlDocument& document) {
+  FileInfo info;
+  info.md5 = document.GetAttrib(L"MD5");
+  info.name = document.GetAttrib(L"name");
+  info.localpath = WithForwardSlashes(document.GetAttrib(L"localpath"));
+  info.remotepath = WithForwardSlashes(document.GetAttrib(L"remotepath"));
+  info.restart = ReadListInteger(document.GetAttrib(L"restart"));
+  info.type = ReadListInteger(document.GetAttrib(L"type"));
+  info.version = document.GetAttrib(L"version");
+  info.zipsize = ReadListInteger(document.GetAttrib(L"zipsize"));
+  info.filesize = ReadListInteger(document.GetAttrib(L"filesize"));
+  return info;
+}
+
+std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info) {
+  std::wstring folder = program_folder;
+  if (!folder.empty() && folder.back() == L'/') folder.pop_back();
+  return folder + info.localpath + info.name;
+}
+
+bool StaysInsideFolder(const FileInfo& info) {
+  std::wstring relative = WithForwardSlashes(info.localpath + info.name);
+  return !info.name.empty() && relative.starts_with(L'/') && !HasParentPart(relative);
+}
+
+}  // namespace zel

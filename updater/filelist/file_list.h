@@ -1,0 +1,30 @@
+// Reading "filelists.xml": the list's identifier and its "file" entries. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/xml/xml_document.h"
+#include "updater/filelist/file_info.h"
+
+namespace zel {
+
+// The "ID" attribute of the top-level "filelist" (plain or ".yt" file); empty when there is none.
+std::wstring ReadFileListId(const std::wstring& path);
+
+// A list's integer as the C run time's wide atoi reads it: leading blanks and a sign, digits up to the
+// first other character, 0 without digits, clamped to the 32-bit range.
+std::int32_t ReadListInteger(std::wstring_view text);
+
+// The attributes of the document's current "file" element; "\" in localpath and remotepath becomes "/".
+FileInfo ReadFileInfo(const XmlDocument& document);
+
+// Program folder without its trailing separator + localpath + name.
+std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info);
+
+// Whether the entry's file stays inside the folder it is placed under: the name is not empty and
+// localpath + name starts with a separator and holds no ".." part ("\" counts as a separator).
+bool StaysInsideFolder(const FileInfo& info);
+
+}  // namespace zel
