@@ -1,0 +1,40 @@
+// Writes zip archives for tests and benchmarks, entry by entry and in pieces, so large entries never sit
+// in memory. One thread per writer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+class ZipWriter {
+ public:
+  // Throws std::runtime_error when the archive cannot be created.
+  explicit ZipWriter(const std::string& path);
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // Starts an entry; a name ending in "/" is a folder. Level 0 stores, 1 to 9 deflate.
+  void BeginEntry(const std::string& name, int level = 6);
+  void Write(std::string_view bytes);
+  // Ends the open entry and the archive; the destructor does it when not called.
+  void Close();
+
+ private:
+  void EndEntry();
+
+  void* zip_ = nullptr;
+  bool entry_open_ = false;
+};
+
+struct ZipEntry {
+  std::string name;
+  std::string content;
+};
+
+// An archive of small entries in the given order.
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+}  // namespace zel
