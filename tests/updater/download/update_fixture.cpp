@@ -1,0 +1,98 @@
+#include "tests/updater/download/update_fixture.h"
+
+#include <algorithm>
+
+#include "platform/app/program_folder.h"
+#include "platform/text/wide_text.h"
+#include "updater/filelist/file_md5.h"
+#include "updater/settings/update_settings.h"
+
+namespace zel {
+
+std::string FileListXml(const std::string& id, const std::vector<ListEntry>& entries) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<filelist ID=\"" + id + "\">\r\n";
+  for (const auto& e : entries) {
+    xml += "  <file MD5=\"" + e.md5 + "\" name=\"" + e.name + "\" localpath=\"" + e.localpath + "\" remotepath=\"" +
+           e.remotepath + "\" restart=\"" + std::to_string(e.restart) + "\" type=\"" + std::to_string(e.type) +
+           "\" version=\"" + e.version + "\" zipsize=\"" + std::to_string(e.zipsize) + "\" filesize=\"" +
+           std::to_string(e.filesize) + "\"/>\r\n";
+  }
+  return xml + "</filelist>\r\n";
+}
+
+std::string Md5Of(const std::string& bytes) {
+  TempFolder folder;
+  return WideToUtf8(GetFileMd5(folder.Write("content", bytes)));
+}
+
+UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), scheme_(scheme) {
+  OverrideProgramFolder(program_.Path());
+  UpdateSettings::Instance() = UpdateSettings();
+  server_.server().Get(R"(/update/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    std::string path = request.matches[1];
+    if (request.method == "GET") ++gets_[path];
+    auto found = files_.find(path);
+    if (found == files_.end()) {
+      response.status = 404;
+      response.set_content("<html><body>404 Not Found</body></html>", "text/html");
+      return;
+    }
+    if (!eagle_id_.empty()) response.set_header("EagleId", eagle_id_);
+    response.set_content(found->second, "application/octet-stream");
+  });
+  server_.Start();
+  WriteSettings(BaseUrl());
+}
+
+UpdateFixture::~UpdateFixture() {
+  UpdateSettings::Instance() = UpdateSettings();
+  OverrideProgramFolder(L"");
+}
+
+void UpdateFixture::WriteSettings(const std::string& update, const std::string& tips) {
+  program_.Write("Config/urlconfig.xml",
+                 "<root><common><update>" + update + "</update><updatetips>" + tips + "</updatetips></common></root>");
+  UpdateSettings::Instance() = UpdateSettings();
+}
+
+void UpdateFixture::WriteLocalList(const std::string& id, const std::vector<ListEntry>& entries) {
+  program_.Write("filelists.xml", FileListXml(id, entries));
+}
+
+void UpdateFixture::PublishList(const std::string& id, const std::vector<ListEntry>& entries) {
+  Serve("filelists.xml", FileListXml(id, entries));
+}
+
+ListEntry UpdateFixture::Publish(const std::string& name, const std::string& content, const std::string& localpath) {
+  ListEntry entry;
+  entry.name = name;
+  entry.localpath = localpath;
+  entry.md5 = Md5Of(content);
+  entry.filesize = static_cast<std::int64_t>(content.size());
+  std::string archive = (scratch_.path() / ("archive" + std::to_string(archives_++))).string();
+  WriteZip(archive, {{name, content}});
+  entry.zipsize = static_cast<std::int64_t>(std::filesystem::file_size(archive));
+  std::string remote = entry.remotepath;
+  std::replace(remote.begin(), remote.end(), '\\', '/');
+  Serve(remote + name + ".zip", scratch_.Read(std::filesystem::path(archive).filename().string()));
+  return entry;
+}
+
+void UpdateFixture::Serve(const std::string& path, std::string bytes) {
+  std::lock_guard lock(mutex_);
+  files_[path] = std::move(bytes);
+}
+
+int UpdateFixture::Gets(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return gets_[path];
+}
+
+std::unique_ptr<Downloader> UpdateFixture::MakeDownloader() const {
+  auto downloader = std::make_unique<Downloader>();
+  if (scheme_ == LocalHttpServer::Scheme::kHttps) downloader->httpOptions().caFile = server_.CaCertPath();
+  return downloader;
+}
+
+}  // namespace zel

@@ -1,0 +1,71 @@
+// A program folder and an update server on 127.0.0.1 for tests of the version check and the download:
+// the server publishes file lists and zip archives that the test builds. One test thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/local_http_server.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
+#include "updater/download/downloader.h"
+
+namespace zel {
+
+// One "file" element of a list, as the server writes it (Windows separators in its paths).
+struct ListEntry {
+  std::string md5;
+  std::string name;
+  std::string localpath = "\\";
+  std::string remotepath = "files\\";
+  int restart = 0;
+  int type = 0;
+  std::string version = "1.0.0";
+  std::int64_t zipsize = 0;
+  std::int64_t filesize = 0;
+};
+
+std::string FileListXml(const std::string& id, const std::vector<ListEntry>& entries);
+std::string Md5Of(const std::string& bytes);
+
+class UpdateFixture : public ::testing::Test {
+ protected:
+  explicit UpdateFixture(LocalHttpServer::Scheme scheme = LocalHttpServer::Scheme::kHttp);
+  ~UpdateFixture() override;
+
+  // "Config/urlconfig.xml" with the server's base address and a download tip.
+  void WriteSettings(const std::string& update, const std::string& tips = "发现新版本");
+  void WriteLocalList(const std::string& id, const std::vector<ListEntry>& entries);
+  void PublishList(const std::string& id, const std::vector<ListEntry>& entries);
+  // Publishes `content` zipped as remotepath + name + ".zip" and returns its entry with MD5 and sizes.
+  ListEntry Publish(const std::string& name, const std::string& content, const std::string& localpath = "\\");
+  // Serves `bytes` as they are under "/update/" + `path`.
+  void Serve(const std::string& path, std::string bytes);
+  // GET requests seen for "/update/" + `path`.
+  int Gets(const std::string& path);
+  // A Downloader that trusts the test server.
+  std::unique_ptr<Downloader> MakeDownloader() const;
+
+  std::string BaseUrl() const { return server_.BaseUrl() + "/update/"; }
+  std::wstring ProgramPath(std::string_view relative) const { return program_.Path(relative); }
+
+  TempFolder program_;
+  TempFolder scratch_;
+  LocalHttpServer server_;
+  LogCapture log_;
+  std::string eagle_id_ = "a0e4c7d31";
+
+ private:
+  LocalHttpServer::Scheme scheme_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, int> gets_;
+  int archives_ = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/wide_text.h"
+#include "tests/updater/download/update_fixture.h"
+#include "updater/filelist/file_md5.h"
+
+namespace zel {
+namespace {
+
+class VersionCheckTest : public UpdateFixture {};
+
+TEST_F(VersionCheckTest, IdentifiersCompareAsIntegers) {
+  struct Case {
+    std::string local;
+    std::string server;
+    bool newer;
+  } cases[] = {
+      {"10", "9", false}, {"9", "10", true}, {"20240601", "20240601", false}, {"abc", "5", true}, {" 7", "+8", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.local + " vs " + c.server);
+    WriteLocalList(c.local, {});
+    PublishList(c.server, {});
+    LogCapture log;
+    EXPECT_EQ(MakeDownloader()->checkVersionUpdate(), c.newer);
+    EXPECT_EQ(program_.Read("Update/filelists.xml"), FileListXml(c.server, {}));
+    EXPECT_EQ(log.Count("] 本地filelists文件ID:" + c.local + " 服务端filelists文件ID:" + c.server + "\r\n"), 1)
+        << log.Text();
+    EXPECT_EQ(MakeDownloader()->checkVersion(), c.newer);
+  }
+}
+
+TEST_F(VersionCheckTest, EqualIdentifiersMeanNoUpdateWhateverTheDigests) {
+  ListEntry entry{.md5 = Md5Of("old"), .name = "ZelWeb.exe"};
+  WriteLocalList("12", {entry});
+  entry.md5 = Md5Of("new");
+  PublishList("12", {entry});
+  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+}
+
+TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateAndNoRecord) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"no update address", [this] { WriteSettings(""); }},
+      {"no settings file", [this] { std::filesystem::remove(program_.path() / "Config/urlconfig.xml"); }},
+      {"empty list on the server", [this] { Serve("filelists.xml", ""); }},
+      {"server list without filelist", [this] { Serve("filelists.xml", R"(<files ID="99"/>)"); }},
+      {"server list without ID", [this] { Serve("filelists.xml", "<filelist/>"); }},
+      {"no local list", [this] { std::filesystem::remove(program_.path() / "filelists.xml"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(BaseUrl());
+    WriteLocalList("1", {});
+    PublishList("2", {});
+    c.arrange();
+    LogCapture log;
+    EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+    EXPECT_EQ(log.Count("本地filelists文件ID"), 0) << log.Text();
+  }
+}
+
+TEST_F(VersionCheckTest, ServerAnswering404IsNoNewerList) {
+  WriteLocalList("1", {});
+  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+  EXPECT_EQ(Gets("filelists.xml"), 1);
+}
+
+TEST_F(VersionCheckTest, ParserKeysEntriesByFolderAndNameAndKeepsTheLaterDuplicate) {
+  std::string path = WideToUtf8(program_.Write(
+      "list.xml", FileListXml("5", {{.md5 = "aaa", .name = "a.dll", .localpath = "\\bin\\", .version = "1"},
+                                    {.md5 = "bbb", .name = "a.dll", .localpath = "\\bin\\", .version = "2"},
+                                    {.md5 = "ccc", .name = "ZelWeb.exe", .localpath = "\\", .zipsize = 30}})));
+  FileMap map;
+  LogCapture log;
+  ASSERT_TRUE(MakeDownloader()->parseFileList(Utf8ToWide(path), map));
+  EXPECT_EQ(log.Count("] 开始解析：" + path + "\r\n"), 1) << log.Text();
+  ASSERT_EQ(map.size(), 2u);
+  const FileInfo& dll = map.at(program_.Path("bin/a.dll"));
+  EXPECT_EQ(dll.md5, L"bbb");
+  EXPECT_EQ(dll.version, L"2");
+  EXPECT_EQ(dll.localpath, L"/bin/");
+  EXPECT_EQ(map.at(program_.Path("ZelWeb.exe")).zipsize, 30);
+}
+
+TEST_F(VersionCheckTest, ParserRefusesMissingAndForeignDocuments) {
+  FileMap map;
+  auto downloader = MakeDownloader();
+  EXPECT_FALSE(downloader->parseFileList(program_.Path("missing.xml"), map));
+  EXPECT_FALSE(
+      downloader->parseFileList(program_.Write("other.xml", R"(<files ID="3"><file name="x"/></files>)"), map));
+  EXPECT_FALSE(downloader->parseFileList(program_.Write("broken.xml", "<filelist ID=\"3\"><file"), map));
+  EXPECT_TRUE(map.empty());
+}
+
+TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {
+  program_.Write("bin/a.dll", "installed a");
+  program_.Write("b.dll", "installed b");
+  std::string upper = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")));
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  FileMap map;
+  map[program_.Path("bin/a.dll")].md5 = Utf8ToWide(upper);
+  map[program_.Path("b.dll")].md5 = GetFileMd5(program_.Path("b.dll"));
+  map[program_.Path("gone.dll")].md5 = L"recorded";
+
+  LogCapture log;
+  ASSERT_TRUE(MakeDownloader()->correctLocalFileList(map));
+  std::string lower = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")));
+  EXPECT_EQ(map[program_.Path("bin/a.dll")].md5, Utf8ToWide(lower));
+  EXPECT_EQ(map[program_.Path("gone.dll")].md5, L"recorded");
+  EXPECT_EQ(log.Count("] 修正文件MD5：" + WideToUtf8(program_.Path("bin/a.dll")) + " 记录MD5: " + upper +
+                      " 计算MD5: " + lower + "\r\n"),
+            1)
+      << log.Text();
+  EXPECT_EQ(log.Count("修正文件MD5"), 1);
+
+  FileMap empty;
+  EXPECT_FALSE(MakeDownloader()->correctLocalFileList(empty));
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,218 @@
+#include "updater/download/downloader.h"
+
+#include <cstdint>
+
+#include "configcrypt/encrypted_document.h"
+#include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
+#include "platform/fs/file_system.h"
+#include "platform/text/wide_text.h"
+#include "platform/xml/xml_document.h"
+#include "updater/download/zip_extract.h"
+#include "updater/filelist/file_list.h"
+#include "updater/filelist/file_md5.h"
+#include "updater/log/updater_log.h"
+#include "updater/settings/update_settings.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kDownloadAttempts = 3;
+
+// Version and zipsize are left out: a new version text or archive alone brings no new file.
+bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.md5 == b.md5 && a.name == b.name && a.localpath == b.localpath && a.remotepath == b.remotepath &&
+         a.restart == b.restart && a.type == b.type && a.filesize == b.filesize;
+}
+
+// List sizes are unsigned 32-bit values.
+double ListSize(std::int32_t size) { return static_cast<double>(static_cast<std::uint32_t>(size)); }
+
+bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
+
+}  // namespace
+
+Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
+  http_->options().connectTimeoutMs = 60000;
+  http_->options().timeoutMs = 20000;
+}
+
+bool Downloader::checkVersionUpdate() {
+  std::wstring base = GetUpdateSetting(L"update");
+  if (base.empty()) return false;
+  std::wstring url = base + L"filelists.xml";
+  std::wstring update_folder = ProgramFolder() + L"Update/";
+  if (!Files().CreateFolders(update_folder)) return false;
+  HttpResponse response =
+      http_->DownloadFile(WideToUtf8(url), WideToUtf8(update_folder + L"filelists.xml"), false, {}, {});
+  if (!response.error.empty() || !IsSuccessStatus(response.status)) return false;
+  return checkVersion();
+}
+
+bool Downloader::checkVersion() {
+  std::wstring local = ReadFileListId(ProgramFolder() + L"filelists.xml");
+  std::wstring remote = ReadFileListId(ProgramFolder() + L"Update/filelists.xml");
+  if (local.empty() || remote.empty()) return false;
+  ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
+  return ReadListInteger(local) < ReadListInteger(remote);
+}
+
+bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
+  ZLOG_INFO << "开始解析：" << path;
+  if (!Files().Exists(path)) return false;
+  XmlDocument document;
+  try {
+    if (!LoadEncryptedDocument(document, path) || !document.FindElem(L"filelist")) return false;
+    document.IntoElem();
+    std::wstring program_folder = ProgramFolder();
+    while (document.FindElem(L"file")) {
+      FileInfo info = ReadFileInfo(document);
+      map[FileListKey(program_folder, info)] = std::move(info);
+    }
+    return true;
+  } catch (...) {
+    ZLOG_ERROR << "解析文件失败：" << document.GetError();
+    return false;
+  }
+}
+
+bool Downloader::correctLocalFileList(FileMap& map) {
+  if (map.empty()) return false;
+  for (auto& [key, info] : map) {
+    if (!Files().Exists(key)) continue;
+    std::wstring computed = GetFileMd5(key);
+    if (computed == info.md5) continue;
+    ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
+    info.md5 = computed;
+  }
+  return true;
+}
+
+bool Downloader::DownLoad() {
+  ZLOG_INFO << "开始下载文件...";
+  std::wstring base = GetUpdateSetting(L"update");
+  std::wstring tips = GetUpdateSetting(L"updatetips");
+  if (base.empty() || tips.empty()) return false;
+  std::wstring local_path = ProgramFolder() + L"filelists.xml";
+  std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
+  if (!Files().Exists(local_path) || !Files().Exists(server_path)) {
+    ZLOG_ERROR << "filelists 文件存在缺失！";
+    return false;
+  }
+  FileMap local;
+  FileMap server;
+  if (!parseFileList(local_path, local) || !parseFileList(server_path, server) || !correctLocalFileList(local) ||
+      !generateUpdateFileList(local, server)) {
+    return false;
+  }
+  return downloadFile(base);
+}
+
+bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& server) {
+  if (local.empty() || server.empty()) {
+    ZLOG_ERROR << "解析本地和下载的filelists文件存在空！";
+    return false;
+  }
+  update_list_.clear();
+  zip_total_ = 0;
+  file_total_ = 0;
+  for (const auto& [key, info] : server) {
+    auto found = local.find(key);
+    if (found != local.end() && SameFile(found->second, info)) continue;
+    // The list comes from the network: none of its files may land outside the program folder.
+    if (!StaysInsideFolder(info)) {
+      ZLOG_ERROR << "文件路径超出程序目录，拒绝下载：localpath=" << info.localpath << " name=" << info.name;
+      update_list_.clear();
+      zip_total_ = 0;
+      file_total_ = 0;
+      return false;
+    }
+    update_list_[key] = info;
+    zip_total_ += ListSize(info.zipsize);
+    file_total_ += ListSize(info.filesize);
+  }
+  return true;
+}
+
+bool Downloader::downloadFile(const std::wstring& base) {
+  if (update_list_.empty()) {
+    ZLOG_ERROR << "更新文件列表为空！";
+    return false;
+  }
+  std::wstring update_root = ProgramFolder() + L"Update";
+  Files().CreateFolders(update_root);
+  for (const auto& [key, info] : update_list_) {
+    std::wstring folder = update_root + info.localpath;
+    if (!Files().CreateFolders(folder)) {
+      int error = LastSystemError();
+      ZLOG_ERROR << "创建路径：" << folder << "失败，错误原因：" << SystemErrorText(error);
+      return false;
+    }
+    std::wstring file = folder + info.name;
+    if (Files().Exists(file) && GetFileMd5(file) == info.md5) {
+      done_total_ += ListSize(info.zipsize);
+      ReportProgress(done_total_, zip_total_);
+      continue;
+    }
+    std::wstring url = base + info.remotepath + info.name + L".zip";
+    if (!downloadZip(url, file + L".zip", file, info.md5, info.zipsize)) {
+      ZLOG_ERROR << "文件下载出现异常，下载终止...";
+      return false;
+    }
+  }
+  ReportProgress(zip_total_, zip_total_);
+  return true;
+}
+
+bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
+                             const std::wstring& md5, std::int32_t zipsize) {
+  std::string narrow_url = WideToUtf8(url);
+  std::string narrow_archive = WideToUtf8(archive);
+  bool downloaded = false;
+  for (int attempt = 1; attempt <= kDownloadAttempts && !downloaded; ++attempt) {
+    ZLOG_INFO << "[下载] 第 " << attempt << " 次尝试：" << url;
+    double last_done = 0;
+    double last_total = 0;
+    auto on_progress = [&](double done, double total) {
+      last_total = total;
+      if (done == last_done) return;
+      ReportProgress(done_total_ + done, zip_total_);
+      last_done = done;
+    };
+    HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, false, on_progress, nullptr);
+    if (!response.error.empty() || !IsSuccessStatus(response.status)) {
+      ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << response.error;
+      if (Files().Exists(archive)) Files().DeleteFile(archive);
+      continue;
+    }
+    auto eagle_id = response.headers.find("EagleId");
+    ZLOG_INFO << "文件下载成功，EagleId：" << (eagle_id == response.headers.end() ? "" : eagle_id->second);
+    // The transfer's size when the server announced one, else the bytes that arrived.
+    double real_size = last_total > 0 ? last_total : last_done;
+    done_total_ += real_size;
+    zip_total_ += real_size - ListSize(zipsize);
+    downloaded = true;
+  }
+  if (!downloaded) {
+    ZLOG_ERROR << "[下载终止] 文件：" << file << " 连续失败 " << kDownloadAttempts << " 次";
+    return false;
+  }
+  if (!ExtractFirstZipEntry(archive, file)) {
+    ZLOG_ERROR << "解压失败：" << archive;
+    return false;
+  }
+  std::wstring computed = GetFileMd5(file);
+  if (computed == md5) {
+    if (Files().Exists(archive)) Files().DeleteFile(archive);
+    return true;
+  }
+  ZLOG_ERROR << "MD5 不一致，计算值：" << computed << " 期望值：" << md5;
+  return false;
+}
+
+void Downloader::ReportProgress(double done, double total) const {
+  if (progress_) progress_(done, total);
+}
+
+}  // namespace zel

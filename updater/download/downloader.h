@@ -1,0 +1,61 @@
+// The update program's version check and download of changed files into "Update/". One thread at a time
+// per Downloader; its progress callable runs on that thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "updater/filelist/file_info.h"
+#include "updater/http/http_client.h"
+#include "updater/http/progress_callback.h"
+
+namespace zel {
+
+class Downloader {
+ public:
+  Downloader();
+
+  // Fetches the server's list into "Update/filelists.xml"; true when its identifier is greater than the
+  // installation's.
+  bool checkVersionUpdate();
+  // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching.
+  bool checkVersion();
+
+  // Entries of a list file by entry key; a later entry with the same key wins.
+  bool parseFileList(const std::wstring& path, FileMap& map);
+  // Replaces each recorded MD5 by the digest of the file on disk, where the file exists.
+  bool correctLocalFileList(FileMap& map);
+
+  // Brings every new or changed file of the server's list into "Update/", verified by its MD5.
+  bool DownLoad();
+  // The server entries that are new or differ from the local ones; sets the totals.
+  bool generateUpdateFileList(const FileMap& local, const FileMap& server);
+  // Downloads, unpacks and verifies every entry of the update list; `base` is the server's address.
+  bool downloadFile(const std::wstring& base);
+  // One entry: up to three transfers of its archive, then unpacking and the digest check.
+  bool downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
+                   const std::wstring& md5, std::int32_t zipsize);
+
+  // The files that the replacement installs, after a successful DownLoad().
+  FileMap getUpdateFileList() const { return update_list_; }
+
+  // Reports (archive bytes done, archive bytes in all).
+  void setProgressCallback(ProgressCallback progress) { progress_ = std::move(progress); }
+  HttpClientOptions& httpOptions() { return http_->options(); }
+
+  double zipTotal() const { return zip_total_; }
+  double fileTotal() const { return file_total_; }
+  double doneTotal() const { return done_total_; }
+
+ private:
+  void ReportProgress(double done, double total) const;
+
+  std::shared_ptr<HttpClient> http_;
+  FileMap update_list_;
+  double zip_total_ = 0;
+  double file_total_ = 0;
+  double done_total_ = 0;
+  ProgressCallback progress_;
+};
+
+}  // namespace zel
