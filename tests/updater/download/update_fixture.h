@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_list_xml.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -17,20 +18,6 @@
 
 namespace zel {
 
-// One "file" element of a list, as the server writes it (Windows separators in its paths).
-struct ListEntry {
-  std::string md5;
-  std::string name;
-  std::string localpath = "\\";
-  std::string remotepath = "files\\";
-  int restart = 0;
-  int type = 0;
-  std::string version = "1.0.0";
-  std::int64_t zipsize = 0;
-  std::int64_t filesize = 0;
-};
-
-std::string FileListXml(const std::string& id, const std::vector<ListEntry>& entries);
 std::string Md5Of(const std::string& bytes);
 
 class UpdateFixture : public ::testing::Test {
