@@ -24,6 +24,7 @@ TEST_F(VersionCheckTest, IdentifiersCompareAsIntegers) {
     LogCapture log;
     EXPECT_EQ(MakeDownloader()->checkVersionUpdate(), c.newer);
     EXPECT_EQ(program_.Read("Update/filelists.xml"), FileListXml(c.server, {}));
+    EXPECT_EQ(log.Count(" [Downloader::checkVersion@"), 1) << log.Text();
     EXPECT_EQ(log.Count("] 本地filelists文件ID:" + c.local + " 服务端filelists文件ID:" + c.server + "\r\n"), 1)
         << log.Text();
     EXPECT_EQ(MakeDownloader()->checkVersion(), c.newer);
