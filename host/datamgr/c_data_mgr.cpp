@@ -1,0 +1,178 @@
+#include "host/datamgr/c_data_mgr.h"
+
+#include <algorithm>
+#include <future>
+
+#include "host/datamgr/data_store.h"
+#include "host/datamgr/host_session.h"
+#include "host/datamgr/offline_transport.h"
+#include "host/datamgr/qv_time_td.h"
+
+namespace zel {
+
+namespace {
+
+// Runs the request's completion with the answer; a request without one has nothing to hear.
+Transport::Completion Completion(std::shared_ptr<ParamReqInfo> request, std::function<void()> after = {}) {
+  return [request = std::move(request), after = std::move(after)](std::string body) {
+    if (request->callback) {
+      request->callback(request, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
+    }
+    if (after) after();
+  };
+}
+
+}  // namespace
+
+CDataMgr::CDataMgr(std::unique_ptr<Transport> transport)
+    : transport_(transport ? std::move(transport) : std::make_unique<OfflineTransport>()) {}
+
+CDataMgr::~CDataMgr() = default;
+
+void CDataMgr::RegisterObserverItem(QVManagerType type, QVDataMgrObject* observer) {
+  if (!observer) return;
+  std::lock_guard lock(mutex_);
+  std::pair item(type, observer);
+  if (std::find(observers_.begin(), observers_.end(), item) == observers_.end()) observers_.push_back(item);
+}
+
+bool CDataMgr::DispatchRequest(QVManagerType type, QvRequest* request) {
+  std::vector<QVDataMgrObject*> observers;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [registered_type, observer] : observers_) {
+      if (registered_type == type) observers.push_back(observer);
+    }
+  }
+  return std::any_of(observers.begin(), observers.end(),
+                     [request](QVDataMgrObject* observer) { return observer->Dispatch(request); });
+}
+
+void CDataMgr::CreateGetInterface(std::shared_ptr<ParamReqInfo> request) { Send(std::move(request), HttpMethod::kGet); }
+
+void CDataMgr::CreateGetInterfaceSync(std::shared_ptr<ParamReqInfo> request) {
+  if (!request) return;
+  // The completion owns the promise, so it outlives the wake-up of this thread.
+  auto answered = std::make_shared<std::promise<void>>();
+  std::future<void> completion_ran = answered->get_future();
+  const ParamReqInfo& exchange = *request;
+  transport_->Send(exchange, HttpMethod::kGet, Completion(std::move(request), [answered] { answered->set_value(); }));
+  completion_ran.wait();
+}
+
+void CDataMgr::CreatePostInterface(std::shared_ptr<ParamReqInfo> request) {
+  Send(std::move(request), HttpMethod::kPost);
+}
+
+void CDataMgr::CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request) {
+  Send(std::move(request), HttpMethod::kPost);
+}
+
+void CDataMgr::Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method) {
+  if (!request) return;
+  const ParamReqInfo& exchange = *request;
+  transport_->Send(exchange, method, Completion(std::move(request)));
+}
+
+void CDataMgr::SetDataArrivalSink(DataArrivalSink sink) {
+  std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
+}
+
+void CDataMgr::NotifyDataArrival(void* window, uint32_t message, int32_t request_type, intptr_t lparam) {
+  DataArrivalSink sink;
+  {
+    std::lock_guard lock(mutex_);
+    sink = sink_;
+  }
+  if (sink) sink({window, message, request_type, lparam});
+}
+
+void CDataMgr::RegisterSyncNotification(const std::string& name, SyncHandler handler) {
+  std::lock_guard lock(mutex_);
+  sync_handlers_[name] = std::move(handler);
+}
+
+bool CDataMgr::SendSyncNotification(const std::string& name, std::shared_ptr<QVAsyncMessage> message) {
+  SyncHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = sync_handlers_.find(name);
+    if (found == sync_handlers_.end()) return false;
+    handler = found->second;
+  }
+  return handler && handler(std::move(message));
+}
+
+bool CDataMgr::GetUserPower(const std::string& right, std::shared_ptr<const QVUserPowerV2>* power) {
+  auto profile = CurrentHostProfile();
+  if (profile->userId.empty()) return false;
+  auto found = profile->rights.find(right);
+  if (found == profile->rights.end()) return false;
+  const std::optional<uint32_t>& expiry = found->second;
+  if (!expiry) return true;
+  if (power) *power = std::make_shared<const QVUserPowerV2>(QVUserPowerV2{right, *expiry});
+  return *expiry > QVTimeTD::GetTickCount().toTimeStamp();
+}
+
+std::optional<std::string> CDataMgr::ConvertUserGroupID(const std::string& group_id) {
+  auto profile = CurrentHostProfile();
+  auto found = profile->userGroups.find(group_id);
+  if (found == profile->userGroups.end()) return std::nullopt;
+  return found->second;
+}
+
+bool CDataMgr::GetUserConfig(const std::string& key, std::string& value) {
+  return ReadStoreEntry(UserStoreFolder("config"), key, value);
+}
+
+bool CDataMgr::SetUserConfig(const std::string& key, const std::string& value) {
+  return WriteStoreEntry(UserStoreFolder("config"), key, value);
+}
+
+bool CDataMgr::GetAllSelfGroupName(std::wstring& name, SELF_GROUP_TYPE kind) {
+  auto profile = CurrentHostProfile();
+  if (kind != SELF_GROUP_TYPE::kAllStocks || profile->userId.empty() || profile->allStocksGroup.empty()) return false;
+  name = profile->allStocksGroup;
+  return true;
+}
+
+bool CDataMgr::GetSelfGroups(std::vector<std::wstring>& groups, SELF_GROUP_TYPE kind) {
+  std::wstring all;
+  if (kind == SELF_GROUP_TYPE::kAllStocks) {
+    if (!GetAllSelfGroupName(all, kind)) return false;
+    groups.push_back(all);
+    return true;
+  }
+  auto profile = CurrentHostProfile();
+  if (kind != SELF_GROUP_TYPE::kUserGroups || profile->userId.empty()) return false;
+  for (const WatchListGroup& group : profile->watchLists) groups.push_back(group.name);
+  return true;
+}
+
+std::shared_ptr<QVSelfSSInfo> CDataMgr::GetSelfStockInfo(const std::wstring& group, SELF_GROUP_TYPE kind) {
+  auto profile = CurrentHostProfile();
+  if (profile->userId.empty()) return nullptr;
+  if (kind == SELF_GROUP_TYPE::kUserGroups) {
+    for (const WatchListGroup& list : profile->watchLists) {
+      if (list.name == group) return std::make_shared<QVSelfSSInfo>(QVSelfSSInfo{list.stocks});
+    }
+    return nullptr;
+  }
+  if (kind != SELF_GROUP_TYPE::kAllStocks || profile->allStocksGroup.empty() || group != profile->allStocksGroup) {
+    return nullptr;
+  }
+  // Every stock once, in the order of the groups.
+  auto all = std::make_shared<QVSelfSSInfo>();
+  for (const WatchListGroup& list : profile->watchLists) {
+    for (const QVSelfStockEntry& stock : list.stocks) {
+      bool seen = std::any_of(all->entries.begin(), all->entries.end(), [&](const QVSelfStockEntry& entry) {
+        return entry.market == stock.market && entry.code == stock.code;
+      });
+      if (!seen) all->entries.push_back(stock);
+    }
+  }
+  return all;
+}
+
+}  // namespace zel

@@ -1,0 +1,89 @@
+// The host's data manager: hands requests to the observers that plug-ins register, sends their interface
+// requests through a transport, delivers notifications to windows, answers named queries, and tells about the
+// signed-in user. Any thread unless noted.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datacom/include/param_req_info.h"
+#include "datacom/include/qv_async_message.h"
+#include "datacom/include/qv_data_mgr_object.h"
+#include "host/datamgr/qv_self_ss_info.h"
+#include "host/datamgr/qv_user_power.h"
+#include "host/datamgr/transport.h"
+#include "platform/com/c_unknown.h"
+
+namespace zel {
+
+class CDataMgr : public CUnknown {
+ public:
+  // What a window receives when the data it asked for has arrived.
+  struct DataArrival {
+    void* window = nullptr;
+    uint32_t message = 0;
+    int32_t requestType = 0;
+    intptr_t lparam = 0;
+  };
+  using DataArrivalSink = std::function<void(const DataArrival& arrival)>;
+
+  // Without a transport every exchange fails at once (an empty answer).
+  explicit CDataMgr(std::unique_ptr<Transport> transport);
+  ~CDataMgr() override;
+
+  // An observer registered again under the same type stays registered once. The observer must stay alive
+  // while the host dispatches to it.
+  virtual void RegisterObserverItem(QVManagerType type, QVDataMgrObject* observer);
+  // The host's side: offers `request` to the observers of `type` in the order they registered, until one takes
+  // it. Calls them on this thread.
+  bool DispatchRequest(QVManagerType type, QvRequest* request);
+
+  // Each keeps the request until the transport has answered, then calls its callback (if it has one) with the
+  // request, the body and its length. The synchronous form returns once the callback has run.
+  void CreateGetInterface(std::shared_ptr<ParamReqInfo> request);
+  void CreateGetInterfaceSync(std::shared_ptr<ParamReqInfo> request);
+  void CreatePostInterface(std::shared_ptr<ParamReqInfo> request);
+  void CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request);
+
+  // Where notifications go; without a sink they are dropped.
+  void SetDataArrivalSink(DataArrivalSink sink);
+  void NotifyDataArrival(void* window, uint32_t message, int32_t request_type, intptr_t lparam);
+
+  // A name registered again gets the new handler.
+  void RegisterSyncNotification(const std::string& name, SyncHandler handler);
+  // The host's side: asks the handler registered under `name` on this thread; false when there is none.
+  bool SendSyncNotification(const std::string& name, std::shared_ptr<QVAsyncMessage> message);
+
+  // Whether the signed-in user holds `right`. When the host knows when the right ends, `power` (if given)
+  // receives that record, also for a right that has ended; otherwise `power` is left as it was.
+  bool GetUserPower(const std::string& right, std::shared_ptr<const QVUserPowerV2>* power);
+  // The server form of a user-group identifier; none for a group the host does not know.
+  std::optional<std::string> ConvertUserGroupID(const std::string& group_id);
+  // The signed-in user's settings, kept across runs in the host's data folder.
+  bool GetUserConfig(const std::string& key, std::string& value);
+  bool SetUserConfig(const std::string& key, const std::string& value);
+
+  // Watch lists: the user's own groups (kind 0) and the one group with all their stocks (kind 1).
+  bool GetAllSelfGroupName(std::wstring& name, SELF_GROUP_TYPE kind);
+  bool GetSelfGroups(std::vector<std::wstring>& groups, SELF_GROUP_TYPE kind);
+  // Null for a group of that kind that the user does not have.
+  std::shared_ptr<QVSelfSSInfo> GetSelfStockInfo(const std::wstring& group, SELF_GROUP_TYPE kind);
+
+ private:
+  void Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method);
+
+  std::unique_ptr<Transport> transport_;
+  std::mutex mutex_;
+  std::vector<std::pair<QVManagerType, QVDataMgrObject*>> observers_;
+  std::map<std::string, SyncHandler> sync_handlers_;
+  DataArrivalSink sink_;
+};
+
+}  // namespace zel

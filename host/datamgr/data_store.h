@@ -1,0 +1,22 @@
+// The host's stores on disk: one file per entry in a store folder under the host's data folder. Any thread; a
+// reader sees an entry whole, as it was before or after a concurrent write.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// Where the host keeps raw answers of its own; empty when the host keeps no data folder.
+std::filesystem::path InternalStoreFolder();
+// The signed-in user's store of that kind ("data", "config"); empty when the host keeps no data folder, nobody is
+// signed in, or the user's id cannot name a folder.
+std::filesystem::path UserStoreFolder(std::string_view kind);
+
+// False when `folder` is empty, `name` cannot name a file of its own there (empty, a separator, a leading
+// dot), or the file system refuses.
+bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes);
+bool ReadStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes);
+
+}  // namespace zel

@@ -1,0 +1,47 @@
+#include "host/datamgr/host_session.h"
+
+#include <mutex>
+
+namespace zel {
+
+namespace {
+
+struct Session {
+  std::mutex mutex;
+  std::shared_ptr<const HostProfile> profile;
+  std::filesystem::path data_folder;
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+}  // namespace
+
+void SetHostProfile(std::shared_ptr<const HostProfile> profile) {
+  Session& session = TheSession();
+  std::lock_guard lock(session.mutex);
+  session.profile = std::move(profile);
+}
+
+std::shared_ptr<const HostProfile> CurrentHostProfile() {
+  static const auto nobody = std::make_shared<const HostProfile>();
+  Session& session = TheSession();
+  std::lock_guard lock(session.mutex);
+  return session.profile ? session.profile : nobody;
+}
+
+void SetHostDataFolder(const std::filesystem::path& folder) {
+  Session& session = TheSession();
+  std::lock_guard lock(session.mutex);
+  session.data_folder = folder;
+}
+
+std::filesystem::path HostDataFolder() {
+  Session& session = TheSession();
+  std::lock_guard lock(session.mutex);
+  return session.data_folder;
+}
+
+}  // namespace zel

@@ -1,0 +1,21 @@
+// The host's process-wide session: the profile of the signed-in user and the folder where the host keeps its
+// data. Any thread; the host sets both at start-up and whenever the user changes.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "host/datamgr/host_profile.h"
+
+namespace zel {
+
+// Null signs the user out and forgets the markets.
+void SetHostProfile(std::shared_ptr<const HostProfile> profile);
+// Never null: without a profile nobody is signed in and no market is known.
+std::shared_ptr<const HostProfile> CurrentHostProfile();
+
+// Empty: the host keeps nothing on disk.
+void SetHostDataFolder(const std::filesystem::path& folder);
+std::filesystem::path HostDataFolder();
+
+}  // namespace zel

@@ -1,0 +1,24 @@
+// How the data manager's senders reach the feature servers. Send may be called from any thread; a transport may
+// complete exchanges on threads of its own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "datacom/include/param_req_info.h"
+
+namespace zel {
+
+enum class HttpMethod { kGet, kPost };
+
+class Transport {
+ public:
+  using Completion = std::function<void(std::string body)>;
+
+  virtual ~Transport() = default;
+  // Performs the exchange that `request` describes and calls `done` exactly once with the answer's body, empty
+  // when the exchange failed. `request` stays alive and unchanged until `done` has run.
+  virtual void Send(const ParamReqInfo& request, HttpMethod method, Completion done) = 0;
+};
+
+}  // namespace zel
