@@ -1,0 +1,103 @@
+#include "host/datamgr/host_profile.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
+
+namespace zel {
+namespace {
+
+constexpr const char* kProfile = R"({
+  "user": {"id": "10001", "token": "t0k3n", "groups": {"VIP1": "course-301", "VIP2": "course-302"}},
+  "client": {"version": "3.2.1.0", "productId": "17", "tzqv": true},
+  "rights": {"quant.stock": {"expiry": 4102444800}, "club.basic": {}},
+  "markets": [
+    {"code": 1, "name": "SH", "http": "XSHG", "httpByCodePrefix": {"5": "XSHGF"}},
+    {"code": 2, "name": "SZ"}
+  ],
+  "watchLists": {
+    "allStocksGroup": "全部",
+    "groups": [
+      {"name": "自选股", "stocks": [{"market": "SH", "code": "600000"}, {"market": "SZ", "code": "000001"}]},
+      {"name": "空", "stocks": []}
+    ]
+  }
+})";
+
+TEST(HostProfileTest, ReadsEveryPartOfAProfile) {
+  HostProfile profile;
+  std::string error;
+  ASSERT_TRUE(ParseHostProfile(kProfile, profile, error)) << error;
+  EXPECT_EQ(profile.userId, "10001");
+  EXPECT_EQ(profile.userToken, "t0k3n");
+  EXPECT_EQ(profile.userGroups.at("VIP2"), "course-302");
+  EXPECT_EQ(profile.rights.at("quant.stock"), 4102444800u);
+  EXPECT_EQ(profile.rights.at("club.basic"), std::nullopt);
+  EXPECT_EQ(profile.version, "3.2.1.0");
+  EXPECT_EQ(profile.productId, "17");
+  EXPECT_TRUE(profile.tzqv);
+  ASSERT_EQ(profile.markets.size(), 2u);
+  EXPECT_EQ(profile.markets[0].code, 1u);
+  EXPECT_EQ(profile.markets[0].http, "XSHG");
+  EXPECT_EQ(profile.markets[0].httpByCodePrefix.at("5"), "XSHGF");
+  EXPECT_EQ(profile.markets[1].name, "SZ");
+  EXPECT_EQ(profile.allStocksGroup, L"全部");
+  ASSERT_EQ(profile.watchLists.size(), 2u);
+  EXPECT_EQ(profile.watchLists[0].name, L"自选股");
+  ASSERT_EQ(profile.watchLists[0].stocks.size(), 2u);
+  EXPECT_EQ(profile.watchLists[0].stocks[1].market, 2);
+  EXPECT_EQ(profile.watchLists[0].stocks[1].code, "000001");
+  EXPECT_TRUE(profile.watchLists[1].stocks.empty());
+}
+
+TEST(HostProfileTest, EmptyProfileSignsNobodyIn) {
+  HostProfile profile;
+  std::string error;
+  ASSERT_TRUE(ParseHostProfile("{}", profile, error)) << error;
+  EXPECT_TRUE(profile.userId.empty());
+  EXPECT_TRUE(profile.rights.empty());
+  EXPECT_TRUE(profile.markets.empty());
+  EXPECT_FALSE(profile.tzqv);
+}
+
+TEST(HostProfileTest, RefusesTextsThatAreNoProfile) {
+  const char* texts[] = {
+      "not json",
+      "[]",
+      R"({"user": 5})",
+      R"({"user": {"groups": []}})",
+      R"({"rights": {"x": {"expiry": -1}}})",
+      R"({"rights": {"x": {"expiry": "soon"}}})",
+      R"({"rights": {"x": {"expiry": 4294967296}}})",
+      R"({"rights": {"x": true}})",
+      R"({"markets": [{"code": 256, "name": "X"}]})",
+      R"({"markets": [{"code": 1}]})",
+      R"({"markets": [{"code": 1, "name": "X", "httpByCodePrefix": []}]})",
+      R"({"watchLists": {"groups": [{"name": "g", "stocks": [{"market": "ZZ", "code": "1"}]}]}})",
+      R"({"markets": [{"code": 1, "name": "SH"}], "watchLists": {"groups": [{"name": "g", "stocks": [{"market": "SH"}]}]}})",
+      R"({"watchLists": {"groups": [{}]}})",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    HostProfile profile;
+    profile.userId = "kept";
+    std::string error;
+    EXPECT_FALSE(ParseHostProfile(text, profile, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(profile.userId, "kept");
+  }
+}
+
+TEST(HostProfileTest, LoadsAProfileFile) {
+  TempFolder folder;
+  folder.Write("profile.json", kProfile);
+  HostProfile profile;
+  std::string error;
+  ASSERT_TRUE(LoadHostProfile(folder.path() / "profile.json", profile, error)) << error;
+  EXPECT_EQ(profile.userId, "10001");
+  EXPECT_FALSE(LoadHostProfile(folder.path() / "missing.json", profile, error));
+  EXPECT_NE(error.find("missing.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zel

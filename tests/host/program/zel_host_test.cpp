@@ -1,0 +1,66 @@
+// The host program, run as the client would be, with the built data component.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace zel {
+namespace {
+
+struct HostRun {
+  int exit_code = -1;
+  std::string output;
+};
+
+HostRun RunHost(const std::string& arguments) {
+  HostRun run;
+  std::string command = std::string(ZEL_HOST_PROGRAM) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t read = 0;
+  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, read);
+  int status = pclose(pipe);
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  return run;
+}
+
+TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
+  TempFolder folder;
+  folder.Write("profile.json", R"({"user": {"id": "10001"}, "markets": [{"code": 1, "name": "SH"}]})");
+  HostRun run = RunHost("--profile " + folder.path().string() + "/profile.json --data-folder " +
+                        folder.path().string() + " --request 50001 --request 50040 " + ZEL_DATACOM_PLUGIN);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("class object: 0x00000000\n"), std::string::npos) << run.output;
+  // The core alone serves no request type.
+  EXPECT_NE(run.output.find("request 50001: declined\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("request 50040: declined\n"), std::string::npos) << run.output;
+}
+
+TEST(ZelHostTest, ReportsWhatFails) {
+  TempFolder folder;
+  folder.Write("bad.json", "[]");
+  struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string output;
+  } cases[] = {
+      {std::string("--class-id {gifplayer} ") + ZEL_DATACOM_PLUGIN, 2, "class object: 0x80004005"},
+      {folder.path().string() + "/missing.so", 1, "missing.so"},
+      {"--profile " + folder.path().string() + "/bad.json " + ZEL_DATACOM_PLUGIN, 1, "profile:"},
+      {"--request fifty " + std::string(ZEL_DATACOM_PLUGIN), 1, "not a request type"},
+      {"", 1, "Usage:"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = RunHost(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.output), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace zel
