@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zel {
@@ -26,6 +27,9 @@ class FileSystem {
   virtual bool DeleteFolder(const std::wstring& path) = 0;
   // Names (not paths) of the entries of a folder, without "." and "..".
   virtual bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) = 0;
+  // Replaces the whole content in one step: written beside it as path + ".tmp", flushed, renamed over it and
+  // the folder flushed, so that a crash leaves either the old or the new content, never a mix.
+  virtual bool ReplaceFileContent(const std::wstring& path, std::string_view bytes);
 };
 
 // The process's file system: the real one unless a test put another in place.

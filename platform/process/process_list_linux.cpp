@@ -1,0 +1,80 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/process/process_list.h"
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kernel marks an executable that was removed while running; the process still runs from that path.
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+bool ReadExecutableLink(std::uint32_t id, std::string& path) {
+  std::error_code error;
+  fs::path target = fs::read_symlink(fs::path("/proc") / std::to_string(id) / "exe", error);
+  if (error) {
+    errno = error.value();
+    return false;
+  }
+  path = target.string();
+  if (path.ends_with(kDeletedMark)) path.resize(path.size() - kDeletedMark.size());
+  return !path.empty();
+}
+
+bool ParseProcessId(std::string_view name, std::uint32_t& id) {
+  auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+  return error == std::errc() && end == name.data() + name.size() && !name.empty();
+}
+
+}  // namespace
+
+bool SnapshotProcesses(std::vector<ProcessEntry>& processes) {
+  std::error_code error;
+  fs::directory_iterator it("/proc", error);
+  if (error) {
+    errno = error.value();
+    return false;
+  }
+  processes.clear();
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    ProcessEntry entry;
+    if (!ParseProcessId(it->path().filename().string(), entry.id)) continue;
+    std::string path;
+    if (ReadExecutableLink(entry.id, path)) entry.exe_name = Utf8ToWide(fs::path(path).filename().string());
+    processes.push_back(std::move(entry));
+  }
+  std::sort(processes.begin(), processes.end(),
+            [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; });
+  return true;
+}
+
+bool GetProcessImagePath(std::uint32_t id, std::wstring& path) {
+  std::string link;
+  if (!ReadExecutableLink(id, link)) return false;
+  path = Utf8ToWide(link);
+  return true;
+}
+
+bool TerminateProcess(std::uint32_t id) {
+  // Identifiers 0 and those past the signed range would signal process groups or everything.
+  if (id == 0 || id > static_cast<std::uint32_t>(INT32_MAX)) {
+    errno = ESRCH;
+    return false;
+  }
+  return ::kill(static_cast<pid_t>(id), SIGKILL) == 0;
+}
+
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+}  // namespace zel
