@@ -1,0 +1,70 @@
+#include "updater/common/folder_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/platform/fs/fault_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "updater/common/ignore_case.h"
+#include "updater/common/system_error_text.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EmptyFolderTest, RemovesEverythingInsideButNotThroughLinks) {
+  TempFolder folder;
+  folder.Write("Backup/a.dll", "a");
+  folder.Write("Backup/bin/deep/b.dll", "b");
+  folder.Write("elsewhere/keep.txt", "keep");
+  fs::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "Backup" / "link");
+
+  EXPECT_TRUE(EmptyFolder(folder.Path("Backup")));
+  EXPECT_TRUE(fs::is_directory(folder.path() / "Backup"));
+  EXPECT_TRUE(fs::is_empty(folder.path() / "Backup"));
+  EXPECT_EQ(folder.Read("elsewhere/keep.txt"), "keep");
+  EXPECT_FALSE(EmptyFolder(folder.Path("missing")));
+}
+
+TEST(EmptyFolderTest, GoesOnAfterAFailureAndReportsIt) {
+  TempFolder folder;
+  folder.Write("Backup/a.dll", "a");
+  std::wstring locked = folder.Write("Backup/bin/locked.dll", "locked");
+  folder.Write("Backup/z.dll", "z");
+  bool emptied;
+  {
+    FaultFileSystem refusing([&](FaultFileSystem::Operation operation, const std::wstring& path, const std::wstring&) {
+      return operation == FaultFileSystem::Operation::kDelete && path == locked ? EBUSY : 0;
+    });
+    emptied = EmptyFolder(folder.Path("Backup"));
+  }
+
+  EXPECT_FALSE(emptied);
+  EXPECT_FALSE(fs::exists(folder.path() / "Backup" / "a.dll"));
+  EXPECT_FALSE(fs::exists(folder.path() / "Backup" / "z.dll"));
+  EXPECT_TRUE(fs::exists(folder.path() / "Backup" / "bin" / "locked.dll"));
+}
+
+TEST(FolderToolsTest, PathHelpers) {
+  EXPECT_EQ(AppendBackslash(L""), L"");
+  EXPECT_EQ(AppendBackslash(L"/opt/app"), L"/opt/app/");
+  EXPECT_EQ(AppendBackslash(L"/opt/app/"), L"/opt/app/");
+  EXPECT_EQ(ParentFolder(L"/opt/app/bin/a.dll"), L"/opt/app/bin");
+  EXPECT_EQ(ParentFolder(L"a.dll"), L"");
+}
+
+TEST(FolderToolsTest, SystemErrorTextAndCaseFolding) {
+  EXPECT_EQ(GetSystemErrorText(ENOENT), L"No such file or directory");
+  EXPECT_EQ(GetSystemErrorText(99999), L"Unknown error");
+  EXPECT_TRUE(EqualsIgnoreCase(L"/Opt/ZelWeb.EXE", L"/opt/zelweb.exe"));
+  EXPECT_FALSE(EqualsIgnoreCase(L"ZelWeb.exe", L"ZelWeb.exe2"));
+  EXPECT_FALSE(EqualsIgnoreCase(L"Ä", L"ä"));
+  EXPECT_TRUE(StartsWithIgnoreCase(L"/OPT/App/bin", L"/opt/app"));
+  EXPECT_FALSE(StartsWithIgnoreCase(L"/opt", L"/opt/app"));
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,18 @@
+// Small path and folder helpers of the update program. Any thread.
+#pragma once
+
+#include <string>
+
+namespace zel {
+
+// Deletes everything inside `folder` (files, links, sub-folders with their content) and keeps the folder;
+// links are removed, never followed. True only when every deletion succeeded; it goes on after a failure.
+bool EmptyFolder(const std::wstring& folder);
+
+// `path` ending in the separator; an empty path stays empty.
+std::wstring AppendBackslash(std::wstring path);
+
+// The part of `path` before its last separator ("" when it has none).
+std::wstring ParentFolder(const std::wstring& path);
+
+}  // namespace zel

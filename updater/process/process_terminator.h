@@ -1,0 +1,40 @@
+// Stopping the client's processes that run from the program folder before its files are replaced.
+// Runs on the upgrade worker; waiting blocks the caller for up to 30 s per process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+class ProcessTerminator {
+ public:
+  // Stops `processName`, "ZelWeb.exe" and "ZelWebNew.exe" running from the program folder, then checks that
+  // the client's former main process holds none of the product's libraries. True when all are stopped.
+  static bool KillMainProcess(const std::wstring& processName);
+};
+
+// True when no process of program folder + `name` is left; true at once for an empty name.
+bool StopProcessesByName(const std::wstring& name);
+
+// Processes whose executable is `path` (compared in full when it holds a separator, else by file name),
+// ignoring case, by ascending identifier.
+std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path);
+
+// Stops the process and waits (polling every 100 ms, at most 30000 ms) until it is gone.
+bool TerminateProcessAndWait(std::uint32_t id, const std::wstring& path);
+
+// The process exists and its executable's file name is that of `path`, ignoring case.
+bool IsProcessRunning(std::uint32_t id, const std::wstring& path);
+
+// File names of the product's libraries ("libZel*.so") in `folder`.
+std::vector<std::wstring> ListProductLibraries(const std::wstring& folder);
+
+// The process has mapped a file whose name contains `name`.
+bool FindModuleInProcess(std::uint32_t id, const std::wstring& name);
+
+// A library cannot be taken out of another process here: true when the process no longer holds it.
+bool ForceUnloadModule(std::uint32_t id, const std::wstring& name);
+
+}  // namespace zel
