@@ -1,0 +1,498 @@
+#include "updater/upgrade/file_upgrade.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "platform/app/program_folder.h"
+#include "platform/text/wide_text.h"
+#include "tests/platform/fs/fault_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "tests/updater/upgrade/release_fixture.h"
+#include "updater/log/updater_log.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+using Operation = FaultFileSystem::Operation;
+using Order = std::vector<std::string>;
+
+const std::string kFramedStart = std::string(55, '*') + "开始更新文件" + std::string(55, '*');
+const std::string kFramedRollback = std::string(55, '*') + "开始回退文件" + std::string(55, '*');
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class FileUpgradeTest : public ::testing::Test {
+ protected:
+  // The log opens once per process, so the cases of one run share it and each reads what it added.
+  static void SetUpTestSuite() {
+    log_folder_ = new TempFolder;
+    OpenUpdaterLog(log_folder_->Path("Logs"));
+  }
+  static void TearDownTestSuite() {
+    delete log_folder_;
+    log_folder_ = nullptr;
+  }
+  void SetUp() override {
+    program_ = WideToUtf8(root_.Path("app")) + "/";
+    OverrideProgramFolder(Utf8ToWide(program_));
+    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
+  }
+  void TearDown() override { OverrideProgramFolder(L""); }
+
+  std::string Log() const { return log_folder_->Read("Logs/ZelUpdater.log").substr(log_start_); }
+  std::optional<std::string> At(const std::string& relative) const { return ReadFile(program_ + relative); }
+  std::wstring Path(const std::string& relative) const { return Utf8ToWide(program_ + relative); }
+
+  // Stages the two releases and readies `upgrade`; returns the files in the order it replaces them.
+  Order Prepare(FileUpgrade& upgrade, const std::vector<ReleaseFile>& files,
+                const std::wstring& process_name = L"ZelClient.exe") {
+    StageRelease(program_, files);
+    upgrade.setRetryPause(std::chrono::milliseconds(1));
+    EXPECT_TRUE(upgrade.prepare(MakeUpdateList(program_, files), process_name));
+    EXPECT_TRUE(upgrade.buildEntries());
+    Order order;
+    for (const auto& entry : upgrade.entries()) order.push_back(WideToUtf8(entry.target).substr(program_.size()));
+    return order;
+  }
+
+  static TempFolder* log_folder_;
+  TempFolder root_;
+  std::string program_;
+  size_t log_start_ = 0;
+};
+
+TempFolder* FileUpgradeTest::log_folder_ = nullptr;
+
+enum class Content { kOld, kNew, kAbsent, kTampered };
+
+struct CommitCase {
+  const char* name;
+  std::function<void(const std::string& program, const Order& order)> arrange;
+  std::function<FaultFileSystem::Rule(const std::string& program, const Order& order)> fault;
+  bool result;
+  Content targets[3];  // by position in the replacement order
+  Content updates[3];
+  const char* list;
+  std::function<std::vector<std::string>(const std::string& program, const Order& order)> records;
+};
+
+std::optional<std::string> Expected(Content content, const std::string& relative) {
+  switch (content) {
+    case Content::kOld:
+      return "old " + relative;
+    case Content::kNew:
+      return "new " + relative;
+    case Content::kTampered:
+      return "tampered";
+    case Content::kAbsent:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::vector<CommitCase> CommitCases() {
+  using C = Content;
+  return {
+      {"AllReplaced",
+       nullptr,
+       nullptr,
+       true,
+       {C::kNew, C::kNew, C::kNew},
+       {C::kAbsent, C::kAbsent, C::kAbsent},
+       kNewFileList,
+       [](const std::string& program, const Order& order) {
+         return std::vector<std::string>{
+             kFramedStart,
+             "源文件：" + program + order[1] + " 移动到目标文件：" + program + "Backup/" + order[1] + " 成功！",
+             "源文件：" + program + "Update/" + order[1] + " 移动到目标文件：" + program + order[1] + " 成功！",
+             " 删除目标文件：" + program + "upgrade.txn 成功！",
+             "源文件：" + program + "Update/filelists.xml 移动到目标文件：" + program + "filelists.xml 成功！"};
+       }},
+      {"SecondCannotMoveIn",
+       nullptr,
+       [](const std::string& program, const Order& order) -> FaultFileSystem::Rule {
+         std::wstring refused = Utf8ToWide(program + "Update/" + order[1]);
+         return [refused](Operation operation, const std::wstring& source, const std::wstring&) {
+           return operation == Operation::kMove && source == refused ? EACCES : 0;
+         };
+       },
+       false,
+       {C::kOld, C::kOld, C::kOld},
+       {C::kNew, C::kNew, C::kNew},
+       kOldFileList,
+       [](const std::string& program, const Order& order) {
+         std::string failure = "源文件：" + program + "Update/" + order[1] + " 移动到目标文件：" + program + order[1] +
+                               "错误，错误信息：Permission denied";
+         return std::vector<std::string>{failure + "\r\n", kFramedRollback, "回退升级文件成功！",
+                                         " 删除目标文件：" + program + "upgrade.txn 成功！"};
+       }},
+      {"SecondDigestDiffers",
+       [](const std::string& program, const Order& order) { WriteFile(program + "Update/" + order[1], "tampered"); },
+       nullptr,
+       false,
+       {C::kOld, C::kOld, C::kOld},
+       {C::kNew, C::kTampered, C::kNew},
+       kOldFileList,
+       [](const std::string& program, const Order& order) {
+         return std::vector<std::string>{program + "Update/" + order[1] + "文件MD5:" + WideToUtf8(Md5Hex("tampered")) +
+                                             "升级文件不存在或者文件MD5不一致！",
+                                         "回退升级文件成功！"};
+       }},
+      {"SecondUpdateMissing",
+       [](const std::string& program, const Order& order) { fs::remove(program + "Update/" + order[1]); },
+       nullptr,
+       false,
+       {C::kOld, C::kOld, C::kOld},
+       {C::kNew, C::kAbsent, C::kNew},
+       kOldFileList,
+       [](const std::string& program, const Order& order) {
+         return std::vector<std::string>{program + "Update/" + order[1] + "文件MD5:升级文件不存在或者文件MD5不一致！"};
+       }},
+      {"ServerListMissing",
+       [](const std::string& program, const Order&) { fs::remove(program + "Update/filelists.xml"); },
+       nullptr,
+       false,
+       {C::kNew, C::kNew, C::kNew},
+       {C::kAbsent, C::kAbsent, C::kAbsent},
+       kOldFileList,
+       [](const std::string& program, const Order&) {
+         return std::vector<std::string>{" 删除目标文件：" + program + "upgrade.txn 成功！"};
+       }},
+  };
+}
+
+TEST_F(FileUpgradeTest, CommitOutcomes) {
+  for (const auto& c : CommitCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_.path());
+    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
+    FileUpgrade upgrade;
+    Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll", "bin/deep/c.dat"}));
+    ASSERT_EQ(order.size(), 3u);
+    if (c.arrange) c.arrange(program_, order);
+    bool result;
+    {
+      std::optional<FaultFileSystem> fault;
+      if (c.fault) fault.emplace(c.fault(program_, order));
+      result = upgrade.commit();
+    }
+    EXPECT_EQ(result, c.result);
+    for (size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(At(order[i]), Expected(c.targets[i], order[i])) << order[i];
+      EXPECT_EQ(At("Update/" + order[i]), Expected(c.updates[i], order[i])) << order[i];
+    }
+    EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+    EXPECT_EQ(At("filelists.xml"), c.list);
+    std::string log = Log();
+    for (const auto& record : c.records(program_, order)) EXPECT_NE(log.find(record), std::string::npos) << record;
+  }
+}
+
+TEST_F(FileUpgradeTest, EachFailureIsRetriedThreeTimesWithDoublingPauses) {
+  EXPECT_EQ(FileUpgrade::kDefaultRetryPause, std::chrono::milliseconds(2000));
+  WriteFile(program_ + "locked.dll", "x");
+  FileUpgrade upgrade;
+  upgrade.setRetryPause(std::chrono::milliseconds(40));
+  int attempts = 0;
+  FaultFileSystem locked([&](Operation operation, const std::wstring&, const std::wstring&) {
+    if (operation != Operation::kMove && operation != Operation::kCopy && operation != Operation::kDelete) return 0;
+    ++attempts;
+    return EBUSY;
+  });
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(upgrade.MoveFileExRetry(Path("locked.dll"), Path("moved.dll")));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40 + 80 + 160));
+  EXPECT_EQ(attempts, 3);
+  EXPECT_FALSE(upgrade.CopyFileRetry(Path("locked.dll"), Path("copy.dll")));
+  EXPECT_FALSE(upgrade.DeleteFileExRetry(Path("locked.dll")));
+  EXPECT_EQ(attempts, 9);
+
+  std::string log = Log();
+  EXPECT_EQ(Count(log, "[FileUpgrade::MoveFileExRetry@"), 3u) << log;
+  EXPECT_EQ(Count(log, "移动到目标文件：" + program_ + "moved.dll错误，错误信息：Device or resource busy\r\n"), 3u);
+  EXPECT_EQ(Count(log, "复制到目标文件：" + program_ + "copy.dll 错误，错误信息：Device or resource busy\r\n"), 3u);
+  EXPECT_EQ(Count(log, " 删除目标文件：" + program_ + "locked.dll错误，错误信息：Device or resource busy\r\n"), 3u);
+  EXPECT_EQ(Count(log, "ERROR "), 9u);
+}
+
+TEST_F(FileUpgradeTest, RetrySucceedsAfterOneFailure) {
+  WriteFile(program_ + "busy.dll", "x");
+  FileUpgrade upgrade;
+  upgrade.setRetryPause(std::chrono::milliseconds(1));
+  int attempts = 0;
+  FaultFileSystem once([&](Operation operation, const std::wstring&, const std::wstring&) {
+    return operation == Operation::kMove && ++attempts == 1 ? EBUSY : 0;
+  });
+  EXPECT_TRUE(upgrade.MoveFileExRetry(Path("busy.dll"), Path("moved.dll")));
+  EXPECT_EQ(At("moved.dll"), "x");
+  std::string log = Log();
+  EXPECT_EQ(Count(log, "错误，错误信息：Device or resource busy"), 1u);
+  EXPECT_EQ(Count(log, "源文件：" + program_ + "busy.dll 移动到目标文件：" + program_ + "moved.dll 成功！"), 1u);
+}
+
+TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMoved) {
+  for (bool delete_refused : {false, true}) {
+    SCOPED_TRACE(delete_refused ? "delete refused" : "delete allowed");
+    fs::remove_all(root_.path());
+    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
+    FileUpgrade upgrade;
+    Prepare(upgrade, SampleRelease({"ZelClient.exe"}));
+    fs::permissions(program_ + "ZelClient.exe", fs::perms::owner_all);
+    const std::wstring running = Path("ZelClient.exe");
+    bool result;
+    {
+      FaultFileSystem in_use([&](Operation operation, const std::wstring& path, const std::wstring&) {
+        return delete_refused && operation == Operation::kDelete && path == running ? ETXTBSY : 0;
+      });
+      result = upgrade.commit();
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(At("ZelClient.exe"), "new ZelClient.exe");
+    EXPECT_EQ(At("Backup/ZelClient.exe"), "old ZelClient.exe");
+    // The new executable is as runnable as the one it replaced.
+    EXPECT_EQ(fs::status(program_ + "ZelClient.exe").permissions(), fs::perms::owner_all);
+
+    std::string log = Log();
+    const std::string to_backup =
+        program_ + "ZelClient.exe 复制到目标文件：" + program_ + "Backup/ZelClient.exe 成功！";
+    EXPECT_EQ(Count(log, to_backup), 1u) << log;
+    const std::string deleted = " 删除目标文件：" + program_ + "ZelClient.exe";
+    const std::string moved = program_ + "ZelClient.exe 移动到目标文件：" + program_ + "Backup/ZelClient.exe 成功！";
+    EXPECT_EQ(Count(log, deleted + " 成功！"), delete_refused ? 0u : 1u);
+    EXPECT_EQ(Count(log, deleted + "错误，错误信息：Text file busy"), delete_refused ? 3u : 0u);
+    EXPECT_EQ(Count(log, moved), delete_refused ? 1u : 0u);
+  }
+}
+
+TEST_F(FileUpgradeTest, OtherTargetsAreMovedNotCopied) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"ZelWeb.exe"}), L"zelclient.exe");
+  ASSERT_TRUE(upgrade.commit());
+  EXPECT_EQ(Count(Log(), "复制到目标文件"), 0u);
+  EXPECT_EQ(At("Backup/ZelWeb.exe"), "old ZelWeb.exe");
+}
+
+TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"bin/a.dll"}));
+  WriteFile(program_ + "Backup/bin/a.dll", "earlier backup");
+  ASSERT_TRUE(upgrade.commit());
+
+  EXPECT_EQ(At("Backup/bin/a.dll"), "old bin/a.dll");
+  std::regex aside("a\\.dll\\.bak\\.\\d{8}_\\d{6}_" + std::to_string(::getpid()));
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator(program_ + "Backup/bin")) {
+    if (!std::regex_match(entry.path().filename().string(), aside)) continue;
+    ++found;
+    EXPECT_EQ(ReadFile(entry.path().string()), "earlier backup");
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
+  ASSERT_TRUE(upgrade.commit());
+  EXPECT_EQ(At("plugins/new.dll"), "new plugins/new.dll");
+  EXPECT_FALSE(fs::exists(program_ + "Backup/plugins/new.dll"));
+  EXPECT_EQ(At("Backup/a.dll"), "old a.dll");
+}
+
+TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles) {
+  FileUpgrade upgrade;
+  auto files = SampleRelease({"a.dll", "bin/bb.dll", "c/ccc.dll"});
+  Order order = Prepare(upgrade, files);
+  std::vector<std::pair<double, double>> progress;
+  upgrade.setProgressCallback([&](double done, double total) { progress.emplace_back(done, total); });
+
+  std::vector<std::string> journals;  // as found just before each file moves in
+  {
+    FaultFileSystem observer([&](Operation operation, const std::wstring& source, const std::wstring&) {
+      if (operation == Operation::kMove && WideToUtf8(source).starts_with(program_ + "Update/") &&
+          !WideToUtf8(source).ends_with("filelists.xml")) {
+        journals.push_back(ReadFile(program_ + "upgrade.txn").value_or("<none>"));
+      }
+      return 0;
+    });
+    ASSERT_TRUE(upgrade.commit());
+  }
+
+  ASSERT_EQ(journals.size(), 3u);
+  for (size_t file = 0; file < 3; ++file) {
+    std::string expected;
+    for (size_t i = 0; i < 3; ++i) {
+      expected += program_ + order[i] + "|" + program_ + "Backup/" + order[i] + "|" + program_ + "Update/" + order[i] +
+                  "|" + (i < file ? "1" : "0") + "\r\n";
+    }
+    EXPECT_EQ(journals[file], expected);
+  }
+  double total = 0;
+  for (const auto& file : files) total += static_cast<double>(file.new_content.size());
+  ASSERT_EQ(progress.size(), 3u);
+  double done = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    done += static_cast<double>(("new " + order[i]).size());
+    EXPECT_EQ(progress[i], std::make_pair(done, total));
+  }
+}
+
+TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenDoesNotStopTheReplacement) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
+  bool result;
+  {
+    FaultFileSystem full([](Operation operation, const std::wstring&, const std::wstring&) {
+      return operation == Operation::kReplace ? ENOSPC : 0;
+    });
+    result = upgrade.commit();
+  }
+  EXPECT_TRUE(result);
+  EXPECT_EQ(At("a.dll"), "new a.dll");
+  EXPECT_EQ(At("filelists.xml"), kNewFileList);
+}
+
+TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedKeepsTheOldList) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"a.dll"}));
+  const std::wstring journal = upgrade.journalPath();
+  bool result;
+  {
+    FaultFileSystem stuck([&](Operation operation, const std::wstring& path, const std::wstring&) {
+      return operation == Operation::kDelete && path == journal ? EIO : 0;
+    });
+    result = upgrade.commit();
+  }
+  EXPECT_FALSE(result);
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  // The next start rolls the files back to match the list that stayed.
+  FileUpgrade recovery;
+  recovery.loadJournal();
+  EXPECT_TRUE(recovery.rollback());
+  EXPECT_EQ(At("a.dll"), "old a.dll");
+}
+
+TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
+  FileUpgrade upgrade;
+  Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
+  const std::wstring first_backup = Path("Backup/" + order[0]);
+  const std::wstring second_update = Path("Update/" + order[1]);
+  bool result;
+  {
+    FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+      return operation == Operation::kMove && (source == first_backup || source == second_update) ? EIO : 0;
+    });
+    result = upgrade.commit();
+  }
+  EXPECT_FALSE(result);
+  ASSERT_TRUE(fs::exists(program_ + "upgrade.txn"));
+  EXPECT_EQ(Count(Log(), "回退升级文件成功！"), 0u);
+
+  FileUpgrade recovery;
+  recovery.loadJournal();
+  ASSERT_EQ(recovery.entries().size(), 3u);
+  EXPECT_TRUE(recovery.rollback());
+  for (const auto& relative : order) {
+    EXPECT_EQ(At(relative), "old " + relative);
+    EXPECT_EQ(At("Update/" + relative), "new " + relative);
+  }
+}
+
+TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
+  struct Case {
+    const char* name;
+    bool done;
+    bool target;  // new file in place
+    bool backup;  // old file in Backup/
+    bool update;  // new file in Update/
+    const char* expected_target;
+    const char* expected_update;
+  } cases[] = {
+      {"DoneAndBackedUp", true, true, true, false, "old", "new"},
+      {"DoneBackupAlreadyRestored", true, false, false, true, nullptr, "new"},
+      {"ReplacedButNotYetJournaled", false, true, true, false, "old", "new"},
+      {"CaughtBetweenTheTwoMoves", false, false, true, true, "old", "new"},
+      {"NotStartedWithBackupFromEarlier", false, true, true, true, "new", "new"},
+      {"NotStarted", false, true, false, true, "new", "new"},
+      {"DoneWithoutPredecessor", true, true, false, false, "new", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_.path());
+    if (c.target) WriteFile(program_ + "x.dll", "new");
+    if (c.backup) WriteFile(program_ + "Backup/x.dll", "old");
+    if (c.update) WriteFile(program_ + "Update/x.dll", "new");
+    WriteFile(program_ + "upgrade.txn",
+              FormatJournal({{Path("x.dll"), Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}}));
+    FileUpgrade recovery;
+    recovery.loadJournal();
+    EXPECT_TRUE(recovery.rollback());
+    EXPECT_EQ(At("x.dll"), c.expected_target ? std::optional<std::string>(c.expected_target) : std::nullopt);
+    EXPECT_EQ(At("Update/x.dll"), c.expected_update ? std::optional<std::string>(c.expected_update) : std::nullopt);
+  }
+}
+
+TEST_F(FileUpgradeTest, PrepareMakesTheFoldersAndEmptiesTheBackups) {
+  WriteFile(program_ + "Backup/old/leftover.dll", "x");
+  FileUpgrade upgrade;
+  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe"));
+  EXPECT_TRUE(fs::is_directory(program_ + "Update"));
+  EXPECT_TRUE(fs::is_directory(program_ + "Backup"));
+  EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
+  EXPECT_FALSE(upgrade.buildEntries());
+  EXPECT_FALSE(upgrade.commit());
+  EXPECT_EQ(upgrade.journalPath(), Path("upgrade.txn"));
+}
+
+TEST_F(FileUpgradeTest, PrepareRestoresAnInterruptedRunBeforeEmptyingTheBackups) {
+  // An earlier run moved a.dll to its backup and was stopped before the new file moved in.
+  WriteFile(program_ + "Backup/a.dll", "old a.dll");
+  WriteFile(program_ + "Update/a.dll", "new a.dll");
+  WriteFile(program_ + "upgrade.txn",
+            FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", false}}));
+
+  FileUpgrade upgrade;
+  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe"));
+  EXPECT_EQ(At("a.dll"), "old a.dll");
+  EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
+}
+
+TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
+  struct Case {
+    const wchar_t* localpath;
+    const wchar_t* name;
+  } cases[] = {
+      {L"/../", L"evil.so"}, {L"/", L"../evil.so"}, {L"/bin/./", L"a.dll"},
+      {L"/", L"a|b.dll"},    {L"/", L"a\r\nb.dll"}, {L"/bin/", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(std::wstring(c.localpath) + c.name));
+    fs::remove_all(root_.path());
+    StageRelease(program_, SampleRelease({"a.dll"}));
+    FileMap updates = MakeUpdateList(program_, SampleRelease({"a.dll"}));
+    FileInfo bad;
+    bad.localpath = c.localpath;
+    bad.name = c.name;
+    const std::wstring key = Path("").substr(0, program_.size() - 1) + c.localpath + c.name;
+    updates[key] = bad;
+
+    FileUpgrade upgrade;
+    upgrade.prepare(updates, L"ZelClient.exe");
+    EXPECT_FALSE(upgrade.commit());
+    EXPECT_EQ(At("a.dll"), "old a.dll");
+    EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+    EXPECT_NE(Log().find("升级文件路径不合法：" + WideToUtf8(key)), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,93 @@
+// Runs one replacement, or one start-up recovery, in a program folder and ends itself with SIGKILL just before
+// its n-th change to the disk.
+//   upgrade_crash_child commit|recover <program folder/> <n> <torn> [<trace file>]
+// n = 0 never kills. torn = 1 makes a copy or a journal write stop half way before the kill. With n = 0 and a
+// trace file, the kinds of all changes are written there, one a line.
+// Exit: 0 commit true or recovery done, 1 commit false, 2 wrong use.
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/app/program_folder.h"
+#include "platform/fs/file_system.h"
+#include "platform/text/wide_text.h"
+#include "tests/platform/fs/fault_file_system.h"
+#include "tests/updater/upgrade/crash_release.h"
+#include "updater/log/updater_log.h"
+#include "updater/upgrade/file_upgrade.h"
+
+namespace {
+
+using zel::FaultFileSystem;
+using Operation = FaultFileSystem::Operation;
+
+const char* KindName(Operation operation) {
+  switch (operation) {
+    case Operation::kCreateFolders:
+      return "create";
+    case Operation::kCopy:
+      return "copy";
+    case Operation::kMove:
+      return "move";
+    case Operation::kDelete:
+      return "delete";
+    case Operation::kDeleteFolder:
+      return "delete-folder";
+    case Operation::kReplace:
+      return "journal";
+    default:
+      return nullptr;
+  }
+}
+
+// Leaves what a copy or a journal write interrupted half way leaves behind.
+void Tear(Operation operation, const std::wstring& first, const std::wstring& second) {
+  if (operation == Operation::kCopy) {
+    auto content = zel::ReadFile(zel::WideToUtf8(first)).value_or("");
+    zel::WriteFile(zel::WideToUtf8(second), content.substr(0, content.size() / 2));
+  } else if (operation == Operation::kReplace) {
+    zel::WriteFile(zel::WideToUtf8(first) + ".tmp", "torn|journ");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) return 2;
+  const std::string mode = argv[1];
+  const std::string program = argv[2];
+  const long kill_at = std::atol(argv[3]);
+  const bool torn = std::string(argv[4]) == "1";
+  std::ofstream trace;
+  if (argc > 5) trace.open(argv[5], std::ios::trunc);
+
+  zel::OverrideProgramFolder(zel::Utf8ToWide(program));
+  zel::OpenUpdaterLog(zel::Utf8ToWide(program + "../Logs"));
+  long changes = 0;
+  FaultFileSystem killer([&](Operation operation, const std::wstring& first, const std::wstring& second) {
+    const char* kind = KindName(operation);
+    if (!kind) return 0;
+    ++changes;
+    if (trace.is_open()) trace << kind << "\n" << std::flush;
+    if (changes == kill_at) {
+      if (torn) Tear(operation, first, second);
+      ::raise(SIGKILL);
+    }
+    return 0;
+  });
+
+  zel::FileUpgrade upgrade;
+  upgrade.setRetryPause(std::chrono::milliseconds(1));
+  if (mode == "recover") {
+    if (zel::Files().Exists(upgrade.journalPath())) {
+      upgrade.loadJournal();
+      upgrade.rollback();
+    }
+    return 0;
+  }
+  if (mode != "commit") return 2;
+  upgrade.prepare(zel::MakeUpdateList(program, zel::CrashTestRelease()), zel::kCrashTestProcess);
+  return upgrade.commit() ? 0 : 1;
+}

@@ -1,0 +1,203 @@
+// Kills a replacement (and a recovery) with SIGKILL at every change it makes to the disk, torn half way
+// where a change can tear, and at arbitrary moments; after each kill the start-up recovery must leave the
+// installation wholly the old release, or wholly the new one when the replacement got that far, with
+// nothing lost, and a later attempt must still succeed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/app/program_folder.h"
+#include "platform/text/wide_text.h"
+#include "tests/platform/process/child_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/updater/upgrade/crash_release.h"
+#include "updater/upgrade/file_upgrade.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+enum class Release { kOld, kNew, kMixed };
+
+class UpgradeCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = root_.path().string() + "/app/";
+    OverrideProgramFolder(Utf8ToWide(program_));
+  }
+  void TearDown() override {
+    OverrideProgramFolder(L"");
+    std::cout << "kill points tried: " << kill_points_ << std::endl;
+    RecordProperty("kill_points", kill_points_);
+  }
+
+  // The same folder every time, so that the replacement visits the files in the same order.
+  void Stage(bool failing) {
+    fs::remove_all(root_.path());
+    StageRelease(program_, CrashTestRelease());
+    if (failing) WriteFile(program_ + "Update/bin/sub/c.dat", "damaged in transfer");
+  }
+
+  int Run(const std::string& mode, long kill_at, bool torn, const std::string& trace = {}) {
+    std::vector<std::string> arguments{mode, program_, std::to_string(kill_at), torn ? "1" : "0"};
+    if (!trace.empty()) arguments.push_back(trace);
+    ChildProcess child(ZEL_UPGRADE_CRASH_CHILD, arguments);
+    auto status = child.Wait(milliseconds(60000));
+    EXPECT_TRUE(status) << "the child did not end";
+    return status.value_or(-1);
+  }
+
+  // The kinds of change that an uninterrupted run makes, in order.
+  std::vector<std::string> Trace(bool failing) {
+    Stage(failing);
+    const std::string trace = (root_.path().parent_path() / ("trace-" + std::to_string(::getpid()))).string();
+    Run("commit", 0, false, trace);
+    std::vector<std::string> kinds;
+    std::ifstream file(trace);
+    for (std::string line; std::getline(file, line);) kinds.push_back(line);
+    fs::remove(trace);
+    return kinds;
+  }
+
+  // What the verify stage does at start-up.
+  void Recover() {
+    FileUpgrade recovery;
+    if (!fs::exists(program_ + "upgrade.txn")) return;
+    recovery.loadJournal();
+    recovery.rollback();
+  }
+
+  Release Classify() const {
+    bool old_release = true;
+    bool new_release = true;
+    for (const auto& file : CrashTestRelease()) {
+      auto content = ReadFile(program_ + file.relative);
+      if (content != file.new_content) new_release = false;
+      // A file that came with the new release may stay after a rollback; it replaces nothing.
+      if (file.old_content ? content != file.old_content : content && content != file.new_content) {
+        old_release = false;
+      }
+    }
+    return old_release ? Release::kOld : new_release ? Release::kNew : Release::kMixed;
+  }
+
+  void CheckRecovered(int status, bool failing, const std::string& context) {
+    SCOPED_TRACE(context);
+    ++kill_points_;
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const bool finished = WIFEXITED(status);
+    ASSERT_TRUE(killed || finished) << status;
+    Recover();
+    const Release release = Classify();
+    const auto list = ReadFile(program_ + "filelists.xml");
+    if (finished && WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(release, Release::kNew);
+      EXPECT_EQ(list, kNewFileList);
+      EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+    } else if (finished) {
+      EXPECT_EQ(release, Release::kOld);
+      EXPECT_EQ(list, kOldFileList);
+      EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+    } else {
+      ASSERT_NE(release, Release::kMixed);
+      if (failing) {
+        EXPECT_EQ(release, Release::kOld);
+      }
+      if (release == Release::kOld) {
+        EXPECT_EQ(list, kOldFileList);
+      }
+      if (release == Release::kNew) {
+        // Only a run that got past its journal ends new; the old files are all still in Backup/.
+        for (const auto& file : CrashTestRelease()) {
+          if (file.old_content) {
+            EXPECT_EQ(ReadFile(program_ + "Backup/" + file.relative), file.old_content);
+          }
+        }
+      }
+    }
+    CheckNextAttemptSucceeds();
+  }
+
+  // The download brings back what is missing under Update/; then a new replacement must succeed.
+  void CheckNextAttemptSucceeds() {
+    for (const auto& file : CrashTestRelease()) WriteFile(program_ + "Update/" + file.relative, file.new_content);
+    WriteFile(program_ + "Update/filelists.xml", kNewFileList);
+    FileUpgrade upgrade;
+    upgrade.setRetryPause(milliseconds(1));
+    upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess);
+    EXPECT_TRUE(upgrade.commit());
+    EXPECT_EQ(Classify(), Release::kNew);
+    EXPECT_EQ(ReadFile(program_ + "filelists.xml"), kNewFileList);
+  }
+
+  void KillAtEveryChange(bool failing) {
+    const auto kinds = Trace(failing);
+    ASSERT_GT(kinds.size(), 10u);
+    for (size_t change = 1; change <= kinds.size(); ++change) {
+      for (bool torn : {false, true}) {
+        if (torn && kinds[change - 1] != "copy" && kinds[change - 1] != "journal") continue;
+        Stage(failing);
+        int status = Run("commit", static_cast<long>(change), torn);
+        CheckRecovered(status, failing,
+                       "killed before change " + std::to_string(change) + " (" + kinds[change - 1] + ")" +
+                           (torn ? " torn half way" : ""));
+        if (HasFatalFailure()) return;
+      }
+    }
+    Stage(failing);
+    CheckRecovered(Run("commit", 0, false), failing, "not killed");
+  }
+
+  TempFolder root_;
+  std::string program_;
+  int kill_points_ = 0;
+};
+
+TEST_F(UpgradeCrashTest, EveryKillDuringAReplacementIsRecovered) { KillAtEveryChange(false); }
+
+TEST_F(UpgradeCrashTest, EveryKillDuringAFailingReplacementAndItsRollbackIsRecovered) { KillAtEveryChange(true); }
+
+TEST_F(UpgradeCrashTest, InterruptedRecoveryIsRecoveredAgain) {
+  const auto kinds = Trace(false);
+  for (size_t change = 4; change <= kinds.size(); change += 5) {
+    // Recovery itself is killed at each of its changes until it runs through.
+    for (long recovery_change = 1; recovery_change < 100; ++recovery_change) {
+      Stage(false);
+      int status = Run("commit", static_cast<long>(change), false);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      int recovery = Run("recover", recovery_change, false);
+      CheckRecovered(status, false,
+                     "replacement killed before change " + std::to_string(change) + ", recovery before change " +
+                         std::to_string(recovery_change));
+      if (HasFatalFailure() || WIFEXITED(recovery)) break;
+    }
+  }
+}
+
+TEST_F(UpgradeCrashTest, KillsAtArbitraryMomentsAreRecovered) {
+  Stage(false);
+  auto start = std::chrono::steady_clock::now();
+  Run("commit", 0, false);
+  const auto duration = std::chrono::steady_clock::now() - start;
+  constexpr int kMoments = 30;
+  for (int moment = 0; moment < kMoments; ++moment) {
+    Stage(false);
+    ChildProcess child(ZEL_UPGRADE_CRASH_CHILD, {"commit", program_, "0", "0"});
+    std::this_thread::sleep_for(duration * moment / kMoments);
+    child.Kill();
+    auto status = child.Wait(milliseconds(60000));
+    ASSERT_TRUE(status);
+    CheckRecovered(*status, false, "killed after " + std::to_string(moment) + "/" + std::to_string(kMoments));
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,257 @@
+#include "updater/upgrade/file_upgrade.h"
+
+#include <ctime>
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
+#include "platform/fs/file_mode.h"
+#include "platform/fs/file_system.h"
+#include "platform/process/process_list.h"
+#include "platform/text/wide_text.h"
+#include "updater/common/folder_tools.h"
+#include "updater/common/system_error_text.h"
+#include "updater/filelist/file_md5.h"
+#include "updater/log/updater_log.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kAttempts = 3;
+const std::string kStars(55, '*');
+
+bool EnsureFolder(const std::wstring& folder) { return Files().IsFolder(folder) || Files().CreateFolders(folder); }
+
+// Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
+std::wstring AsideName(const std::wstring& backup) {
+  static std::mutex clock_mutex;
+  std::tm now{};
+  {
+    std::lock_guard lock(clock_mutex);
+    std::time_t seconds = std::time(nullptr);
+    now = *std::localtime(&seconds);
+  }
+  wchar_t suffix[64];
+  std::swprintf(suffix, std::size(suffix), L".bak.%04d%02d%02d_%02d%02d%02d_%u", now.tm_year + 1900, now.tm_mon + 1,
+                now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, CurrentProcessId());
+  return backup + suffix;
+}
+
+bool HasDotComponent(std::wstring_view relative) {
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find(L'/', start);
+    if (end == std::wstring_view::npos) end = relative.size();
+    std::wstring_view part = relative.substr(start, end - start);
+    if (part == L"." || part == L"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+FileUpgrade::FileUpgrade()
+    : root_(ProgramFolder()),
+      update_folder_(root_ + L"Update"),
+      backup_folder_(root_ + L"Backup"),
+      journal_(root_ + L"upgrade.txn") {}
+
+bool FileUpgrade::prepare(const FileMap& updates, const std::wstring& processName) {
+  if (!Files().IsFolder(update_folder_)) Files().CreateFolders(update_folder_);
+  // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
+  // and keep them when that fails.
+  bool keep_backups = false;
+  if (Files().Exists(journal_)) {
+    loadJournal();
+    keep_backups = !rollback();
+  }
+  if (!Files().IsFolder(backup_folder_)) {
+    Files().CreateFolders(backup_folder_);
+  } else if (!keep_backups) {
+    EmptyFolder(backup_folder_);
+  }
+  running_executable_ = root_ + processName;
+  updates_ = updates;
+  return true;
+}
+
+bool FileUpgrade::buildEntries() {
+  if (updates_.empty()) return false;
+  std::vector<UpgradeEntry> entries;
+  double total = 0;
+  for (const auto& [key, info] : updates_) {
+    UpgradeEntry entry{key,
+                       backup_folder_ + info.localpath + info.name,
+                       update_folder_ + info.localpath + info.name,
+                       static_cast<std::uint32_t>(info.filesize),
+                       info.md5,
+                       false};
+    if (info.name.empty() || HasDotComponent(info.localpath + info.name) || !isInsideProgramFolder(entry.target) ||
+        !IsJournalSafePath(entry.target) || !IsJournalSafePath(entry.backup) || !IsJournalSafePath(entry.update)) {
+      ZLOG_ERROR << "升级文件路径不合法：" << key;
+      return false;
+    }
+    total += entry.filesize;
+    entries.push_back(std::move(entry));
+  }
+  entries_ = std::move(entries);
+  total_ = total;
+  return true;
+}
+
+bool FileUpgrade::isInsideProgramFolder(const std::wstring& path) const {
+  return path.size() > root_.size() && path.starts_with(root_) && !HasDotComponent(path.substr(root_.size()));
+}
+
+bool FileUpgrade::writeJournal() { return Files().ReplaceFileContent(journal_, FormatJournal(entries_)); }
+
+void FileUpgrade::loadJournal() {
+  std::ifstream file(WideToUtf8(journal_), std::ios::binary);
+  if (!file) return;
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  entries_ = ParseJournal(text);
+}
+
+bool FileUpgrade::commit() {
+  ZLOG_INFO << kStars << "开始更新文件" << kStars;
+  if (!buildEntries()) return false;
+  writeJournal();
+  for (auto& entry : entries_) {
+    if (!replaceFile(entry)) {
+      if (rollback() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
+      return false;
+    }
+    finished_ += entry.filesize;
+    if (progress_) progress_(finished_, total_);
+    entry.done = true;
+    writeJournal();
+  }
+  // A journal that outlived the run would roll the new files back at the next start while the new list
+  // stays: keep the old list then, so that the update is offered again.
+  if (Files().Exists(journal_) && !DeleteFileExRetry(journal_)) return false;
+  const std::wstring server_list = root_ + L"Update/filelists.xml";
+  if (!Files().Exists(server_list)) return false;
+  return MoveFileExRetry(server_list, root_ + L"filelists.xml");
+}
+
+bool FileUpgrade::replaceFile(const UpgradeEntry& entry) {
+  if (!EnsureFolder(ParentFolder(entry.backup))) return false;
+
+  const bool present = Files().Exists(entry.update);
+  const std::wstring digest = present ? GetFileMd5(entry.update) : std::wstring();
+  if (!present || digest != entry.md5) {
+    ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
+    return false;
+  }
+
+  const bool replacing = Files().Exists(entry.target);
+  if (replacing) {
+    if (Files().Exists(entry.backup) && !MoveFileExRetry(entry.backup, AsideName(entry.backup))) return false;
+    if (entry.target == running_executable_) {
+      if (!CopyDeleteFileRetry(entry.target, entry.backup) && !MoveFileExRetry(entry.target, entry.backup)) {
+        return false;
+      }
+    } else if (!MoveFileExRetry(entry.target, entry.backup)) {
+      return false;
+    }
+    // The new file takes over what the installed one was allowed (an executable stays executable).
+    CopyFileMode(entry.backup, entry.update);
+  }
+
+  if (!EnsureFolder(ParentFolder(entry.target))) return false;
+  return MoveFileExRetry(entry.update, entry.target);
+}
+
+bool FileUpgrade::needsRestore(const UpgradeEntry& entry) const {
+  if (!Files().Exists(entry.backup)) return false;
+  if (entry.done) return true;
+  // Not marked done: replaced but not yet journaled (the update file was consumed), or interrupted after the
+  // installed file went to its backup (the target is missing). With both target and update file present the
+  // backup is older than this run.
+  return !Files().Exists(entry.target) || !Files().Exists(entry.update);
+}
+
+bool FileUpgrade::rollback() {
+  ZLOG_INFO << kStars << "开始回退文件" << kStars;
+  for (const auto& entry : entries_) {
+    if (needsRestore(entry) && !restoreFile(entry)) return false;
+  }
+  ZLOG_INFO << "回退升级文件成功！";
+  return true;
+}
+
+bool FileUpgrade::restoreFile(const UpgradeEntry& entry) {
+  if (!EnsureFolder(ParentFolder(entry.backup))) return false;
+  const bool has_backup = Files().Exists(entry.backup);
+  // The new file goes back to its update path, where the next attempt finds it.
+  if (has_backup && Files().Exists(entry.target) &&
+      (!EnsureFolder(ParentFolder(entry.update)) || !MoveFileExRetry(entry.target, entry.update))) {
+    return false;
+  }
+  if (!EnsureFolder(ParentFolder(entry.target))) return false;
+  if (!has_backup) return true;
+  return MoveFileExRetry(entry.backup, entry.target);
+}
+
+template <typename Operation, typename Record>
+bool FileUpgrade::retry(Operation operation, Record record) {
+  auto pause = retry_pause_;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (operation()) {
+      record(nullptr);
+      return true;
+    }
+    const std::wstring error = GetSystemErrorText(LastSystemError());
+    record(&error);
+    std::this_thread::sleep_for(pause);
+    pause *= 2;
+  }
+  return false;
+}
+
+bool FileUpgrade::CopyFileRetry(const std::wstring& source, const std::wstring& destination) {
+  return retry([&] { return Files().CopyFile(source, destination); },
+               [&](const std::wstring* error) {
+                 if (!error) {
+                   ZLOG_INFO << "源文件：" << source << " 复制到目标文件：" << destination << " 成功！";
+                 } else {
+                   ZLOG_ERROR << "源文件：" << source << " 复制到目标文件：" << destination << " 错误，错误信息："
+                              << *error;
+                 }
+               });
+}
+
+bool FileUpgrade::MoveFileExRetry(const std::wstring& source, const std::wstring& destination) {
+  return retry([&] { return Files().MoveFile(source, destination); },
+               [&](const std::wstring* error) {
+                 if (!error) {
+                   ZLOG_INFO << "源文件：" << source << " 移动到目标文件：" << destination << " 成功！";
+                 } else {
+                   ZLOG_ERROR << "源文件：" << source << " 移动到目标文件：" << destination << "错误，错误信息："
+                              << *error;
+                 }
+               });
+}
+
+bool FileUpgrade::DeleteFileExRetry(const std::wstring& path) {
+  return retry([&] { return Files().DeleteFile(path); },
+               [&](const std::wstring* error) {
+                 if (!error) {
+                   ZLOG_INFO << " 删除目标文件：" << path << " 成功！";
+                 } else {
+                   ZLOG_ERROR << " 删除目标文件：" << path << "错误，错误信息：" << *error;
+                 }
+               });
+}
+
+bool FileUpgrade::CopyDeleteFileRetry(const std::wstring& source, const std::wstring& destination) {
+  return CopyFileRetry(source, destination) && DeleteFileExRetry(source);
+}
+
+}  // namespace zel
