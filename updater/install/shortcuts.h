@@ -1,0 +1,47 @@
+// The client's launchers: desktop entries on the user's desktop and in the menus' applications folder, with
+// one sub-folder per product name. Any thread; each call does its own file work and keeps nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// What a launcher's file name ends in.
+inline constexpr std::wstring_view kShortcutSuffix = L".desktop";
+
+std::wstring GetDesktopFolder();
+// Where the start menu's program folders live (the applications folder of the menus).
+std::wstring GetCommonProgramsFolder();
+
+// A name that stays one file name inside a folder: not empty, not "." or "..", no "/".
+bool IsPlainFileName(std::wstring_view name);
+
+// Deletes every launcher in `folder` whose file name contains `pattern`; false when the folder cannot be
+// listed.
+bool DeleteDesktopShortcuts(const std::wstring& folder, const std::wstring& pattern);
+
+// Writes folder + "/" + name + ".desktop"; empty arguments, working folder and icon are left out.
+bool CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,
+                    const std::wstring& arguments, const std::wstring& working_folder, const std::wstring& icon);
+
+// True when the launcher already starts `target` (ignoring case) or was pointed at it; false when it cannot
+// be read, `target` does not exist or saving failed.
+bool RefreshShortcutTarget(const std::wstring& shortcut, const std::wstring& target);
+
+// The launcher's program lies in the running program's folder or below it (ignoring case).
+bool IsShortcutIntoProgramFolder(const std::wstring& shortcut);
+
+bool GetShortcutTarget(const std::wstring& shortcut, std::wstring& target);
+
+// Deletes the files of `folder` and of its sub-folders, keeping the folders; links are removed, never
+// followed. True when the folder could be listed and every deletion succeeded.
+bool DeleteFolderFiles(const std::wstring& folder);
+
+// Launchers under the applications folder changed: refresh the menus' database.
+void NotifyShellChange(const std::wstring& path);
+
+// Absolute and normalised, without a trailing separator (except for "/" itself).
+std::wstring GetFullPathTrimmed(const std::wstring& path);
+
+}  // namespace zel
