@@ -15,6 +15,7 @@
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
 #include "updater/common/system_error_text.h"
+#include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
 #include "updater/log/updater_log.h"
 
@@ -40,18 +41,6 @@ std::wstring AsideName(const std::wstring& backup) {
   std::swprintf(suffix, std::size(suffix), L".bak.%04d%02d%02d_%02d%02d%02d_%u", now.tm_year + 1900, now.tm_mon + 1,
                 now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, CurrentProcessId());
   return backup + suffix;
-}
-
-bool HasDotComponent(std::wstring_view relative) {
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find(L'/', start);
-    if (end == std::wstring_view::npos) end = relative.size();
-    std::wstring_view part = relative.substr(start, end - start);
-    if (part == L"." || part == L"..") return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 }  // namespace
@@ -92,8 +81,9 @@ bool FileUpgrade::buildEntries() {
                        static_cast<std::uint32_t>(info.filesize),
                        info.md5,
                        false};
-    if (info.name.empty() || HasDotComponent(info.localpath + info.name) || !isInsideProgramFolder(entry.target) ||
-        !IsJournalSafePath(entry.target) || !IsJournalSafePath(entry.backup) || !IsJournalSafePath(entry.update)) {
+    // The list comes from the server: every path must stay inside the program folder and fit a journal line.
+    if (!StaysInsideFolder(info) || key != FileListKey(root_, info) || !IsJournalSafePath(entry.target) ||
+        !IsJournalSafePath(entry.backup) || !IsJournalSafePath(entry.update)) {
       ZLOG_ERROR << "升级文件路径不合法：" << key;
       return false;
     }
@@ -103,10 +93,6 @@ bool FileUpgrade::buildEntries() {
   entries_ = std::move(entries);
   total_ = total;
   return true;
-}
-
-bool FileUpgrade::isInsideProgramFolder(const std::wstring& path) const {
-  return path.size() > root_.size() && path.starts_with(root_) && !HasDotComponent(path.substr(root_.size()));
 }
 
 bool FileUpgrade::writeJournal() { return Files().ReplaceFileContent(journal_, FormatJournal(entries_)); }

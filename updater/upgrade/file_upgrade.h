@@ -6,17 +6,14 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "updater/filelist/file_info.h"
+#include "updater/http/progress_callback.h"
 #include "updater/upgrade/upgrade_journal.h"
 
 namespace zel {
-
-// Progress as (done, total) in bytes.
-using ProgressCallback = std::function<void(double done, double total)>;
 
 class FileUpgrade {
  public:
@@ -64,7 +61,6 @@ class FileUpgrade {
   bool retry(Operation operation, Record record);
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
-  bool isInsideProgramFolder(const std::wstring& path) const;
 
   std::wstring root_;
   std::wstring update_folder_;

@@ -1,7 +1,5 @@
 #include "platform/registry/registry_key.h"
 
-#include <stdlib.h>
-
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <gtest/gtest.h>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/text/wide_text.h"
+#include "tests/support/scoped_environment_variable.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -21,21 +20,8 @@ const char kKeyFile[] = "HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVe
 
 class RegistryKeyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = ::getenv("ZEL_REGISTRY_ROOT");
-    if (old) saved_ = old;
-    ::setenv("ZEL_REGISTRY_ROOT", (root_.path() / "registry/").c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      ::setenv("ZEL_REGISTRY_ROOT", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("ZEL_REGISTRY_ROOT");
-    }
-  }
-
   TempFolder root_;
-  std::optional<std::string> saved_;
+  ScopedEnvironmentVariable store_root_{"ZEL_REGISTRY_ROOT", (root_.path() / "registry/").string()};
 };
 
 TEST_F(RegistryKeyTest, SetsValuesOfAnExistingKeyAndKeepsTheOthers) {
@@ -78,16 +64,9 @@ TEST_F(RegistryKeyTest, NamesThatWouldLeaveTheStoreNameNoKey) {
 }
 
 TEST_F(RegistryKeyTest, RootDefaultsToTheUsersDataFolder) {
-  ::unsetenv("ZEL_REGISTRY_ROOT");
-  const char* data = ::getenv("XDG_DATA_HOME");
-  std::optional<std::string> saved_data = data ? std::optional<std::string>(data) : std::nullopt;
-  ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+  store_root_.Unset();
+  ScopedEnvironmentVariable data("XDG_DATA_HOME", "/srv/data");
   EXPECT_EQ(RegistryRoot(), L"/srv/data/zel/registry");
-  if (saved_data) {
-    ::setenv("XDG_DATA_HOME", saved_data->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

@@ -1,48 +1,18 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <map>
-#include <optional>
 
 #include "platform/shell/desktop_database.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/user_folders.h"
 #include "platform/text/wide_text.h"
+#include "tests/support/scoped_environment_variable.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets variables for one test and puts the old values back.
-class Environment {
- public:
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = ::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(DesktopEntryTest, WritesAnExecutableApplicationEntry) {
   TempFolder folder;
@@ -105,39 +75,40 @@ TEST(DesktopEntryTest, UnreadableEntriesAreRefused) {
 
 TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
   TempFolder folder;
-  Environment environment;
   const std::string home = folder.path().string();
-  environment.Set("HOME", home);
-  environment.Set("XDG_CONFIG_HOME", std::nullopt);
-  environment.Set("XDG_DATA_HOME", std::nullopt);
-  environment.Set("XDG_DESKTOP_DIR", std::nullopt);
+  ScopedEnvironmentVariable home_variable("HOME", home);
+  ScopedEnvironmentVariable config("XDG_CONFIG_HOME", "");
+  ScopedEnvironmentVariable data("XDG_DATA_HOME", "");
+  ScopedEnvironmentVariable desktop("XDG_DESKTOP_DIR", "");
+  config.Unset();
+  data.Unset();
+  desktop.Unset();
   EXPECT_EQ(DesktopFolder(), Utf8ToWide(home + "/Desktop"));
   EXPECT_EQ(ApplicationsFolder(), Utf8ToWide(home + "/.local/share/applications"));
 
   folder.Write(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
   EXPECT_EQ(DesktopFolder(), Utf8ToWide(home + "/桌面"));
   folder.Write("elsewhere/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk/\"\n");
-  environment.Set("XDG_CONFIG_HOME", home + "/elsewhere");
+  config.Set(home + "/elsewhere");
   EXPECT_EQ(DesktopFolder(), L"/srv/desk");
 
-  environment.Set("XDG_DESKTOP_DIR", "/tmp/desk/");
-  environment.Set("XDG_DATA_HOME", "/tmp/data/");
+  desktop.Set("/tmp/desk/");
+  data.Set("/tmp/data/");
   EXPECT_EQ(DesktopFolder(), L"/tmp/desk");
   EXPECT_EQ(ApplicationsFolder(), L"/tmp/data/applications");
 }
 
 TEST(DesktopDatabaseTest, RunsTheToolWhenItIsThere) {
   TempFolder folder;
-  Environment environment;
   const std::string calls = (folder.path() / "calls.txt").string();
   folder.Write("bin/update-desktop-database", "#!/bin/sh\necho \"$@\" >> '" + calls + "'\n");
   fs::permissions(folder.path() / "bin" / "update-desktop-database", fs::perms::owner_all);
 
-  environment.Set("PATH", (folder.path() / "empty").string());
+  ScopedEnvironmentVariable path("PATH", (folder.path() / "empty").string());
   RefreshDesktopDatabase(folder.Path("apps"));
   EXPECT_FALSE(fs::exists(calls));
 
-  environment.Set("PATH", (folder.path() / "bin").string());
+  path.Set((folder.path() / "bin").string());
   RefreshDesktopDatabase(folder.Path("my apps"));
   EXPECT_EQ(folder.Read("calls.txt"), "-q " + (folder.path() / "my apps").string() + "\n");
 }

@@ -12,8 +12,8 @@
 #include "platform/process/process_list.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
-#include "updater/log/updater_log.h"
 #include "updater/process/launch_program.h"
 
 namespace zel {
@@ -32,19 +32,7 @@ bool Contains(const std::vector<std::uint32_t>& ids, pid_t pid) {
 
 class ProcessTerminatorTest : public ::testing::Test {
  protected:
-  // The log opens once per process, so the cases of one run share it and each reads what it added.
-  static void SetUpTestSuite() {
-    log_folder_ = new TempFolder;
-    OpenUpdaterLog(log_folder_->Path("Logs"));
-  }
-  static void TearDownTestSuite() {
-    delete log_folder_;
-    log_folder_ = nullptr;
-  }
-  void SetUp() override {
-    OverrideProgramFolder(program_.Path("app"));
-    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
-  }
+  void SetUp() override { OverrideProgramFolder(program_.Path("app")); }
   void TearDown() override { OverrideProgramFolder(L""); }
 
   // A stand-in program copied to `relative` under the temporary folder and started there.
@@ -54,14 +42,11 @@ class ProcessTerminatorTest : public ::testing::Test {
     return std::make_unique<ChildProcess>(program, std::vector<std::string>{"sleep", sleep_ms});
   }
 
-  std::string Log() const { return log_folder_->Read("Logs/ZelUpdater.log").substr(log_start_); }
+  std::string Log() const { return log_.Text(); }
 
-  static TempFolder* log_folder_;
   TempFolder program_;
-  size_t log_start_ = 0;
+  LogCapture log_;
 };
-
-TempFolder* ProcessTerminatorTest::log_folder_ = nullptr;
 
 TEST_F(ProcessTerminatorTest, StopsTheClientsOfTheProgramFolderOnly) {
   auto first_client = Start("app/ZelClient.exe");

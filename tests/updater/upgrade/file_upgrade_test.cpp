@@ -10,9 +10,9 @@
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/fs/fault_file_system.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
-#include "updater/log/updater_log.h"
 
 namespace zel {
 namespace {
@@ -32,23 +32,13 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class FileUpgradeTest : public ::testing::Test {
  protected:
-  // The log opens once per process, so the cases of one run share it and each reads what it added.
-  static void SetUpTestSuite() {
-    log_folder_ = new TempFolder;
-    OpenUpdaterLog(log_folder_->Path("Logs"));
-  }
-  static void TearDownTestSuite() {
-    delete log_folder_;
-    log_folder_ = nullptr;
-  }
   void SetUp() override {
     program_ = WideToUtf8(root_.Path("app")) + "/";
     OverrideProgramFolder(Utf8ToWide(program_));
-    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
   }
   void TearDown() override { OverrideProgramFolder(L""); }
 
-  std::string Log() const { return log_folder_->Read("Logs/ZelUpdater.log").substr(log_start_); }
+  std::string Log() const { return log_->Text(); }
   std::optional<std::string> At(const std::string& relative) const { return ReadFile(program_ + relative); }
   std::wstring Path(const std::string& relative) const { return Utf8ToWide(program_ + relative); }
 
@@ -64,13 +54,10 @@ class FileUpgradeTest : public ::testing::Test {
     return order;
   }
 
-  static TempFolder* log_folder_;
   TempFolder root_;
   std::string program_;
-  size_t log_start_ = 0;
+  std::optional<LogCapture> log_{std::in_place};
 };
-
-TempFolder* FileUpgradeTest::log_folder_ = nullptr;
 
 enum class Content { kOld, kNew, kAbsent, kTampered };
 
@@ -174,7 +161,7 @@ TEST_F(FileUpgradeTest, CommitOutcomes) {
   for (const auto& c : CommitCases()) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root_.path());
-    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
+    log_.emplace();
     FileUpgrade upgrade;
     Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll", "bin/deep/c.dat"}));
     ASSERT_EQ(order.size(), 3u);
@@ -244,7 +231,7 @@ TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMov
   for (bool delete_refused : {false, true}) {
     SCOPED_TRACE(delete_refused ? "delete refused" : "delete allowed");
     fs::remove_all(root_.path());
-    log_start_ = log_folder_->Read("Logs/ZelUpdater.log").size();
+    log_.emplace();
     FileUpgrade upgrade;
     Prepare(upgrade, SampleRelease({"ZelClient.exe"}));
     fs::permissions(program_ + "ZelClient.exe", fs::perms::owner_all);
@@ -470,9 +457,10 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
   struct Case {
     const wchar_t* localpath;
     const wchar_t* name;
+    const char* key;  // below the test's folder, when the list's key is not the one that localpath and name give
   } cases[] = {
-      {L"/../", L"evil.so"}, {L"/", L"../evil.so"}, {L"/bin/./", L"a.dll"},
-      {L"/", L"a|b.dll"},    {L"/", L"a\r\nb.dll"}, {L"/bin/", L""},
+      {L"/../", L"evil.so", nullptr}, {L"/", L"../evil.so", nullptr}, {L"/bin/", L"", nullptr},
+      {L"/", L"a|b.dll", nullptr},    {L"/", L"a\r\nb.dll", nullptr}, {L"/", L"a.dll", "elsewhere/a.dll"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(std::wstring(c.localpath) + c.name));
@@ -482,13 +470,17 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
     FileInfo bad;
     bad.localpath = c.localpath;
     bad.name = c.name;
-    const std::wstring key = Path("").substr(0, program_.size() - 1) + c.localpath + c.name;
+    const std::wstring key =
+        c.key ? root_.Write(c.key, "not ours") : Path("").substr(0, program_.size() - 1) + c.localpath + c.name;
     updates[key] = bad;
 
     FileUpgrade upgrade;
     upgrade.prepare(updates, L"ZelClient.exe");
     EXPECT_FALSE(upgrade.commit());
     EXPECT_EQ(At("a.dll"), "old a.dll");
+    if (c.key) {
+      EXPECT_EQ(root_.Read(c.key), "not ours");
+    }
     EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
     EXPECT_NE(Log().find("升级文件路径不合法：" + WideToUtf8(key)), std::string::npos);
   }

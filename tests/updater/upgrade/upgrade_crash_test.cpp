@@ -38,11 +38,23 @@ class UpgradeCrashTest : public ::testing::Test {
     RecordProperty("kill_points", kill_points_);
   }
 
-  // The same folder every time, so that the replacement visits the files in the same order.
+  // The same folder every time, so that the replacement visits the files in the same order. A failing
+  // replacement finds the last of them damaged, after it has replaced all others.
   void Stage(bool failing) {
     fs::remove_all(root_.path());
     StageRelease(program_, CrashTestRelease());
-    if (failing) WriteFile(program_ + "Update/bin/sub/c.dat", "damaged in transfer");
+    if (failing) WriteFile(program_ + "Update/" + LastInOrder(), "damaged in transfer");
+  }
+
+  const std::string& LastInOrder() {
+    if (last_in_order_.empty()) {
+      Stage(false);
+      FileUpgrade probe;
+      probe.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess);
+      probe.buildEntries();
+      last_in_order_ = WideToUtf8(probe.entries().back().target).substr(program_.size());
+    }
+    return last_in_order_;
   }
 
   int Run(const std::string& mode, long kill_at, bool torn, const std::string& trace = {}) {
@@ -139,7 +151,7 @@ class UpgradeCrashTest : public ::testing::Test {
 
   void KillAtEveryChange(bool failing) {
     const auto kinds = Trace(failing);
-    ASSERT_GT(kinds.size(), 10u);
+    ASSERT_GT(kinds.size(), 20u);
     for (size_t change = 1; change <= kinds.size(); ++change) {
       for (bool torn : {false, true}) {
         if (torn && kinds[change - 1] != "copy" && kinds[change - 1] != "journal") continue;
@@ -157,6 +169,7 @@ class UpgradeCrashTest : public ::testing::Test {
 
   TempFolder root_;
   std::string program_;
+  std::string last_in_order_;
   int kill_points_ = 0;
 };
 
