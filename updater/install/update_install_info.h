@@ -14,10 +14,10 @@ class UpdateInstallInfo {
   // differed and launchers and uninstall entry were rewritten.
   static bool UpdateInfo(const std::wstring& mainProcessName);
   // Removes the old name's launchers and creates the new name's on the desktop and in the menu. Always true.
-  static bool deleteLink(const std::wstring& oldName, const std::wstring& newName, const std::wstring& exePath);
+  static bool deleteLink(const std::wstring& old_name, const std::wstring& new_name, const std::wstring& exe_path);
   // Rewrites DisplayIcon, DisplayName, DisplayVersion and Publisher of the existing uninstall key, found under
   // the new short name or else the old one; never creates the key.
-  static bool ReCreateUninstallInfo(const std::wstring& exePath);
+  static bool ReCreateUninstallInfo(const std::wstring& exe_path);
 };
 
 void SetRegistryText(RegistryKey& key, const std::wstring& name, const std::wstring& text);
