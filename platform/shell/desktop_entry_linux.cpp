@@ -134,6 +134,15 @@ bool Load(CSimpleIniCaseA& ini, const std::wstring& path) {
   return ini.LoadFile(WideToUtf8(path).c_str()) >= 0;
 }
 
+// Loads the entry and splits its Exec; false without one.
+bool LoadExec(CSimpleIniCaseA& ini, const std::wstring& path, std::string& target, std::string& arguments) {
+  if (!Load(ini, path)) return false;
+  const char* exec = ini.GetValue(kGroup, "Exec");
+  if (!exec) return false;
+  SplitExec(UnescapeValue(exec), target, arguments);
+  return true;
+}
+
 std::wstring ReadValue(const CSimpleIniCaseA& ini, const char* key) {
   return Utf8ToWide(UnescapeValue(ini.GetValue(kGroup, key, "")));
 }
@@ -156,12 +165,9 @@ bool SaveDesktopEntry(const std::wstring& path, const DesktopEntry& entry) {
 
 bool LoadDesktopEntry(const std::wstring& path, DesktopEntry& entry) {
   CSimpleIniCaseA ini;
-  if (!Load(ini, path)) return false;
-  const char* exec = ini.GetValue(kGroup, "Exec");
-  if (!exec) return false;
   std::string target;
   std::string arguments;
-  SplitExec(UnescapeValue(exec), target, arguments);
+  if (!LoadExec(ini, path, target, arguments)) return false;
   entry.name = ReadValue(ini, "Name");
   entry.target = Utf8ToWide(target);
   entry.arguments = Utf8ToWide(arguments);
@@ -172,12 +178,9 @@ bool LoadDesktopEntry(const std::wstring& path, DesktopEntry& entry) {
 
 bool SetDesktopEntryTarget(const std::wstring& path, const std::wstring& target) {
   CSimpleIniCaseA ini;
-  if (!Load(ini, path)) return false;
-  const char* exec = ini.GetValue(kGroup, "Exec");
-  if (!exec) return false;
   std::string old_target;
   std::string arguments;
-  SplitExec(UnescapeValue(exec), old_target, arguments);
+  if (!LoadExec(ini, path, old_target, arguments)) return false;
   ini.SetValue(kGroup, "Exec", EscapeValue(MakeExec(WideToUtf8(target), arguments)).c_str());
   return Save(ini, path);
 }

@@ -6,7 +6,9 @@
 
 namespace zel {
 
-bool EmptyFolder(const std::wstring& folder) {
+bool EmptyFolder(const std::wstring& folder) { return DeleteFolderContent(folder, true); }
+
+bool DeleteFolderContent(const std::wstring& folder, bool remove_subfolders) {
   std::vector<std::wstring> names;
   if (!Files().ListFolder(folder, names)) return false;
   const std::wstring base = AppendBackslash(folder);
@@ -15,12 +17,12 @@ bool EmptyFolder(const std::wstring& folder) {
     const std::wstring path = base + name;
     // Unlinking first removes files and links alike; only a real folder refuses it.
     if (Files().DeleteFile(path)) continue;
-    if (Files().IsFolder(path)) {
-      all = EmptyFolder(path) && all;
-      all = Files().DeleteFolder(path) && all;
-    } else {
+    if (!Files().IsFolder(path)) {
       all = false;
+      continue;
     }
+    all = DeleteFolderContent(path, remove_subfolders) && all;
+    if (remove_subfolders) all = Files().DeleteFolder(path) && all;
   }
   return all;
 }

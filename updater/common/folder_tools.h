@@ -9,6 +9,11 @@ namespace zel {
 // links are removed, never followed. True only when every deletion succeeded; it goes on after a failure.
 bool EmptyFolder(const std::wstring& folder);
 
+// Deletes the files and links inside `folder` and its sub-folders, removing the sub-folders too when
+// `remove_subfolders`; links are never followed. True when the folder could be listed and every deletion
+// succeeded; it goes on after a failure.
+bool DeleteFolderContent(const std::wstring& folder, bool remove_subfolders);
+
 // `path` ending in the separator; an empty path stays empty.
 std::wstring AppendBackslash(std::wstring path);
 

@@ -73,19 +73,7 @@ bool IsShortcutIntoProgramFolder(const std::wstring& shortcut) {
   return IsWithin(GetFullPathTrimmed(ParentFolder(target)), GetFullPathTrimmed(ProgramFolder()));
 }
 
-bool DeleteFolderFiles(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  if (!Files().ListFolder(folder, names)) return false;
-  const std::wstring base = AppendBackslash(folder);
-  bool all = true;
-  for (const auto& name : names) {
-    const std::wstring path = base + name;
-    // Unlinking first removes files and links alike; only a real folder refuses it.
-    if (Files().DeleteFile(path)) continue;
-    all = (Files().IsFolder(path) && DeleteFolderFiles(path)) && all;
-  }
-  return all;
-}
+bool DeleteFolderFiles(const std::wstring& folder) { return DeleteFolderContent(folder, false); }
 
 void NotifyShellChange(const std::wstring& path) {
   const std::wstring applications = GetFullPathTrimmed(GetCommonProgramsFolder());

@@ -21,6 +21,24 @@ void CopyExecutable(const std::string& source, const std::string& destination) {
                                                 std::filesystem::perms::group_exec);
 }
 
+namespace {
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
+  return WaitFor([&] { return std::filesystem::exists(path); }, limit);
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -38,25 +56,24 @@ ChildProcess::~ChildProcess() {
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
-  if (status_) return status_;
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    int status = 0;
-    pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = status;
-      return status_;
-    }
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitFor(
+      [this] {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        return status_.has_value();
+      },
+      limit);
+  return status_;
 }
 
 bool ChildProcess::Ended() {
   if (status_) return true;
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
+bool ChildProcess::WaitUntilEnded(std::chrono::milliseconds limit) {
+  return WaitFor([this] { return Ended(); }, limit);
 }
 
 void ChildProcess::Kill() {

@@ -16,6 +16,9 @@ std::string TestChildProgram();
 // Copies an executable to `destination` (creating folders) and makes it runnable.
 void CopyExecutable(const std::string& source, const std::string& destination);
 
+// Waits at most `limit` for a file to appear (a started program's report); whether it did.
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit);
+
 class ChildProcess {
  public:
   // Starts `program` with `arguments` (argv[1] on); throws std::runtime_error when it cannot start.
@@ -30,6 +33,8 @@ class ChildProcess {
   std::optional<int> Wait(std::chrono::milliseconds limit);
   // The child has ended (collected or not).
   bool Ended();
+  // Waits at most `limit` for the child to end, leaving it uncollected; whether it ended.
+  bool WaitUntilEnded(std::chrono::milliseconds limit);
   void Kill();
 
  private:

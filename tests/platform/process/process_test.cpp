@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 #include "platform/process/process_launch.h"
 #include "platform/process/process_list.h"
@@ -57,9 +56,7 @@ TEST(ProcessListTest, TerminatedProcessLosesItsExecutableBeforeItIsCollected) {
   const auto id = static_cast<std::uint32_t>(child.pid());
 
   ASSERT_TRUE(TerminateProcess(id));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!child.Ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
-  ASSERT_TRUE(child.Ended());
+  ASSERT_TRUE(child.WaitUntilEnded(milliseconds(10000)));
 
   // Ended but not yet collected: still listed, without an executable.
   std::vector<ProcessEntry> processes;
@@ -134,10 +131,7 @@ TEST(ProcessLaunchTest, StartsDetachedInItsWorkingFolderWithNothingOfOurs) {
   ASSERT_TRUE(LaunchDetached(Utf8ToWide(program), {L"report", Utf8ToWide(report), L"a b", L"中文"},
                              folder.Path("program folder")));
   ::close(leaked);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(10));
-  }
+  EXPECT_TRUE(WaitForFile(report, milliseconds(10000)));
   std::string text = folder.Read("report.txt");
   EXPECT_NE(text.find("cwd=" + (folder.path() / "program folder").string() + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("session_leader=1\n"), std::string::npos) << text;

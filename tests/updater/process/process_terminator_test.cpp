@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "platform/app/program_folder.h"
 #include "platform/process/process_list.h"
@@ -114,9 +113,7 @@ TEST_F(ProcessTerminatorTest, FindsByFullPathOrFileNameIgnoringCase) {
 TEST_F(ProcessTerminatorTest, ProcessThatEndsByItselfCountsAsStopped) {
   auto quick = Start("app/ZelWeb.exe", "0");
   const std::wstring path = program_.Path("app/ZelWeb.exe");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!quick->Ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
-  ASSERT_TRUE(quick->Ended());
+  ASSERT_TRUE(quick->WaitUntilEnded(milliseconds(10000)));
   const auto id = static_cast<std::uint32_t>(quick->pid());
 
   // Ended, not yet collected: no longer found, and stopping it succeeds.
@@ -161,10 +158,7 @@ TEST_F(ProcessTerminatorTest, LaunchProgramStartsTheClientInTheProgramFolder) {
   LaunchProgram(ProgramFolder(), L"ZelClient.exe", L"report \"" + Utf8ToWide(report) + L"\"  two\tthree \"\"");
   LaunchProgram(ProgramFolder(), L"", L"");
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(10));
-  }
+  EXPECT_TRUE(WaitForFile(report, milliseconds(10000)));
   std::string text = program_.Read("report file.txt");
   EXPECT_NE(text.find("cwd=" + (program_.path() / "app").string() + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("session_leader=1\n"), std::string::npos) << text;
