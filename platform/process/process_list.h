@@ -8,17 +8,11 @@
 
 namespace zel {
 
-struct ProcessEntry {
-  std::uint32_t id = 0;
-  // File name of the executable; empty when the system does not tell (an ended process that was not yet
-  // collected, a kernel thread, another user's process).
-  std::wstring exe_name;
-};
+// Identifiers of every process, ascending.
+bool ListProcessIds(std::vector<std::uint32_t>& ids);
 
-// Every process, by ascending identifier.
-bool SnapshotProcesses(std::vector<ProcessEntry>& processes);
-
-// Full path of the executable that the process runs; false when the process is gone or not ours to inspect.
+// Full path of the executable that the process runs; false when the process is gone, has ended without
+// being collected yet, is a kernel thread or is not ours to inspect.
 bool GetProcessImagePath(std::uint32_t id, std::wstring& path);
 
 // Ends the process at once (it cannot intercept this); false with errno when it cannot be signalled.

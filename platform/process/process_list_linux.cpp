@@ -38,24 +38,20 @@ bool ParseProcessId(std::string_view name, std::uint32_t& id) {
 
 }  // namespace
 
-bool SnapshotProcesses(std::vector<ProcessEntry>& processes) {
+bool ListProcessIds(std::vector<std::uint32_t>& ids) {
   std::error_code error;
   fs::directory_iterator it("/proc", error);
   if (error) {
     errno = error.value();
     return false;
   }
-  processes.clear();
+  ids.clear();
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) break;
-    ProcessEntry entry;
-    if (!ParseProcessId(it->path().filename().string(), entry.id)) continue;
-    std::string path;
-    if (ReadExecutableLink(entry.id, path)) entry.exe_name = Utf8ToWide(fs::path(path).filename().string());
-    processes.push_back(std::move(entry));
+    std::uint32_t id = 0;
+    if (ParseProcessId(it->path().filename().string(), id)) ids.push_back(id);
   }
-  std::sort(processes.begin(), processes.end(),
-            [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; });
+  std::sort(ids.begin(), ids.end());
   return true;
 }
 

@@ -68,13 +68,13 @@ std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path) {
   std::vector<std::uint32_t> ids;
   if (path.empty()) return ids;
   const bool full_path = path.find_first_of(L"\\/") != std::wstring::npos;
-  std::vector<ProcessEntry> processes;
-  if (!SnapshotProcesses(processes)) return ids;
-  for (const auto& process : processes) {
+  std::vector<std::uint32_t> all;
+  if (!ListProcessIds(all)) return ids;
+  for (std::uint32_t id : all) {
     std::wstring image;
-    if (!GetProcessImagePath(process.id, image) || image.empty()) continue;
+    if (!GetProcessImagePath(id, image) || image.empty()) continue;
     if (!full_path) image = FileNamePart(image);
-    if (EqualsIgnoreCase(image, path)) ids.push_back(process.id);
+    if (EqualsIgnoreCase(image, path)) ids.push_back(id);
   }
   return ids;
 }
@@ -90,13 +90,8 @@ bool TerminateProcessAndWait(std::uint32_t id, const std::wstring& path) {
 }
 
 bool IsProcessRunning(std::uint32_t id, const std::wstring& path) {
-  std::vector<ProcessEntry> processes;
-  if (!SnapshotProcesses(processes)) return false;
-  const std::wstring name = FileNamePart(path);
-  for (const auto& process : processes) {
-    if (process.id == id) return EqualsIgnoreCase(process.exe_name, name);
-  }
-  return false;
+  std::wstring image;
+  return GetProcessImagePath(id, image) && EqualsIgnoreCase(FileNamePart(image), FileNamePart(path));
 }
 
 std::vector<std::wstring> ListProductLibraries(const std::wstring& folder) {

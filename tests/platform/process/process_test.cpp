@@ -19,32 +19,28 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const ProcessEntry* FindEntry(const std::vector<ProcessEntry>& processes, std::uint32_t id) {
-  auto it = std::find_if(processes.begin(), processes.end(), [id](const ProcessEntry& p) { return p.id == id; });
-  return it == processes.end() ? nullptr : &*it;
+bool Listed(std::uint32_t id) {
+  std::vector<std::uint32_t> ids;
+  EXPECT_TRUE(ListProcessIds(ids));
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 std::wstring SelfPath() { return Utf8ToWide(std::filesystem::read_symlink("/proc/self/exe").string()); }
 
-TEST(ProcessListTest, SnapshotListsRunningProcessesWithExecutableNames) {
+TEST(ProcessListTest, ListsRunningProcessesWithTheirExecutables) {
   TempFolder folder;
   std::string program = (folder.path() / "ZelWeb.exe").string();
   CopyExecutable(TestChildProgram(), program);
   ChildProcess child(program, {"sleep", "20000"});
+  const auto id = static_cast<std::uint32_t>(child.pid());
 
-  std::vector<ProcessEntry> processes;
-  ASSERT_TRUE(SnapshotProcesses(processes));
-  EXPECT_TRUE(std::is_sorted(processes.begin(), processes.end(),
-                             [](const ProcessEntry& a, const ProcessEntry& b) { return a.id < b.id; }));
-  const ProcessEntry* self = FindEntry(processes, CurrentProcessId());
-  ASSERT_NE(self, nullptr);
-  EXPECT_EQ(self->exe_name, std::filesystem::path(SelfPath()).filename().wstring());
-  const ProcessEntry* entry = FindEntry(processes, static_cast<std::uint32_t>(child.pid()));
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->exe_name, L"ZelWeb.exe");
-
+  EXPECT_TRUE(Listed(CurrentProcessId()));
+  EXPECT_TRUE(Listed(id));
   std::wstring image;
-  ASSERT_TRUE(GetProcessImagePath(static_cast<std::uint32_t>(child.pid()), image));
+  ASSERT_TRUE(GetProcessImagePath(CurrentProcessId(), image));
+  EXPECT_EQ(image, SelfPath());
+  ASSERT_TRUE(GetProcessImagePath(id, image));
   EXPECT_EQ(image, Utf8ToWide(program));
 }
 
@@ -59,19 +55,14 @@ TEST(ProcessListTest, TerminatedProcessLosesItsExecutableBeforeItIsCollected) {
   ASSERT_TRUE(child.WaitUntilEnded(milliseconds(10000)));
 
   // Ended but not yet collected: still listed, without an executable.
-  std::vector<ProcessEntry> processes;
-  ASSERT_TRUE(SnapshotProcesses(processes));
-  const ProcessEntry* entry = FindEntry(processes, id);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->exe_name, L"");
+  EXPECT_TRUE(Listed(id));
   std::wstring image;
   EXPECT_FALSE(GetProcessImagePath(id, image));
 
   auto status = child.Wait(milliseconds(5000));
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
-  ASSERT_TRUE(SnapshotProcesses(processes));
-  EXPECT_EQ(FindEntry(processes, id), nullptr);
+  EXPECT_FALSE(Listed(id));
   EXPECT_FALSE(TerminateProcess(id));
 }
 
