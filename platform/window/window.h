@@ -19,6 +19,7 @@
 
 #include "platform/graphics/geometry.h"
 #include "platform/window/cursor.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/window_messages.h"
 
 namespace zel {
