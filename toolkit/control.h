@@ -83,8 +83,8 @@ class Control {
  protected:
   // Draws this control's own content (background first); Paint clips and skips invisible controls.
   virtual void PaintContent(cairo_t* context);
-  // An image of the window's skin folder, loaded once; null when missing.
-  cairo_surface_t* LoadImage(const std::wstring& file);
+  // An image of the window's skin (see WindowBase::GetImage); null when missing or not attached.
+  cairo_surface_t* LoadImage(const std::wstring& file) const;
 
  private:
   std::wstring name_;

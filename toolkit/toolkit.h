@@ -41,6 +41,8 @@ FontSpec GetFont(const std::wstring& id);
 std::optional<Color> ParseColor(const std::wstring& value);
 // The text of gdstrings.ini for `id`; empty when missing.
 std::wstring GetLanguageText(const std::wstring& id);
+// A PNG of the skin archive, decoded once and kept until Shutdown; null when missing or not a PNG.
+cairo_surface_t* GetSkinImage(const std::string& archive_path);
 // Applies the attributes of a global.xml class to `apply(name, value)`; false when unknown.
 bool ForEachClassAttribute(const std::wstring& class_name,
                            const std::function<void(const std::wstring&, const std::wstring&)>& apply);

@@ -14,6 +14,8 @@
 // the skin folder ("images/bg.png"), else of the theme.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,8 +55,9 @@ class WindowBase : public SupportsWeakCallback {
   // The caption (drag) area in client coordinates.
   Rect GetCaptionRect() const;
 
-  // Archive path of an image named in the layout; used by the controls.
-  std::string ImagePath(const std::wstring& file) const;
+  // An image named in the layout: the file of the skin folder, else of the theme; decoded once.
+  // Null when missing or not a PNG. Used by the controls.
+  cairo_surface_t* GetImage(const std::wstring& file) const;
   // Repaints the window; used by the controls.
   void Invalidate();
 
@@ -90,5 +93,8 @@ class WindowBase : public SupportsWeakCallback {
   Control* hot_control_ = nullptr;
   Control* pressed_control_ = nullptr;
 };
+
+// Destroys the calling thread's toolkit windows that are still open (Shutdown does this).
+void DestroyToolkitWindows();
 
 }  // namespace zel::ui

@@ -13,6 +13,7 @@
 #include "platform/window/window_testing.h"
 #include "platform/window/window_timer.h"
 #include "tests/support/fake_timer_clock.h"
+#include "tests/support/geometry_printers.h"
 #include "tests/support/message_loop_thread.h"
 
 namespace zel {
