@@ -13,7 +13,7 @@ class SteadyTimerClock final : public TimerClock {
   std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
 };
 
-SteadyTimerClock steady_clock;
+SteadyTimerClock steady_timer_clock;
 std::atomic<TimerClock*> test_clock{nullptr};
 
 }  // namespace
@@ -29,7 +29,7 @@ void WakeTimerLoops() {
 
 TimerClock& CurrentTimerClock() {
   TimerClock* clock = test_clock;
-  return clock ? *clock : steady_clock;
+  return clock ? *clock : steady_timer_clock;
 }
 
 }  // namespace zel

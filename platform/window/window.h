@@ -1,8 +1,10 @@
 // Windows: classes with a window procedure, creation, user data, showing, placing, painting and
 // layered attributes. A window belongs to the thread that creates it: its procedure runs there, and
-// creation, destruction, painting and user data are for that thread only. Getters, PostMessage,
-// InvalidateWindow, ShowWindow, MoveWindow and SetWindowTopmost work from any thread (a change made
-// from another thread takes effect on the owner's thread, in order with what is posted there).
+// creation, destruction, timers and painting are for that thread only. Getters, user data,
+// PostMessage, InvalidateWindow, ShowWindow, MoveWindow, SetWindowTopmost, SetCursor and
+// SetLayeredWindowAttributes work from any thread: the state changes at once, and what the display
+// and the procedure must see (WM_SIZE, a new surface) follows on the owner's thread, in order with
+// what is posted there. Functions returning bool give false when the window is gone.
 //
 // Two displays stand behind one interface: an X11 display (Xlib, one connection per window thread)
 // when the environment names one in DISPLAY, else a headless one that keeps everything in memory
@@ -64,7 +66,8 @@ WindowHandle CreateWindow(const std::wstring& class_name, const std::wstring& ti
 bool DestroyWindow(WindowHandle window);
 
 // Default handling: WM_PAINT validates; WM_CLOSE destroys; WM_NCLBUTTONDOWN with HTCAPTION moves
-// the window with the mouse while the left button stays down; anything else does nothing. Returns 0.
+// the window with the mouse until the left button is released (nothing when the button is already up
+// when it is handled); anything else does nothing. Returns 0.
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
 
 // True while the window exists.

@@ -24,7 +24,8 @@ void UseX11DisplayForTesting(const std::string& display_name);
 // there), and the window under it gets the messages a real display would give: WM_MOUSEMOVE,
 // WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSELEAVE, or the moves of a window drag. While the button is
 // down, the window it was pressed on gets the mouse messages. Messages are posted to the window's
-// thread; disabled windows get none.
+// thread; disabled windows get none. A press meant to start a window drag (WM_NCLBUTTONDOWN) needs
+// WaitUntilIdle before the release, as the drag starts only while the button is still down.
 enum class MouseAction { kMove, kPress, kRelease };
 void SimulateMouse(MouseAction action, Point screen_point);
 

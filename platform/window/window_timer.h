@@ -1,6 +1,7 @@
 // Window timers: each delivers WM_TIMER (wParam = identifier) to its window every period, through the
 // owner thread's message loop. Owner thread only. A due timer is delivered once however late the loop
-// is (no catch-up), and it is re-armed one period after it was delivered.
+// is (no catch-up), and it is re-armed one period after it was delivered. Periods below 10 ms count
+// as 10 ms.
 #pragma once
 
 #include <chrono>

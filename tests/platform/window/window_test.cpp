@@ -15,6 +15,7 @@
 #include "tests/support/fake_timer_clock.h"
 #include "tests/support/geometry_printers.h"
 #include "tests/support/message_loop_thread.h"
+#include "tests/support/temp_folder.h"
 
 namespace zel {
 namespace {
@@ -238,6 +239,13 @@ TEST_F(WindowTest, PixelsShowWhatWasPainted) {
   EXPECT_EQ(PixelAt(pixels.get(), 15, 15), 0xFFFF0000u);
   EXPECT_EQ(PixelAt(pixels.get(), 5, 5), 0xFFFFFFFFu);
   EXPECT_EQ(PixelAt(pixels.get(), 30, 30), 0xFFFFFFFFu);
+
+  TempFolder folder;
+  ASSERT_TRUE(SaveWindowPng(window, folder.Path("window.png")));
+  SurfacePtr saved = LoadPng(folder.Path("window.png"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(PixelAt(saved.get(), 15, 15), 0xFFFF0000u);
+  EXPECT_EQ(PixelAt(saved.get(), 30, 30), 0xFFFFFFFFu);
 }
 
 TEST_F(WindowTest, ANewSizeReplacesTheSurfaceAndSendsSize) {
