@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/zip_archive.h"
+#include "tests/toolkit/test_skin.h"
 #include "toolkit/toolkit.h"
 
 namespace zel::ui {
@@ -10,7 +10,7 @@ namespace {
 
 TEST(SkinArchiveTest, ReadsEntriesFromMemory) {
   std::string big(200000, 'x');
-  std::string zip = MakeZipArchive({{"resources/a.txt", "alpha"}, {"resources/big.bin", big}, {"empty", ""}});
+  std::string zip = ZipBytes({{"resources/a.txt", "alpha"}, {"resources/big.bin", big}, {"empty", ""}});
   ASSERT_TRUE(OpenSkinArchive(zip.data(), zip.size(), ""));
   zip.assign(zip.size(), '\0');  // the archive keeps its own copy
   EXPECT_TRUE(IsSkinArchiveOpen());
@@ -31,8 +31,8 @@ TEST(SkinArchiveTest, ReadsEntriesFromMemory) {
 }
 
 TEST(SkinArchiveTest, OpeningAnotherArchiveClosesTheFirst) {
-  std::string first = MakeZipArchive({{"one", "1"}});
-  std::string second = MakeZipArchive({{"two", "2"}});
+  std::string first = ZipBytes({{"one", "1"}});
+  std::string second = ZipBytes({{"two", "2"}});
   ASSERT_TRUE(OpenSkinArchive(first.data(), first.size(), ""));
   ASSERT_TRUE(OpenSkinArchive(second.data(), second.size(), ""));
   std::string bytes;
@@ -42,7 +42,7 @@ TEST(SkinArchiveTest, OpeningAnotherArchiveClosesTheFirst) {
 }
 
 TEST(SkinArchiveTest, RejectsBytesThatAreNoArchive) {
-  std::string zip = MakeZipArchive({{"one", "1"}});
+  std::string zip = ZipBytes({{"one", "1"}});
   for (const std::string& bytes : {std::string("not a zip"), std::string(), zip.substr(0, zip.size() / 2)}) {
     EXPECT_FALSE(OpenSkinArchive(bytes.data(), bytes.size(), ""));
     EXPECT_FALSE(IsSkinArchiveOpen());
@@ -51,9 +51,14 @@ TEST(SkinArchiveTest, RejectsBytesThatAreNoArchive) {
 
 TEST(SkinArchiveTest, DamagedEntryIsNotReturned) {
   std::string content(5000, 'a');
-  std::string zip = MakeZipArchive({{"entry", content}});
-  // Deflated "aaaa..." is short; flipping a byte in its data breaks the stream or the CRC.
-  size_t data_start = 30 + std::string("entry").size();
+  std::string zip = ZipBytes({{"entry", content}});
+  // Deflated "aaaa..." is short; flipping a byte in its data breaks the stream or the CRC. The data
+  // follows the 30-byte local header, the name and the extra field.
+  auto word = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(zip[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+  };
+  size_t data_start = 30 + word(26) + word(28);
   zip[data_start + 2] ^= 0x55;
   ASSERT_TRUE(OpenSkinArchive(zip.data(), zip.size(), ""));
   std::string bytes;
@@ -62,7 +67,7 @@ TEST(SkinArchiveTest, DamagedEntryIsNotReturned) {
 }
 
 TEST(ToolkitStartupTest, NeedsTheThemesGlobalFile) {
-  std::string zip = MakeZipArchive({{"resources/themes/other/global.xml", "<Global/>"}});
+  std::string zip = ZipBytes({{"resources/themes/other/global.xml", "<Global/>"}});
   ASSERT_TRUE(OpenSkinArchive(zip.data(), zip.size(), ""));
   EXPECT_FALSE(Startup(StartupOptions{}));
   EXPECT_TRUE(Startup(StartupOptions{"resources", "themes/other", "lang/zh_CN"}));
@@ -70,14 +75,14 @@ TEST(ToolkitStartupTest, NeedsTheThemesGlobalFile) {
   Shutdown();
   CloseSkinArchive();
 
-  std::string broken = MakeZipArchive({{"resources/themes/default/global.xml", "<Global><Font"}});
+  std::string broken = ZipBytes({{"resources/themes/default/global.xml", "<Global><Font"}});
   ASSERT_TRUE(OpenSkinArchive(broken.data(), broken.size(), ""));
   EXPECT_FALSE(Startup(StartupOptions{}));
   CloseSkinArchive();
 }
 
 TEST(ToolkitStartupTest, ReadsFontsColoursClassesAndTexts) {
-  std::string zip = MakeZipArchive({
+  std::string zip = ZipBytes({
       {"resources/themes/default/global.xml",
        R"(<Global><Font id="system_14" name="WenQuanYi Micro Hei" size="14" bold="true"/>
           <TextColor name="red" value="#FFFF0000"/><TextColor name="bad" value="red"/>

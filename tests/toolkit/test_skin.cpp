@@ -2,7 +2,7 @@
 
 #include "platform/graphics/drawing.h"
 #include "platform/window/message_loop.h"
-#include "tests/support/zip_archive.h"
+#include "tests/support/temp_folder.h"
 #include "toolkit/button.h"
 #include "toolkit/skin_archive.h"
 #include "toolkit/toolkit.h"
@@ -70,8 +70,14 @@ constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 }  // namespace
 
+std::string ZipBytes(const std::vector<ZipEntry>& entries) {
+  TempFolder folder;
+  WriteZip((folder.path() / "skin.zip").string(), entries);
+  return folder.Read("skin.zip");
+}
+
 std::string MakeTestSkin() {
-  return MakeZipArchive({
+  return ZipBytes({
       {"resources/themes/default/global.xml", kGlobal},
       {"resources/themes/default/Test/Test.xml", kLayout},
       {"resources/themes/default/Test/images/bg.png", SolidPng(kTrackColor)},

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/graphics/geometry.h"
+#include "tests/support/zip_writer.h"
 #include "toolkit/window_base.h"
 
 namespace zel::ui {
@@ -25,6 +27,9 @@ inline constexpr Rect kLabelRect{10, 50, 390, 80};
 inline constexpr Rect kProgressRect{10, 90, 210, 100};
 inline constexpr Rect kLaterRect{10, 110, 90, 140};
 inline constexpr Rect kUpgradeRect{110, 110, 190, 140};
+
+// The bytes of a zip archive of the entries.
+std::string ZipBytes(const std::vector<ZipEntry>& entries);
 
 // The archive's bytes.
 std::string MakeTestSkin();
