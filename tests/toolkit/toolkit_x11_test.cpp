@@ -9,6 +9,7 @@
 #include "platform/window/window_testing.h"
 #include "tests/support/geometry_printers.h"
 #include "tests/support/message_loop_thread.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/toolkit/test_skin.h"
@@ -21,16 +22,6 @@ namespace zel::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-int DarkPixels(cairo_surface_t* pixels, const Rect& area) {
-  int dark = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      if ((PixelAt(pixels, x, y) & 0xFF) < 0x60) ++dark;
-    }
-  }
-  return dark;
-}
 
 // Takes screenshots until `ready` holds for one (a few seconds at most).
 template <typename Ready>
@@ -89,7 +80,7 @@ TEST(ToolkitX11Test, RealWindowShowsTheSkinAndTakesAClick) {
     EXPECT_EQ(PixelAt(screen.get(), upgrade.x, upgrade.y), kUpgradeColor);
     Rect label{place.left + kLabelRect.left, place.top + kLabelRect.top, place.left + kLabelRect.right,
                place.top + kLabelRect.bottom};
-    EXPECT_GT(DarkPixels(screen.get(), label), 100) << "the label's text";
+    EXPECT_GT(CountDarkPixels(screen.get(), label), 100) << "the label's text";
     EXPECT_EQ(PixelAt(screen.get(), place.left - 5, place.top + 100), 0xFF000000u) << "root window around it";
 
     Point button = at(kUpgradeRect, 40, 15);

@@ -6,6 +6,7 @@
 #include "platform/window/window_testing.h"
 #include "tests/support/geometry_printers.h"
 #include "tests/support/message_loop_thread.h"
+#include "tests/support/pixel_count.h"
 #include "tests/toolkit/test_skin.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
@@ -22,16 +23,6 @@ constexpr Rect kPlace{100, 100, 500, 300};
 
 Point Center(const Rect& rect) { return Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 Point OnScreen(Point client) { return Point{kPlace.left + client.x, kPlace.top + client.y}; }
-
-int DarkPixels(cairo_surface_t* pixels, const Rect& area) {
-  int dark = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      if ((PixelAt(pixels, x, y) & 0xFF) < 0x60) ++dark;
-    }
-  }
-  return dark;
-}
 
 class WindowBaseTest : public ::testing::Test {
  protected:
@@ -88,8 +79,8 @@ TEST_F(WindowBaseTest, DrawsTheSkin) {
   EXPECT_EQ(PixelAt(pixels.get(), kProgressRect.right + 2, 95), 0xFFFFFFFFu);
   EXPECT_EQ(PixelAt(pixels.get(), kLaterRect.left + 2, kLaterRect.top + 2), kLaterColor);
   EXPECT_EQ(PixelAt(pixels.get(), kUpgradeRect.left + 2, kUpgradeRect.top + 2), kUpgradeColor);
-  EXPECT_GT(DarkPixels(pixels.get(), kLabelRect), 100) << "the label's text";
-  EXPECT_EQ(DarkPixels(pixels.get(), Rect{0, 150, 400, 200}), 0);
+  EXPECT_GT(CountDarkPixels(pixels.get(), kLabelRect), 100) << "the label's text";
+  EXPECT_EQ(CountDarkPixels(pixels.get(), Rect{0, 150, 400, 200}), 0);
 
   ASSERT_TRUE(
       loop_.Run([&] { EXPECT_TRUE(dynamic_cast<TabBox*>(window_->FindControl(L"tab_switch"))->SelectItem(1)); }));

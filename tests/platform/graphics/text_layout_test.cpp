@@ -2,18 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pixel_count.h"
+
 namespace zel {
 namespace {
-
-int CountDarkPixels(cairo_surface_t* surface, const Rect& area) {
-  int dark = 0;
-  for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      if ((PixelAt(surface, x, y) & 0xFF) < 0x80) ++dark;
-    }
-  }
-  return dark;
-}
 
 TEST(TextLayoutTest, ChineseTextFindsItsFontAndIsDrawn) {
   for (const wchar_t* family : {L"", L"宋体", L"WenQuanYi Micro Hei"}) {
