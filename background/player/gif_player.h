@@ -13,13 +13,9 @@
 #include "background/player/gif_player_host.h"
 #include "background/player/gif_result.h"
 #include "background/player/gif_text_format.h"
+#include "platform/graphics/drawing.h"
 
 namespace zel {
-
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // Straight (not premultiplied) colour, each part from 0 to 1.
 struct RgbaColor {

@@ -1,0 +1,57 @@
+// Inside the window layer: the display behind a thread's windows, headless or X11. Owner thread only
+// (one backend, and on X11 one connection, per thread).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/geometry.h"
+#include "platform/window/window_record.h"
+
+namespace zel {
+
+class ThreadQueue;
+
+class DisplayBackend {
+ public:
+  virtual ~DisplayBackend() = default;
+
+  // A descriptor that becomes readable when display events arrive; -1 when there is none.
+  virtual int EventDescriptor() const = 0;
+  // Posts what the pending display events mean to `queue`; true when it posted anything.
+  virtual bool TranslateEvents(ThreadQueue& queue) = 0;
+
+  virtual void CreateNativeWindow(WindowRecord& record) = 0;
+  virtual void DestroyNativeWindow(WindowRecord& record) = 0;
+  // Shows, hides, places and decorates the native window as the state says.
+  virtual void ApplyState(WindowRecord& record, const WindowState& state) = 0;
+  // Shows the window's surface on the display.
+  virtual void Present(WindowRecord& record) = 0;
+
+  virtual Point CursorPos() = 0;
+  virtual bool LeftButtonDown() = 0;
+  virtual Rect ScreenRect() = 0;
+};
+
+// The display that a thread opens with its first window: the one chosen for tests, else X11 when
+// DISPLAY names one, else headless (also when the X11 display cannot be opened).
+std::unique_ptr<DisplayBackend> OpenDisplayBackend();
+// Tests choose: nothing (DISPLAY decides), "" (headless) or an X11 display name.
+void ChooseDisplay(std::optional<std::string> display_name);
+
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend();
+// Null when the display cannot be opened.
+std::unique_ptr<DisplayBackend> CreateX11Backend(const std::string& display_name);
+
+// The headless display's pointer, shared by every thread.
+struct HeadlessPointer {
+  Point position;
+  bool button_down = false;
+  WindowHandle pressed_window = nullptr;
+  WindowHandle hover_window = nullptr;
+};
+HeadlessPointer& HeadlessPointerState(std::unique_lock<std::mutex>& lock);
+
+}  // namespace zel

@@ -1,0 +1,47 @@
+#include <cstdlib>
+
+#include "platform/window/display_backend.h"
+#include "platform/window/thread_queue.h"
+
+namespace zel {
+
+namespace {
+
+constexpr Rect kHeadlessScreen{0, 0, 1920, 1080};
+
+std::mutex pointer_mutex;
+
+// Windows live in memory only: their surfaces are what tests read.
+class HeadlessBackend final : public DisplayBackend {
+ public:
+  int EventDescriptor() const override { return -1; }
+  bool TranslateEvents(ThreadQueue&) override { return false; }
+  void CreateNativeWindow(WindowRecord&) override {}
+  void DestroyNativeWindow(WindowRecord&) override {}
+  void ApplyState(WindowRecord&, const WindowState&) override {}
+  void Present(WindowRecord&) override {}
+
+  Point CursorPos() override {
+    std::unique_lock<std::mutex> lock;
+    return HeadlessPointerState(lock).position;
+  }
+
+  bool LeftButtonDown() override {
+    std::unique_lock<std::mutex> lock;
+    return HeadlessPointerState(lock).button_down;
+  }
+
+  Rect ScreenRect() override { return kHeadlessScreen; }
+};
+
+}  // namespace
+
+HeadlessPointer& HeadlessPointerState(std::unique_lock<std::mutex>& lock) {
+  static HeadlessPointer pointer;
+  lock = std::unique_lock(pointer_mutex);
+  return pointer;
+}
+
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace zel

@@ -1,0 +1,352 @@
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/text/wide_text.h"
+#include "platform/window/display_backend.h"
+#include "platform/window/thread_queue.h"
+
+// After the layer's own headers: X.h defines CursorShape as a macro, which would break the enum.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
+#include <cairo-xlib.h>
+#undef CursorShape
+
+namespace zel {
+
+namespace {
+
+// The layer never wants a failed request (a window that an owner thread already removed, ...) to end
+// the process, which is what Xlib's default handler does.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+void PrepareXlib() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XInitThreads();
+    XSetErrorHandler(IgnoreXError);
+  });
+}
+
+struct X11Window final : NativeWindow {
+  ::Window id = 0;
+  cairo_surface_t* surface = nullptr;  // Xlib surface of the window
+  WindowState applied;
+  bool created = false;
+  std::vector<unsigned char> mask;  // last shape mask in X bitmap layout; empty when unshaped
+};
+
+X11Window& Native(WindowRecord& record) { return static_cast<X11Window&>(*record.native); }
+
+// Motif window-manager hints: no decorations, the toolkit and the banner draw their own.
+struct MotifHints {
+  unsigned long flags;
+  unsigned long functions;
+  unsigned long decorations;
+  long input_mode;
+  unsigned long status;
+};
+
+class X11Backend final : public DisplayBackend {
+ public:
+  explicit X11Backend(Display* display) : display_(display) {
+    screen_ = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen_);
+    int event_base, error_base;
+    has_shape_ = XShapeQueryExtension(display_, &event_base, &error_base);
+    wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    wm_delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
+    net_wm_state_ = XInternAtom(display_, "_NET_WM_STATE", False);
+    net_wm_state_above_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+    net_active_window_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    net_wm_opacity_ = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+    motif_hints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    cursors_[static_cast<int>(CursorShape::kArrow)] = XCreateFontCursor(display_, XC_left_ptr);
+    cursors_[static_cast<int>(CursorShape::kSizeAll)] = XCreateFontCursor(display_, XC_fleur);
+    cursors_[static_cast<int>(CursorShape::kHand)] = XCreateFontCursor(display_, XC_hand2);
+  }
+
+  ~X11Backend() override {
+    for (Cursor cursor : cursors_) XFreeCursor(display_, cursor);
+    XCloseDisplay(display_);
+  }
+
+  int EventDescriptor() const override { return ConnectionNumber(display_); }
+
+  bool TranslateEvents(ThreadQueue& queue) override {
+    bool posted = false;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      posted |= Translate(queue, event);
+    }
+    return posted;
+  }
+
+  void CreateNativeWindow(WindowRecord& record) override {
+    auto native = std::make_unique<X11Window>();
+    const Rect& rect = record.state.rect;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(display_, screen_);
+    attributes.event_mask =
+        ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+    native->id =
+        XCreateWindow(display_, root_, rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+
+    XSetWMProtocols(display_, native->id, &wm_delete_, 1);
+    std::string title = WideToUtf8(record.title);
+    XStoreName(display_, native->id, title.c_str());
+    XChangeProperty(display_, native->id, net_wm_name_, utf8_string_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    std::string class_name = WideToUtf8(record.class_name);
+    XClassHint class_hint{class_name.data(), class_name.data()};
+    XSetClassHint(display_, native->id, &class_hint);
+    XWMHints wm_hints{};
+    wm_hints.flags = InputHint;
+    wm_hints.input = (record.ex_style & WS_EX_NOACTIVATE) ? False : True;
+    XSetWMHints(display_, native->id, &wm_hints);
+    MotifHints motif{2, 0, 0, 0, 0};
+    XChangeProperty(display_, native->id, motif_hints_, motif_hints_, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&motif), 5);
+    if (auto owner = FindWindow(record.owner); owner && owner->display_id) {
+      XSetTransientForHint(display_, native->id, owner->display_id);
+    }
+
+    native->surface = cairo_xlib_surface_create(display_, native->id, DefaultVisual(display_, screen_),
+                                                std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    native->applied.rect = rect;
+    windows_[native->id] = record.handle;
+    record.display_id = native->id;
+    record.native = std::move(native);
+  }
+
+  void DestroyNativeWindow(WindowRecord& record) override {
+    if (!record.native) return;
+    X11Window& native = Native(record);
+    cairo_surface_destroy(native.surface);
+    windows_.erase(native.id);
+    XDestroyWindow(display_, native.id);
+    XFlush(display_);
+    record.native.reset();
+  }
+
+  void ApplyState(WindowRecord& record, const WindowState& state) override {
+    X11Window& native = Native(record);
+    WindowState& applied = native.applied;
+    bool first = !native.created;
+    native.created = true;
+
+    if (first || state.rect != applied.rect) {
+      XSizeHints size_hints{};
+      size_hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+      size_hints.x = state.rect.left;
+      size_hints.y = state.rect.top;
+      size_hints.min_width = size_hints.max_width = std::max(state.rect.Width(), 1);
+      size_hints.min_height = size_hints.max_height = std::max(state.rect.Height(), 1);
+      XSetWMNormalHints(display_, native.id, &size_hints);
+      XMoveResizeWindow(display_, native.id, state.rect.left, state.rect.top, std::max(state.rect.Width(), 1),
+                        std::max(state.rect.Height(), 1));
+      cairo_xlib_surface_set_size(native.surface, std::max(state.rect.Width(), 1), std::max(state.rect.Height(), 1));
+    }
+    if (first || state.topmost != applied.topmost) SetAbove(native, state.topmost);
+    if (first || state.cursor != applied.cursor) {
+      XDefineCursor(display_, native.id, cursors_[static_cast<int>(state.cursor)]);
+    }
+    if (first || state.alpha != applied.alpha) SetOpacity(native, state.alpha);
+    if (state.color_key != applied.color_key && !state.color_key) ClearShape(native);
+
+    bool shown = state.visible && !state.minimized;
+    bool was_shown = !first && applied.visible && !applied.minimized;
+    if (shown && !was_shown) {
+      XMapRaised(display_, native.id);
+      if (state.activate) Activate(native);
+    } else if (!state.visible && (first || applied.visible)) {
+      if (!first) XWithdrawWindow(display_, native.id, screen_);
+    } else if (state.visible && state.minimized && !applied.minimized) {
+      XIconifyWindow(display_, native.id, screen_);
+    }
+    applied = state;
+    XFlush(display_);
+  }
+
+  void Present(WindowRecord& record) override {
+    if (!record.native || !record.surface) return;
+    X11Window& native = Native(record);
+    int width = cairo_image_surface_get_width(record.surface.get());
+    int height = cairo_image_surface_get_height(record.surface.get());
+    if (width <= 0 || height <= 0) return;
+    cairo_t* context = cairo_create(native.surface);
+    cairo_set_source_surface(context, record.surface.get(), 0, 0);
+    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(context);
+    cairo_destroy(context);
+    cairo_surface_flush(native.surface);
+    if (auto key = record.Snapshot().color_key) ApplyColorKey(native, record.surface.get(), *key);
+    XFlush(display_);
+  }
+
+  Point CursorPos() override {
+    ::Window root, child;
+    int root_x = 0, root_y = 0, x, y;
+    unsigned int mask;
+    XQueryPointer(display_, root_, &root, &child, &root_x, &root_y, &x, &y, &mask);
+    return Point{root_x, root_y};
+  }
+
+  bool LeftButtonDown() override { return button_down_; }
+
+  Rect ScreenRect() override { return Rect{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)}; }
+
+ private:
+  bool Translate(ThreadQueue& queue, const XEvent& event) {
+    auto found = windows_.find(event.xany.window);
+    if (found == windows_.end()) return false;
+    WindowHandle window = found->second;
+    auto record = FindOwnWindow(window);
+    if (!record) return false;
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) Present(*record);
+        return false;
+      case ConfigureNotify:
+        TrackPlace(*record);
+        return false;
+      case ButtonPress:
+      case ButtonRelease: {
+        if (event.xbutton.button != Button1) return false;
+        button_down_ = event.type == ButtonPress;
+        if (record->IsDisabled()) return false;
+        MouseEventKind kind = button_down_ ? MouseEventKind::kPress : MouseEventKind::kRelease;
+        return queue.PostMouse(MouseEvent{window, kind, Point{event.xbutton.x_root, event.xbutton.y_root},
+                                          Point{event.xbutton.x, event.xbutton.y}, button_down_});
+      }
+      case MotionNotify:
+        if (record->IsDisabled()) return false;
+        return queue.PostMouse(MouseEvent{window, MouseEventKind::kMove,
+                                          Point{event.xmotion.x_root, event.xmotion.y_root},
+                                          Point{event.xmotion.x, event.xmotion.y}, button_down_});
+      case LeaveNotify:
+        if (event.xcrossing.mode == NotifyGrab || record->IsDisabled()) return false;
+        return queue.PostMouse(MouseEvent{window, MouseEventKind::kLeave,
+                                          Point{event.xcrossing.x_root, event.xcrossing.y_root}, std::nullopt,
+                                          button_down_});
+      case ClientMessage:
+        if (event.xclient.message_type == wm_protocols_ && static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_) {
+          return queue.PostMessage(Message{window, WM_CLOSE, 0, 0});
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  // A window manager may put the window elsewhere than asked: the state follows the display.
+  void TrackPlace(WindowRecord& record) {
+    X11Window& native = Native(record);
+    ::Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display_, native.id, root_, 0, 0, &x, &y, &child);
+    std::lock_guard lock(record.mutex);
+    Rect& rect = record.state.rect;
+    if (rect.left == x && rect.top == y) return;
+    rect = Rect{x, y, x + rect.Width(), y + rect.Height()};
+    native.applied.rect = rect;
+  }
+
+  void SendStateMessage(X11Window& native, Atom message_type, long first, long second) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = native.id;
+    event.xclient.message_type = message_type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  }
+
+  void SetAbove(X11Window& native, bool above) {
+    if (native.applied.visible) {
+      SendStateMessage(native, net_wm_state_, above ? 1 : 0, static_cast<long>(net_wm_state_above_));
+    } else if (above) {
+      XChangeProperty(display_, native.id, net_wm_state_, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&net_wm_state_above_), 1);
+    } else {
+      XDeleteProperty(display_, native.id, net_wm_state_);
+    }
+    if (above) XRaiseWindow(display_, native.id);
+  }
+
+  void Activate(X11Window& native) {
+    // Source indication 1: a normal application.
+    SendStateMessage(native, net_active_window_, 1, CurrentTime);
+  }
+
+  void SetOpacity(X11Window& native, std::optional<uint8_t> alpha) {
+    if (!alpha || *alpha == 255) {
+      XDeleteProperty(display_, native.id, net_wm_opacity_);
+      return;
+    }
+    unsigned long opacity = static_cast<unsigned long>(*alpha) * 0xFFFFFFFFul / 255;
+    XChangeProperty(display_, native.id, net_wm_opacity_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&opacity), 1);
+  }
+
+  void ClearShape(X11Window& native) {
+    if (!has_shape_ || native.mask.empty()) return;
+    XShapeCombineMask(display_, native.id, ShapeBounding, 0, 0, None, ShapeSet);
+    native.mask.clear();
+  }
+
+  // Pixels of the key colour are cut out of the window's shape, so they show what lies below and let
+  // the mouse through.
+  void ApplyColorKey(X11Window& native, cairo_surface_t* pixels, uint32_t key) {
+    if (!has_shape_) return;
+    int width = cairo_image_surface_get_width(pixels);
+    int height = cairo_image_surface_get_height(pixels);
+    int stride = cairo_image_surface_get_stride(pixels);
+    const unsigned char* data = cairo_image_surface_get_data(pixels);
+    int row_bytes = (width + 7) / 8;
+    std::vector<unsigned char> mask(static_cast<size_t>(row_bytes) * height, 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, data + y * stride + x * 4, 4);
+        if ((pixel & 0xFFFFFF) != key) mask[y * row_bytes + x / 8] |= static_cast<unsigned char>(1 << (x % 8));
+      }
+    }
+    if (mask == native.mask) return;
+    Pixmap bitmap =
+        XCreateBitmapFromData(display_, native.id, reinterpret_cast<const char*>(mask.data()), width, height);
+    XShapeCombineMask(display_, native.id, ShapeBounding, 0, 0, bitmap, ShapeSet);
+    XFreePixmap(display_, bitmap);
+    native.mask = std::move(mask);
+  }
+
+  Display* display_;
+  int screen_;
+  ::Window root_;
+  bool has_shape_;
+  bool button_down_ = false;
+  Atom wm_protocols_, wm_delete_, net_wm_name_, utf8_string_, net_wm_state_, net_wm_state_above_, net_active_window_,
+      net_wm_opacity_, motif_hints_;
+  Cursor cursors_[3];
+  std::unordered_map<::Window, WindowHandle> windows_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> CreateX11Backend(const std::string& display_name) {
+  PrepareXlib();
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return nullptr;
+  return std::make_unique<X11Backend>(display);
+}
+
+}  // namespace zel

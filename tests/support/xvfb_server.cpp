@@ -1,0 +1,118 @@
+#include "tests/support/xvfb_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/text/wide_text.h"
+
+extern char** environ;
+
+namespace zel {
+
+namespace {
+
+constexpr int kStartLimitMs = 15000;
+
+// Reads the display number that Xvfb writes once it accepts connections.
+std::string ReadDisplayNumber(int fd) {
+  std::string number;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd descriptor{fd, POLLIN, 0};
+    if (poll(&descriptor, 1, 100) <= 0) continue;
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return number;
+    number += c;
+  }
+  return {};
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer(Size screen) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return;
+  std::string fd_text = std::to_string(pipe_fds[1]);
+  std::string geometry = std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
+  const char* argv[] = {"Xvfb",           "-displayfd", fd_text.c_str(), "-screen",  "0",
+                        geometry.c_str(), "-nolisten",  "tcp",           "-noreset", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    pid_ = -1;
+    close(pipe_fds[0]);
+    return;
+  }
+  std::string number = ReadDisplayNumber(pipe_fds[0]);
+  close(pipe_fds[0]);
+  if (number.empty()) return;
+  display_name_ = ":" + number;
+  XInitThreads();
+  display_ = XOpenDisplay(display_name_.c_str());
+}
+
+XvfbServer::~XvfbServer() {
+  if (display_) XCloseDisplay(display_);
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool XvfbServer::Screenshot(const std::string& png_path) const {
+  if (!ok()) return false;
+  std::string command = "timeout 60 sh -c 'xwd -root -silent -display " + display_name_ +
+                        " | convert xwd:- png:" + png_path + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+SurfacePtr XvfbServer::Capture(const std::string& png_path) const {
+  if (!Screenshot(png_path)) return nullptr;
+  return LoadPng(Utf8ToWide(png_path));
+}
+
+void XvfbServer::MovePointer(Point screen) {
+  XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
+  XSync(display_, False);
+}
+
+void XvfbServer::PressButton() {
+  XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+  XSync(display_, False);
+}
+
+void XvfbServer::ReleaseButton() {
+  XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XvfbServer::Click(Point screen) {
+  MovePointer(screen);
+  PressButton();
+  ReleaseButton();
+}
+
+}  // namespace zel

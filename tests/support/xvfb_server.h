@@ -1,0 +1,46 @@
+// An Xvfb X server started for one test on a display number that Xvfb picks itself (-displayfd), and
+// stopped when the object goes. With screenshots (xwd, convert) and synthetic mouse input (XTest).
+// For tests; one thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/geometry.h"
+
+typedef struct _XDisplay Display;
+
+namespace zel {
+
+class XvfbServer {
+ public:
+  // Starts a server with one screen of that size and 24-bit colour; ok() tells whether it runs.
+  explicit XvfbServer(Size screen = Size{1024, 768});
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  // ":N".
+  const std::string& display_name() const { return display_name_; }
+
+  // The whole screen as a PNG file; false on failure.
+  bool Screenshot(const std::string& png_path) const;
+  // The whole screen, read from such a file; null on failure.
+  SurfacePtr Capture(const std::string& png_path) const;
+
+  // Pointer moves, presses and releases of the left button, as a user would.
+  void MovePointer(Point screen);
+  void PressButton();
+  void ReleaseButton();
+  void Click(Point screen);
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_name_;
+  Display* display_ = nullptr;
+};
+
+}  // namespace zel
