@@ -23,4 +23,5 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
 add_library(simpleini INTERFACE)
 target_include_directories(simpleini SYSTEM INTERFACE ${SIMPLEINI_INCLUDE_DIR})
-target_compile_definitions(simpleini INTERFACE SI_NO_CONVERSION)
+# Debian's SimpleIni.h keeps its template definitions behind SI_IMPLEMENTATION.
+target_compile_definitions(simpleini INTERFACE SI_NO_CONVERSION SI_IMPLEMENTATION)

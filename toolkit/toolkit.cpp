@@ -1,7 +1,5 @@
 #include "toolkit/toolkit.h"
 
-// Debian's SimpleIni.h keeps its template definitions behind SI_IMPLEMENTATION.
-#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <map>

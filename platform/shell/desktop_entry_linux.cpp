@@ -1,5 +1,3 @@
-// Debian's SimpleIni.h keeps its template definitions behind SI_IMPLEMENTATION.
-#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <sys/stat.h>
 

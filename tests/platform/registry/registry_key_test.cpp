@@ -1,6 +1,5 @@
 #include "platform/registry/registry_key.h"
 
-#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "updater/install/update_install_info.h"
 
-#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <gtest/gtest.h>
 
