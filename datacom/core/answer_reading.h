@@ -90,10 +90,12 @@ enum class ElementRule {
   kEveryElement,
 };
 
-// `fill` is called as fill(element, item) or fill(element, item, index).
+// `fill` is called as fill(element, item), or fill(element, item, index) with the element's position in the array.
 template <class Fill, class Item>
 concept ItemFill =
     std::invocable<Fill&, const Json::Value&, Item&> || std::invocable<Fill&, const Json::Value&, Item&, size_t>;
+
+namespace detail {
 
 template <class Item, ItemFill<Item> Fill>
 void FillItem(Fill& fill, const Json::Value& element, Item& item, size_t index) {
@@ -103,6 +105,8 @@ void FillItem(Fill& fill, const Json::Value& element, Item& item, size_t index) 
     fill(element, item);
   }
 }
+
+}  // namespace detail
 
 // An array with at least one element: `items` becomes one default item per element, and the elements that
 // the rule takes fill the item at their position, in order. Anything else leaves `items` as it was.
@@ -114,7 +118,7 @@ void FillByPosition(const Json::Value& array, std::vector<Item>& items, Fill fil
   for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
     const Json::Value& element = array[i];
     if (rule == ElementRule::kObjectsOnly && !element.isObject()) continue;
-    FillItem(fill, element, items[i], i);
+    detail::FillItem(fill, element, items[i], i);
   }
 }
 
@@ -128,7 +132,7 @@ void AppendItems(const Json::Value& array, std::vector<Item>& items, Fill fill,
     const Json::Value& element = array[i];
     if (rule == ElementRule::kObjectsOnly && !element.isObject()) continue;
     Item item{};
-    FillItem(fill, element, item, items.size());
+    detail::FillItem(fill, element, item, i);
     items.push_back(std::move(item));
   }
 }

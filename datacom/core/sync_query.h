@@ -1,7 +1,7 @@
 // Synchronous named queries: the host asks one by name through its data manager and gets the answer before its
 // call returns. Registration runs in a manager's Init on the host's thread; handlers run on the asking thread.
 //
-//   RegisterSyncQuery("QVPcAdvDisplayRequest", SyncQueryHandler(&QVPcAdvMgr::AnswerDisplayQuery));
+//   RegisterSyncQuery("QVPcAdvDisplayRequest", SyncQueryHandler(&QVPcAdvMgr::OnDisplayQuery));
 #pragma once
 
 #include <memory>

@@ -49,6 +49,9 @@ struct QVStockKey {
   char code[kStockCodeSize] = {};
 };
 
+// The host fills request records that hold keys: the layout is shared.
+static_assert(sizeof(QVStockKey) == 1 + kStockCodeSize);
+
 // Keys order by market code, then by the code's bytes (unsigned) up to its NUL; equal keys name one stock.
 inline std::strong_ordering operator<=>(const QVStockKey& left, const QVStockKey& right) {
   if (left.market != right.market) return left.market <=> right.market;
