@@ -1,7 +1,6 @@
 #include "host/datamgr/c_data_mgr.h"
 
 #include <algorithm>
-#include <future>
 
 #include "host/datamgr/data_store.h"
 #include "host/datamgr/host_session.h"
@@ -10,24 +9,13 @@
 
 namespace zel {
 
-namespace {
-
-// Runs the request's completion with the answer; a request without one has nothing to hear.
-Transport::Completion Completion(std::shared_ptr<ParamReqInfo> request, std::function<void()> after = {}) {
-  return [request = std::move(request), after = std::move(after)](std::string body) {
-    if (request->callback) {
-      request->callback(request, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
-    }
-    if (after) after();
-  };
-}
-
-}  // namespace
-
 CDataMgr::CDataMgr(std::unique_ptr<Transport> transport)
     : transport_(transport ? std::move(transport) : std::make_unique<OfflineTransport>()) {}
 
-CDataMgr::~CDataMgr() = default;
+CDataMgr::~CDataMgr() {
+  // Completions still to come use this object.
+  transport_.reset();
+}
 
 void CDataMgr::RegisterObserverItem(QVManagerType type, QVDataMgrObject* observer) {
   if (!observer) return;
@@ -52,12 +40,8 @@ void CDataMgr::CreateGetInterface(std::shared_ptr<ParamReqInfo> request) { Send(
 
 void CDataMgr::CreateGetInterfaceSync(std::shared_ptr<ParamReqInfo> request) {
   if (!request) return;
-  // The completion owns the promise, so it outlives the wake-up of this thread.
-  auto answered = std::make_shared<std::promise<void>>();
-  std::future<void> completion_ran = answered->get_future();
   const ParamReqInfo& exchange = *request;
-  transport_->Send(exchange, HttpMethod::kGet, Completion(std::move(request), [answered] { answered->set_value(); }));
-  completion_ran.wait();
+  transport_->SendAndWait(exchange, HttpMethod::kGet, CompletionOf(std::move(request)));
 }
 
 void CDataMgr::CreatePostInterface(std::shared_ptr<ParamReqInfo> request) {
@@ -71,7 +55,38 @@ void CDataMgr::CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request) {
 void CDataMgr::Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method) {
   if (!request) return;
   const ParamReqInfo& exchange = *request;
-  transport_->Send(exchange, method, Completion(std::move(request)));
+  transport_->Send(exchange, method, CompletionOf(std::move(request)));
+}
+
+Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> request) {
+  {
+    std::lock_guard lock(answers_mutex_);
+    ++under_way_;
+  }
+  return [this, request = std::move(request)](std::string body) mutable {
+    // Counted as answered also when the callback throws, and only once the request is let go, so that whoever
+    // waits may then unload the code behind it.
+    struct Answered {
+      CDataMgr& data_mgr;
+      ~Answered() {
+        {
+          std::lock_guard lock(data_mgr.answers_mutex_);
+          --data_mgr.under_way_;
+        }
+        data_mgr.answered_.notify_all();
+      }
+    } answered{*this};
+    std::shared_ptr<ParamReqInfo> answering = std::move(request);
+    // A request without a callback has nothing to hear.
+    if (answering->callback) {
+      answering->callback(answering, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
+    }
+  };
+}
+
+bool CDataMgr::WaitUntilAnswered(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(answers_mutex_);
+  return answered_.wait_for(lock, timeout, [this] { return under_way_ == 0; });
 }
 
 void CDataMgr::SetDataArrivalSink(DataArrivalSink sink) {

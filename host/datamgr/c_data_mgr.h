@@ -3,6 +3,9 @@
 // signed-in user. Any thread unless noted.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +39,7 @@ class CDataMgr : public CUnknown {
 
   // Without a transport every exchange fails at once (an empty answer).
   explicit CDataMgr(std::unique_ptr<Transport> transport);
+  // Waits for the exchanges still under way, as the transport does when it goes.
   ~CDataMgr() override;
 
   // An observer registered again under the same type stays registered once. The observer must stay alive
@@ -51,8 +55,12 @@ class CDataMgr : public CUnknown {
   void CreateGetInterfaceSync(std::shared_ptr<ParamReqInfo> request);
   void CreatePostInterface(std::shared_ptr<ParamReqInfo> request);
   void CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request);
+  // The host's side: waits up to `timeout` until every request sent so far has had its callback; false when some
+  // are still under way.
+  bool WaitUntilAnswered(std::chrono::milliseconds timeout);
 
-  // Where notifications go; without a sink they are dropped.
+  // How the host receives notifications (a DataArrivalQueue posts them to a host thread); without a sink they are
+  // dropped.
   void SetDataArrivalSink(DataArrivalSink sink);
   void NotifyDataArrival(void* window, uint32_t message, int32_t request_type, intptr_t lparam);
 
@@ -78,8 +86,13 @@ class CDataMgr : public CUnknown {
 
  private:
   void Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method);
+  // Calls the request's callback with the answer, and counts the request as under way until then.
+  Transport::Completion CompletionOf(std::shared_ptr<ParamReqInfo> request);
 
   std::unique_ptr<Transport> transport_;
+  std::mutex answers_mutex_;
+  std::condition_variable answered_;
+  size_t under_way_ = 0;
   std::mutex mutex_;
   std::vector<std::pair<QVManagerType, QVDataMgrObject*>> observers_;
   std::map<std::string, SyncHandler> sync_handlers_;

@@ -1,5 +1,5 @@
-// How the data manager's senders reach the feature servers. Send may be called from any thread; a transport may
-// complete exchanges on threads of its own.
+// How the data manager's senders reach the feature servers. Send and SendAndWait may be called from any thread; a
+// transport may complete exchanges on threads of its own.
 #pragma once
 
 #include <functional>
@@ -19,6 +19,8 @@ class Transport {
   // Performs the exchange that `request` describes and calls `done` exactly once with the answer's body, empty
   // when the exchange failed. `request` stays alive and unchanged until `done` has run.
   virtual void Send(const ParamReqInfo& request, HttpMethod method, Completion done) = 0;
+  // The same, returning once `done` has run. By default this thread waits for Send's answer.
+  virtual void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done);
 };
 
 }  // namespace zel

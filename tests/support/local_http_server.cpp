@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -65,6 +66,11 @@ void LocalHttpServer::Start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a test server on 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop that comes before the server runs would be lost, and Stop would wait for ever.
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !server_->is_running() && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void LocalHttpServer::Stop() {

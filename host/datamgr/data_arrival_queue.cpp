@@ -1,0 +1,25 @@
+#include "host/datamgr/data_arrival_queue.h"
+
+namespace zel {
+
+CDataMgr::DataArrivalSink DataArrivalQueue::Sink() {
+  return [this](const CDataMgr::DataArrival& arrival) { Post(arrival); };
+}
+
+void DataArrivalQueue::Post(const CDataMgr::DataArrival& arrival) {
+  {
+    std::lock_guard lock(mutex_);
+    arrivals_.push_back(arrival);
+  }
+  posted_.notify_one();
+}
+
+std::optional<CDataMgr::DataArrival> DataArrivalQueue::Take(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!posted_.wait_for(lock, timeout, [this] { return !arrivals_.empty(); })) return std::nullopt;
+  CDataMgr::DataArrival arrival = arrivals_.front();
+  arrivals_.pop_front();
+  return arrival;
+}
+
+}  // namespace zel
