@@ -4,6 +4,13 @@
 
 namespace zel {
 
+namespace {
+
+// What every failed lookup refers to.
+const std::string kEmptyUrl;
+
+}  // namespace
+
 QVBusinessManager& QVBusinessManager::GetInstance() {
   static QVBusinessManager instance;
   return instance;
@@ -44,6 +51,20 @@ bool QVBusinessManager::Dispatch(QvRequest* request) {
   if (found == handlers_.end() || !found->second) return false;
   found->second(request);
   return true;
+}
+
+const std::string& QVBusinessManager::GetUrl(std::string_view module, std::string_view name) {
+  if (!urls_loaded_.load(std::memory_order_acquire)) {
+    std::lock_guard lock(url_mutex_);
+    if (!urls_loaded_.load(std::memory_order_relaxed)) {
+      LoadUrlConfig(urls_);
+      urls_loaded_.store(true, std::memory_order_release);
+    }
+  }
+  auto found_module = urls_.find(module);
+  if (found_module == urls_.end()) return kEmptyUrl;
+  auto found = found_module->second.find(name);
+  return found == found_module->second.end() ? kEmptyUrl : found->second;
 }
 
 }  // namespace zel

@@ -1,16 +1,22 @@
-// The data component's dispatcher: the feature managers in their fixed slots, and the table from request-type
-// number to handler. Init, UnInit and RegisterHandler run on the host's thread while it dispatches nothing;
-// Dispatch runs on the host's dispatching thread and takes no lock.
+// The data component's dispatcher: the feature managers in their fixed slots, the table from request-type
+// number to handler, and the interface address table. Init, UnInit and RegisterHandler run on the host's thread
+// while it dispatches nothing; Dispatch runs on the host's dispatching thread and takes no lock; GetUrl from any
+// thread.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 
 #include "datacom/core/qv_business_object.h"
+#include "datacom/core/url_table.h"
 #include "datacom/include/qv_data_mgr_object.h"
 #include "datacom/include/qv_request.h"
 
@@ -67,9 +73,17 @@ class QVBusinessManager : public QVDataMgrObject {
   // Hands `request` to the handler of its type; false when there is none.
   bool Dispatch(QvRequest* request) override;
 
+  // The address of interface `name` of module `module`, or the one shared empty address when the table has none.
+  // The first call of the process loads the table (and makes the host executable's folder the current
+  // directory); a failed load is not tried again.
+  const std::string& GetUrl(std::string_view module, std::string_view name);
+
  private:
   QVBusinessManager();
 
+  std::recursive_mutex url_mutex_;
+  std::atomic<bool> urls_loaded_{false};
+  UrlTable urls_;
   std::map<int32_t, RequestHandler> handlers_;
   std::array<std::unique_ptr<QVBusinessObject>, kManagerSlotCount> managers_;
 };

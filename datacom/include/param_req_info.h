@@ -19,8 +19,16 @@ using ResponseCallback = std::function<void(std::shared_ptr<ReqInfo> request, co
 
 class ParamReqInfo : public ReqInfo {
  public:
+  // Appends (key, value) to the parameters; integers go out as decimal text ("-1", "4294967295"). Unsigned and
+  // 32-bit values widen to 64 bits first, so they print unchanged.
+  void AddParam(const char* key, const std::string& value) { params.emplace_back(key, value); }
+  void AddParam(const char* key, int64_t value) { params.emplace_back(key, std::to_string(value)); }
+
   // UTF-8.
   std::string url;
+  // The host's own, like every member named reserved: the data component leaves them as they are.
+  uint32_t reservedWord = 0;
+  std::vector<std::pair<std::string, std::string>> reservedPairs;
   // Query or form parameters in the order added.
   std::vector<std::pair<std::string, std::string>> params;
   ResponseCallback callback;
@@ -28,8 +36,11 @@ class ParamReqInfo : public ReqInfo {
   bool optionFlag = true;
   int32_t firstOption = 4;
   int32_t secondOption = 0;
+  std::string reservedText1;
+  std::string reservedText2;
   // A raw JSON body that a POST sends in place of the parameters.
   std::string body;
+  std::shared_ptr<void> reservedObject;
 };
 
 }  // namespace zel
