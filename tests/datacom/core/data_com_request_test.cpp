@@ -271,6 +271,8 @@ TEST_F(DataComRequestTest, ParserFailuresOfAnyKindAreSwallowed) {
 }
 
 TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {
+  QVDataComRequest no_parameters;
+  source_.parameters = &no_parameters;
   auto plain = std::make_shared<DataComRequest<QVDataComRequest, QVDataComResponse>>(
       [](std::shared_ptr<QVDataComRequest>& request, QVDataComResponse& response, const Json::Value& root) {
         EXPECT_NE(request, nullptr);
@@ -291,6 +293,7 @@ TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {
     EXPECT_FALSE(arrivals_.Take());
   }
 
+  source_.parameters = &parameters_;
   auto typed = MakeRequest(NotifyDirect);
   Complete(typed, R"({"text": "kept inside"})");
   auto arrival = arrivals_.Take();
