@@ -1,6 +1,8 @@
 #include "host/datamgr/c_data_mgr.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstddef>
 
 #include "host/datamgr/data_store.h"
 #include "host/datamgr/host_session.h"
@@ -9,8 +11,15 @@
 
 namespace zel {
 
+struct CDataMgr::UnderWay {
+  std::mutex mutex;
+  std::condition_variable answered;
+  size_t count = 0;
+};
+
 CDataMgr::CDataMgr(std::unique_ptr<Transport> transport)
-    : transport_(transport ? std::move(transport) : std::make_unique<OfflineTransport>()) {}
+    : under_way_(std::make_shared<UnderWay>()),
+      transport_(transport ? std::move(transport) : std::make_unique<OfflineTransport>()) {}
 
 CDataMgr::~CDataMgr() {
   // Completions still to come use this object.
@@ -60,22 +69,20 @@ void CDataMgr::Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method) {
 
 Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> request) {
   {
-    std::lock_guard lock(answers_mutex_);
-    ++under_way_;
+    std::lock_guard lock(under_way_->mutex);
+    ++under_way_->count;
   }
-  return [this, request = std::move(request)](std::string body) mutable {
+  return [under_way = under_way_, request = std::move(request)](std::string body) mutable {
     // Counted as answered also when the callback throws, and only once the request is let go, so that whoever
     // waits may then unload the code behind it.
     struct Answered {
-      CDataMgr& data_mgr;
+      UnderWay& under_way;
       ~Answered() {
-        {
-          std::lock_guard lock(data_mgr.answers_mutex_);
-          --data_mgr.under_way_;
-        }
-        data_mgr.answered_.notify_all();
+        std::lock_guard lock(under_way.mutex);
+        --under_way.count;
+        under_way.answered.notify_all();
       }
-    } answered{*this};
+    } answered{*under_way};
     std::shared_ptr<ParamReqInfo> answering = std::move(request);
     // A request without a callback has nothing to hear.
     if (answering->callback) {
@@ -85,8 +92,8 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
 }
 
 bool CDataMgr::WaitUntilAnswered(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(answers_mutex_);
-  return answered_.wait_for(lock, timeout, [this] { return under_way_ == 0; });
+  std::unique_lock lock(under_way_->mutex);
+  return under_way_->answered.wait_for(lock, timeout, [this] { return under_way_->count == 0; });
 }
 
 void CDataMgr::SetDataArrivalSink(DataArrivalSink sink) {

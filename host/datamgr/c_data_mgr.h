@@ -4,8 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,10 +87,12 @@ class CDataMgr : public CUnknown {
   // Calls the request's callback with the answer, and counts the request as under way until then.
   Transport::Completion CompletionOf(std::shared_ptr<ParamReqInfo> request);
 
+  // Requests sent and not yet answered. Shared with their completions, which may still run after this object is
+  // gone when its last holder lets it go inside a callback.
+  struct UnderWay;
+
+  std::shared_ptr<UnderWay> under_way_;
   std::unique_ptr<Transport> transport_;
-  std::mutex answers_mutex_;
-  std::condition_variable answered_;
-  size_t under_way_ = 0;
   std::mutex mutex_;
   std::vector<std::pair<QVManagerType, QVDataMgrObject*>> observers_;
   std::map<std::string, SyncHandler> sync_handlers_;

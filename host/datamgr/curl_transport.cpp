@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace zel {
 
@@ -107,29 +110,50 @@ void Complete(const Transport::Completion& done, std::string body) {
 
 }  // namespace
 
-CurlTransport::CurlTransport(CurlTransportOptions options) : options_(std::move(options)) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  size_t count = std::max<size_t>(1, options_.workerCount);
+struct CurlTransport::Shared {
+  explicit Shared(CurlTransportOptions options) : options(std::move(options)) { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~Shared() { curl_global_cleanup(); }
+
+  struct Job {
+    const ParamReqInfo* request = nullptr;
+    HttpMethod method = HttpMethod::kGet;
+    Completion done;
+  };
+
+  const CurlTransportOptions options;
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Job> jobs;
+};
+
+CurlTransport::CurlTransport(CurlTransportOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {
+  size_t count = std::max<size_t>(1, shared_->options.workerCount);
   workers_.reserve(count);
-  for (size_t i = 0; i < count; ++i) workers_.emplace_back([this] { RunWorker(); });
+  for (size_t i = 0; i < count; ++i) workers_.emplace_back(RunWorker, shared_);
 }
 
 CurlTransport::~CurlTransport() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
   }
-  wake_.notify_all();
-  for (auto& worker : workers_) worker.join();
-  curl_global_cleanup();
+  shared_->wake.notify_all();
+  for (auto& worker : workers_) {
+    if (worker.get_id() == std::this_thread::get_id()) {
+      worker.detach();
+    } else {
+      worker.join();
+    }
+  }
 }
 
 void CurlTransport::Send(const ParamReqInfo& request, HttpMethod method, Completion done) {
   {
-    std::lock_guard lock(mutex_);
-    if (!stopping_) {
-      jobs_.push_back({&request, method, std::move(done)});
-      wake_.notify_one();
+    std::lock_guard lock(shared_->mutex);
+    if (!shared_->stopping) {
+      shared_->jobs.push_back({&request, method, std::move(done)});
+      shared_->wake.notify_one();
       return;
     }
   }
@@ -138,22 +162,24 @@ void CurlTransport::Send(const ParamReqInfo& request, HttpMethod method, Complet
 
 void CurlTransport::SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) {
   EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  Complete(done, Perform(handle.get(), request, method, options_, stopping_));
+  Complete(done, Perform(handle.get(), request, method, shared_->options, shared_->stopping));
 }
 
-void CurlTransport::RunWorker() {
+void CurlTransport::RunWorker(std::shared_ptr<Shared> shared) {
   // One handle per worker keeps connections open from one exchange to the next.
   EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
   for (;;) {
-    Job job;
+    Shared::Job job;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      std::unique_lock lock(shared->mutex);
+      shared->wake.wait(lock, [&shared] { return shared->stopping || !shared->jobs.empty(); });
+      if (shared->jobs.empty()) return;
+      job = std::move(shared->jobs.front());
+      shared->jobs.pop_front();
     }
-    std::string body = stopping_ ? std::string() : Perform(handle.get(), *job.request, job.method, options_, stopping_);
+    std::string body = shared->stopping
+                           ? std::string()
+                           : Perform(handle.get(), *job.request, job.method, shared->options, shared->stopping);
     Complete(job.done, std::move(body));
   }
 }

@@ -2,11 +2,8 @@
 // run on one of the transport's worker threads. SendAndWait runs both on the caller's thread.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,19 +40,13 @@ class CurlTransport : public Transport {
   void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) override;
 
  private:
-  struct Job {
-    const ParamReqInfo* request = nullptr;
-    HttpMethod method = HttpMethod::kGet;
-    Completion done;
-  };
+  // What the workers share with the transport. It outlives the transport while a worker still runs: the last
+  // holder of the data manager may let it go inside a completion, on a worker, which cannot wait for itself.
+  struct Shared;
 
-  void RunWorker();
+  static void RunWorker(std::shared_ptr<Shared> shared);
 
-  const CurlTransportOptions options_;
-  std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
+  std::shared_ptr<Shared> shared_;
   std::vector<std::thread> workers_;
 };
 

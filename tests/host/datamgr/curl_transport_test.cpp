@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/datamgr/c_data_mgr.h"
+#include "platform/com/com_ptr.h"
 #include "tests/support/local_http_server.h"
 
 namespace zel {
@@ -58,12 +60,12 @@ TEST(CurlTransportTest, SendCompletesOnAWorkerAndSendAndWaitOnTheCaller) {
   Answers answers;
   {
     CurlTransport transport;
-    std::promise<void> answered;
-    transport.Send(request, HttpMethod::kGet, [&](std::string body) {
+    auto answered = std::make_shared<std::promise<void>>();
+    transport.Send(request, HttpMethod::kGet, [&answers, answered](std::string body) {
       answers.Completion()(std::move(body));
-      answered.set_value();
+      answered->set_value();
     });
-    ASSERT_EQ(answered.get_future().wait_for(20s), std::future_status::ready);
+    ASSERT_EQ(answered->get_future().wait_for(20s), std::future_status::ready);
     transport.SendAndWait(request, HttpMethod::kGet, answers.Completion());
     ASSERT_EQ(answers.Get().size(), 2u);
   }
@@ -141,6 +143,29 @@ TEST(CurlTransportTest, AnExchangeThatCannotConnectAnswersEmpty) {
   transport.SendAndWait(RequestTo(url), HttpMethod::kPost, answers.Completion());
   ASSERT_EQ(answers.Get().size(), 1u);
   EXPECT_EQ(answers.Get()[0].body, "");
+}
+
+TEST(CurlTransportTest, TheLastHolderMayLetTheDataManagerGoInsideACompletion) {
+  LocalHttpServer server;
+  server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("hello", "text/plain");
+  });
+  server.Start();
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>()));
+  // Gone once the completion has let the data manager go; a second completion would find nothing.
+  auto holder = std::make_shared<ComPtr<CDataMgr>>(data_mgr);
+  auto answered = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> answer = answered->get_future();
+  auto request = std::make_shared<ParamReqInfo>();
+  request->url = server.BaseUrl() + "/hello";
+  request->callback = [holder, answered](std::shared_ptr<ReqInfo>, const char* body, uint32_t length) {
+    *holder = nullptr;
+    answered->set_value(std::string(body, length));
+  };
+  data_mgr->CreateGetInterface(std::move(request));
+  data_mgr = nullptr;
+  ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(answer.get(), "hello");
 }
 
 }  // namespace
