@@ -261,6 +261,28 @@ void ThreadQueue::Shutdown() {
   backend_.reset();
 }
 
+void ThreadQueue::Abandon() {
+  std::deque<Item> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    accepting_ = false;
+    ended_ = true;
+    dropped.swap(items_);
+  }
+  {
+    std::lock_guard lock(Queues().mutex);
+    Queues().queues.erase(id_);
+  }
+  for (WindowHandle window : windows_) {
+    if (auto record = FindWindow(window)) {
+      std::lock_guard lock(record->mutex);
+      record->state.visible = false;
+    }
+    RemoveWindowRecord(window);
+  }
+  if (backend_) backend_->Disconnect();
+}
+
 ThreadQueue& CurrentQueue() {
   if (!current_queue.queue) {
     current_queue.queue = std::make_shared<ThreadQueue>(next_thread_id++);
