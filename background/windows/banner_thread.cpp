@@ -35,8 +35,7 @@ bool LoadAdverts(std::vector<AdvInfoParas>& adverts, GifWindowData& data) {
   return !data.players.empty();
 }
 
-void RunBannerLoop() {
-  const auto start = CurrentTimerClock().Now();
+void RunBannerLoop(std::chrono::steady_clock::time_point start) {
   bool guard_restored = false;
   Message message;
   while (GetMessage(message)) {
@@ -73,9 +72,11 @@ void BannerThreadMain(std::vector<AdvInfoParas> adverts, WindowHandle parent,
   SetLayeredWindowAttributes(window, kBlack, std::nullopt);
   SetWindowUserData(window, data.get());
   SetTimer(window, kRotationTimer, kRotationPeriod);
+  // The banner's life starts before the host can see it.
+  const auto start = CurrentTimerClock().Now();
   PublishWindow(*out, window);
 
-  RunBannerLoop();
+  RunBannerLoop(start);
   SetWindowUserData(window, nullptr);
 }
 
