@@ -88,6 +88,8 @@ class ThreadQueue {
   };
 
   bool Post(Item item);
+  // No more posts: what is queued is dropped and the queue leaves the table of live queues.
+  void StopAccepting();
   // Turns a mouse event into a message; false when a drag took it or its window is gone.
   bool TranslateMouse(const MouseEvent& event, Message& message);
   bool NextPaint(Message& message);

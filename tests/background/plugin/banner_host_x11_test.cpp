@@ -131,19 +131,6 @@ class HostProcess {
   std::optional<int> exit_status_;
 };
 
-// Takes screenshots until `ready` holds for one; the last one taken.
-template <typename Ready>
-SurfacePtr CaptureWhen(const XvfbServer& server, const std::string& path, Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
-  SurfacePtr screen;
-  do {
-    screen = server.Capture(path);
-    if (screen && ready(screen.get())) return screen;
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return screen;
-}
-
 bool IsOneOf(uint32_t pixel, uint32_t first, uint32_t second) { return pixel == first || pixel == second; }
 
 TEST(BannerHostX11Test, HostShowsTheAnimatedBannerAndItsClickReachesTheAdvert) {
@@ -171,7 +158,7 @@ TEST(BannerHostX11Test, HostShowsTheAnimatedBannerAndItsClickReachesTheAdvert) {
   // The GIFs fill each window below the close button's row and left of its column.
   const Point banner_picture{banner.left + 150, banner.top + 60};
   const Point background_picture{100, 80};
-  SurfacePtr first = CaptureWhen(server, shot, [&](cairo_surface_t* screen) {
+  SurfacePtr first = server.CaptureWhen(shot, [&](cairo_surface_t* screen) {
     return IsOneOf(PixelAt(screen, banner_picture.x, banner_picture.y), kRedPixel, kBluePixel) &&
            IsOneOf(PixelAt(screen, background_picture.x, background_picture.y), kGreenPixel, kYellowPixel);
   });
@@ -182,14 +169,14 @@ TEST(BannerHostX11Test, HostShowsTheAnimatedBannerAndItsClickReachesTheAdvert) {
   ASSERT_TRUE(IsOneOf(first_background, kGreenPixel, kYellowPixel)) << std::hex << first_background;
 
   // Both play: later screenshots show each window's other frame.
-  SurfacePtr banner_later = CaptureWhen(server, shot, [&](cairo_surface_t* screen) {
+  SurfacePtr banner_later = server.CaptureWhen(shot, [&](cairo_surface_t* screen) {
     return PixelAt(screen, banner_picture.x, banner_picture.y) != first_banner;
   });
   ASSERT_TRUE(banner_later);
   const uint32_t second_banner = PixelAt(banner_later.get(), banner_picture.x, banner_picture.y);
   EXPECT_TRUE(IsOneOf(second_banner, kRedPixel, kBluePixel)) << std::hex << second_banner;
   EXPECT_NE(second_banner, first_banner);
-  SurfacePtr background_later = CaptureWhen(server, shot, [&](cairo_surface_t* screen) {
+  SurfacePtr background_later = server.CaptureWhen(shot, [&](cairo_surface_t* screen) {
     return PixelAt(screen, background_picture.x, background_picture.y) != first_background;
   });
   ASSERT_TRUE(background_later);

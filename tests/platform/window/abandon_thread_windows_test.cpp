@@ -19,8 +19,6 @@
 namespace zel {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr Rect kPlace{40, 30, 140, 90};
 constexpr uint32_t kRed = 0xFFFF0000;
 
@@ -56,16 +54,6 @@ EndedThread ShowRedWindowAndEndTheThread() {
   return made.get_future().get();
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 class AbandonThreadWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -96,13 +84,14 @@ TEST_F(AbandonThreadWindowsTest, X11WindowsLeaveTheScreen) {
       if (server.ok()) {
         UseX11DisplayForTesting(server.display_name());
         EndedThread ended = ShowRedWindowAndEndTheThread();
-        auto red_at_place = [&] {
-          SurfacePtr screen = server.Capture(shot);
-          return screen && PixelAt(screen.get(), kPlace.left + 50, kPlace.top + 30) == kRed;
+        auto red_at_place = [](cairo_surface_t* screen) {
+          return PixelAt(screen, kPlace.left + 50, kPlace.top + 30) == kRed;
         };
-        shown = WaitFor(red_at_place);
+        SurfacePtr before = server.CaptureWhen(shot, red_at_place);
+        shown = before && red_at_place(before.get());
         AbandonThreadWindows(ended.thread);
-        gone = WaitFor([&] { return !red_at_place(); });
+        SurfacePtr after = server.CaptureWhen(shot, [&](cairo_surface_t* screen) { return !red_at_place(screen); });
+        gone = after && !red_at_place(after.get());
       }
     }
     std::fprintf(stderr, "shown %d, gone %d\n", shown, gone);
