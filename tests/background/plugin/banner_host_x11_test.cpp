@@ -169,20 +169,18 @@ TEST(BannerHostX11Test, HostShowsTheAnimatedBannerAndItsClickReachesTheAdvert) {
   ASSERT_TRUE(IsOneOf(first_background, kGreenPixel, kYellowPixel)) << std::hex << first_background;
 
   // Both play: later screenshots show each window's other frame.
-  SurfacePtr banner_later = server.CaptureWhen(shot, [&](cairo_surface_t* screen) {
-    return PixelAt(screen, banner_picture.x, banner_picture.y) != first_banner;
-  });
-  ASSERT_TRUE(banner_later);
-  const uint32_t second_banner = PixelAt(banner_later.get(), banner_picture.x, banner_picture.y);
-  EXPECT_TRUE(IsOneOf(second_banner, kRedPixel, kBluePixel)) << std::hex << second_banner;
-  EXPECT_NE(second_banner, first_banner);
-  SurfacePtr background_later = server.CaptureWhen(shot, [&](cairo_surface_t* screen) {
-    return PixelAt(screen, background_picture.x, background_picture.y) != first_background;
-  });
-  ASSERT_TRUE(background_later);
-  const uint32_t second_background = PixelAt(background_later.get(), background_picture.x, background_picture.y);
-  EXPECT_TRUE(IsOneOf(second_background, kGreenPixel, kYellowPixel)) << std::hex << second_background;
-  EXPECT_NE(second_background, first_background);
+  const struct {
+    Point point;
+    uint32_t first;
+    uint32_t other;
+  } windows[] = {{banner_picture, first_banner, first_banner == kRedPixel ? kBluePixel : kRedPixel},
+                 {background_picture, first_background, first_background == kGreenPixel ? kYellowPixel : kGreenPixel}};
+  for (const auto& window : windows) {
+    SurfacePtr later = server.CaptureWhen(
+        shot, [&](cairo_surface_t* screen) { return PixelAt(screen, window.point.x, window.point.y) != window.first; });
+    ASSERT_TRUE(later);
+    EXPECT_EQ(PixelAt(later.get(), window.point.x, window.point.y), window.other);
+  }
 
   // An impression may come first on a slow machine: the banner rotates (to itself) every 15 s.
   server.Click(Point{banner.left + 200, banner.top + 50});
