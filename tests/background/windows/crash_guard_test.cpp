@@ -34,6 +34,10 @@ void FaultNow() {
   *static_cast<volatile int*>(page) = 1;
 }
 
+// The faulting thread is left detached: the guard ends it without its clean-up, so a join would hand its stack, with
+// stale thread-specific values, to the next thread.
+void FaultOnAnotherThread() { std::thread(FaultNow).detach(); }
+
 // Ends the child: 0 when every check held; a failed check names itself on the error output.
 [[noreturn]] void Finish(const TempFolder& folder, bool ok, const char* what) {
   std::error_code ignored;
@@ -80,7 +84,7 @@ TEST_F(CrashGuardTest, FaultOnAnotherThreadHidesTheBannerAndRefusesLaterBanners)
     WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
     CHILD_CHECK(banner != nullptr);
     CHILD_CHECK(IsWindowVisible(banner));
-    std::thread(FaultNow).join();
+    FaultOnAnotherThread();
     CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
     CHILD_CHECK(IsWindow(banner));
     CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
@@ -127,7 +131,7 @@ TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
     });
     caller.detach();
     running.get_future().wait();
-    std::thread(FaultNow).join();
+    FaultOnAnotherThread();
     std::future<WindowHandle> handed_over = result.get_future();
     CHILD_CHECK(handed_over.wait_for(kLimit) == std::future_status::ready);
     CHILD_CHECK(handed_over.get() == nullptr);

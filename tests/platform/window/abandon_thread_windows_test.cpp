@@ -40,8 +40,8 @@ struct EndedThread {
 // A thread that shows a red window, paints it and is then ended on the spot.
 EndedThread ShowRedWindowAndEndTheThread() {
   RegisterWindowClass(WindowClass{L"ZelAbandonTest", RedWindowProc});
-  std::promise<EndedThread> made;
-  std::thread([&made] {
+  static std::promise<EndedThread> made;
+  std::thread([] {
     WindowHandle window = CreateWindow(L"ZelAbandonTest", L"red", WS_POPUP | WS_VISIBLE, 0, kPlace, nullptr);
     Message message;
     while (GetMessage(message)) {
@@ -50,7 +50,7 @@ EndedThread ShowRedWindowAndEndTheThread() {
     }
     made.set_value(EndedThread{window, CurrentThreadId()});
     EndCurrentThread();
-  }).join();
+  }).detach();  // a join would hand the ended thread's stack, with stale thread-specific values, to the next thread
   return made.get_future().get();
 }
 
