@@ -265,9 +265,19 @@ GifResult CGifPlayer::AdvanceAnimation() {
   }
   // A frame that failed would fail again at every tick: the animation stays where it is.
   if (result != GifResult::kOk) return result;
+  ArmAnimationTimer();
+  return GifResult::kOk;
+}
+
+void CGifPlayer::ResumeAnimation() {
+  if (!host_ || !target_ || !composition_) return;
+  host_->KillTimer(kAnimationTimer);
+  ArmAnimationTimer();
+}
+
+void CGifPlayer::ArmAnimationTimer() {
   const bool loops_done = has_loop_count_ && next_frame_ == 0 && loop_number_ == loop_total_ + 1u;
   if (!loops_done && frame_count_ > 1) host_->SetTimer(kAnimationTimer, delay_ms_);
-  return GifResult::kOk;
 }
 
 void CGifPlayer::LoadCloseImage() {

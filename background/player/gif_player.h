@@ -47,6 +47,9 @@ class CGifPlayer {
   // Composes frames up to the next one that has a delay and arms the animation timer with that delay, unless the
   // loop count has run out. Called at each tick of the animation timer.
   GifResult AdvanceAnimation();
+  // Arms the animation timer again for the frame shown now, unless the animation has ended: for a player whose
+  // window starts showing it while another player's timer ran.
+  void ResumeAnimation();
   // Draws the composition and the close button into the window; recreates lost drawing surfaces.
   GifResult Render();
   // (Re)creates the window's drawing surface and a fresh composition.
@@ -76,6 +79,7 @@ class CGifPlayer {
   GifResult DisposeCurrentFrame();
   GifResult OverlayNextFrame();
   GifResult StartFromFirstFrame();
+  void ArmAnimationTimer();
   GifResult RecreateTarget();
   GifResult ReplaceTarget(PixelSize size);
   void LoadCloseImage();

@@ -1,10 +1,11 @@
-// ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests and prints
-// what comes back.
+// ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
+// windows, and prints what comes back.
 //
-//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--request TYPE]... PLUGIN
+//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--request TYPE]...
+//           [--banner GIF]... [--background GIF] PLUGIN
 //
-// Exit code 0 when the plug-in handed out its class object, 1 for a usage, profile or loading failure, 2 when
-// GetClassObject failed.
+// Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile or
+// loading failure, 2 when GetClassObject failed, 3 when a window function gave no window.
 
 #include <charconv>
 #include <chrono>
@@ -12,10 +13,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "background/include/back_ground_exports.h"
 #include "datacom/include/data_com_exports.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
@@ -26,6 +30,8 @@
 #include "host/program/plugin_host.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
 
 namespace zel {
 namespace {
@@ -35,13 +41,24 @@ constexpr uint32_t kDataArrivedMessage = 0x8000 + 1;
 // Longer than any exchange of the transport may last.
 constexpr std::chrono::seconds kAnswerWait(120);
 
+// Where the host puts the banner: the bottom right corner of the screen, this far from its edges.
+constexpr int kBannerMargin = 20;
+// How long the host waits for a window thread to end after it posted WM_QUIT.
+constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
+
 struct Options {
   std::filesystem::path plugin;
   std::filesystem::path profile;
   std::filesystem::path data_folder;
   std::string ca_file;
-  std::wstring class_id = kDataComClassId;
+  std::optional<std::wstring> class_id;
   std::vector<int32_t> requests;
+  std::vector<std::string> banners;
+  std::string background;
+
+  bool ShowsWindows() const { return !banners.empty() || !background.empty(); }
+  // The banner plug-in's when windows are asked for, else the data component's.
+  std::wstring ClassId() const { return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId); }
 };
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -65,6 +82,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.requests.push_back(type);
+    } else if (argument == "--banner" && has_value) {
+      options.banners.push_back(argv[++i]);
+    } else if (argument == "--background" && has_value) {
+      options.background = argv[++i];
     } else if (!argument.starts_with("--") && options.plugin.empty()) {
       options.plugin = argument;
     } else {
@@ -86,12 +107,77 @@ void ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGloba
   }
 }
 
-// Runs the plug-in's exports in the client's order and dispatches the requests; 2 when it hands out no object.
+void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
+  std::cout << "advert event " << event << ": " << WideToUtf8(advert.impression_key) << std::endl;
+}
+
+// Ends a window's thread the way the client does and waits (a while) until it is gone.
+void EndWindowThread(WindowHandle window) {
+  if (!PostMessage(window, WM_QUIT, 0, 0)) return;
+  const auto deadline = std::chrono::steady_clock::now() + kWindowThreadEnd;
+  while (IsWindow(window) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Shows the banner plug-in's windows until standard input ends, then ends their threads; 3 when a window function
+// gave no window.
+int ShowWindows(const PluginHost& plugin, const Options& options) {
+  using BannerFunction = WindowHandle (*)(std::vector<AdvInfoParas>, WindowHandle);
+  using BackgroundFunction = WindowHandle (*)(const char*, const char*);
+  auto get_banner = reinterpret_cast<BannerFunction>(plugin.Symbol(kGetGifPlayerHwndSymbol));
+  auto get_background = reinterpret_cast<BackgroundFunction>(plugin.Symbol(kGetBackGroundHwndSymbol));
+  if (!get_banner || !get_background) {
+    std::cerr << "the plug-in does not export GetGifPlayerHwnd and GetBackGroundHwnd" << std::endl;
+    return 1;
+  }
+  bool all_made = true;
+  std::vector<WindowHandle> windows;
+  if (!options.background.empty()) {
+    WindowHandle background = get_background(options.background.c_str(), "");
+    std::cout << "background window: " << (background ? "shown" : "none") << std::endl;
+    if (background) windows.push_back(background);
+    all_made &= background != nullptr;
+  }
+  if (!options.banners.empty()) {
+    std::vector<AdvInfoParas> adverts;
+    for (const std::string& gif : options.banners) {
+      AdvInfoParas advert;
+      advert.gif_path = Utf8ToWide(gif);
+      advert.impression_key = advert.gif_path;
+      advert.callback = PrintAdvertEvent;
+      adverts.push_back(std::move(advert));
+    }
+    WindowHandle banner = get_banner(std::move(adverts), nullptr);
+    if (banner) {
+      const Rect screen = GetScreenRect();
+      const Rect size = GetWindowRect(banner);
+      const Rect place{screen.right - kBannerMargin - size.Width(), screen.bottom - kBannerMargin - size.Height(),
+                       screen.right - kBannerMargin, screen.bottom - kBannerMargin};
+      MoveWindow(banner, place);
+      ShowWindow(banner, ShowCommand::kShowNoActivate);
+      std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
+                << place.bottom << std::endl;
+      windows.push_back(banner);
+    } else {
+      std::cout << "banner window: none" << std::endl;
+    }
+    all_made &= banner != nullptr;
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  for (WindowHandle window : windows) EndWindowThread(window);
+  return all_made ? 0 : 3;
+}
+
+// Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows; 2 when it
+// hands out no object.
 int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env,
               const Options& options) {
   plugin.Init();
   ComPtr<IUnknown> class_object;
-  HRESULT result = plugin.GetClassObject(class_object.Receive(), options.class_id.c_str());
+  HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
   char code[16];
   std::snprintf(code, sizeof(code), "0x%08X", static_cast<uint32_t>(result));
   std::cout << "class object: " << code << std::endl;
@@ -105,9 +191,11 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
     }
     ReceiveNotifications(data_mgr, arrivals, env);
   }
+  int exit_code = result == S_OK ? 0 : 2;
+  if (result == S_OK && options.ShowsWindows()) exit_code = ShowWindows(plugin, options);
   class_object = nullptr;
   plugin.Release();
-  return result == S_OK ? 0 : 2;
+  return exit_code;
 }
 
 int Run(const Options& options) {
@@ -158,7 +246,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!zel::ParseOptions(argc, argv, options, error)) {
     std::cerr << error << "\nUsage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] "
-              << "[--request TYPE]... PLUGIN" << std::endl;
+              << "[--request TYPE]... [--banner GIF]... [--background GIF] PLUGIN" << std::endl;
     return 1;
   }
   return zel::Run(options);

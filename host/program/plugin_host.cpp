@@ -44,4 +44,6 @@ const wchar_t* PluginHost::GetErrorDesc(int32_t code) const {
   return get_error_desc_ ? get_error_desc_(code) : nullptr;
 }
 
+void* PluginHost::Symbol(const char* name) const { return library_.IsOpen() ? library_.Symbol(name) : nullptr; }
+
 }  // namespace zel

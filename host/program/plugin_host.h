@@ -24,6 +24,8 @@ class PluginHost {
   HRESULT GetClassObject(IUnknown** out, const wchar_t* class_id) const;
   // Also null when the plug-in has no GetErrorDesc.
   const wchar_t* GetErrorDesc(int32_t code) const;
+  // Any other export by its (decorated) name; null when the plug-in has none or none is loaded.
+  void* Symbol(const char* name) const;
 
  private:
   using InitFunction = int32_t (*)();

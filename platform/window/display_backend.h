@@ -30,6 +30,10 @@ class DisplayBackend {
   // Shows the window's surface on the display.
   virtual void Present(WindowRecord& record) = 0;
 
+  // Called from another thread once the owner thread is gone for good: the native windows leave the
+  // display without the owner's help.
+  virtual void Disconnect() = 0;
+
   virtual Point CursorPos() = 0;
   virtual bool LeftButtonDown() = 0;
   virtual Rect ScreenRect() = 0;

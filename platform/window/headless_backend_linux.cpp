@@ -20,6 +20,7 @@ class HeadlessBackend final : public DisplayBackend {
   void DestroyNativeWindow(WindowRecord&) override {}
   void ApplyState(WindowRecord&, const WindowState&) override {}
   void Present(WindowRecord&) override {}
+  void Disconnect() override {}
 
   Point CursorPos() override {
     std::unique_lock<std::mutex> lock;

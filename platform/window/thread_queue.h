@@ -60,6 +60,9 @@ class ThreadQueue {
   void StartDrag(WindowHandle window, Point offset) { drag_ = Drag{window, offset}; }
   // The end of the thread: no more posts; its windows go away without messages.
   void Shutdown();
+  // Another thread ends the queue of an owner that was ended without clean-up: no more posts; its windows
+  // are hidden and removed, and the display lets go of them.
+  void Abandon();
 
  private:
   struct Item {
@@ -85,6 +88,8 @@ class ThreadQueue {
   };
 
   bool Post(Item item);
+  // No more posts: what is queued is dropped and the queue leaves the table of live queues.
+  void StopAccepting();
   // Turns a mouse event into a message; false when a drag took it or its window is gone.
   bool TranslateMouse(const MouseEvent& event, Message& message);
   bool NextPaint(Message& message);

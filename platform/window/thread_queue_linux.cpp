@@ -245,7 +245,7 @@ bool ThreadQueue::KillTimer(WindowHandle window, uintptr_t identifier) {
   return timers_.erase({window, identifier}) > 0;
 }
 
-void ThreadQueue::Shutdown() {
+void ThreadQueue::StopAccepting() {
   std::deque<Item> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -253,12 +253,26 @@ void ThreadQueue::Shutdown() {
     ended_ = true;
     dropped.swap(items_);
   }
-  {
-    std::lock_guard lock(Queues().mutex);
-    Queues().queues.erase(id_);
-  }
+  std::lock_guard lock(Queues().mutex);
+  Queues().queues.erase(id_);
+}
+
+void ThreadQueue::Shutdown() {
+  StopAccepting();
   for (WindowHandle window : std::vector<WindowHandle>(windows_)) zel::RemoveWindow(window, false);
   backend_.reset();
+}
+
+void ThreadQueue::Abandon() {
+  StopAccepting();
+  for (WindowHandle window : windows_) {
+    if (auto record = FindWindow(window)) {
+      std::lock_guard lock(record->mutex);
+      record->state.visible = false;
+    }
+    RemoveWindowRecord(window);
+  }
+  if (backend_) backend_->Disconnect();
 }
 
 ThreadQueue& CurrentQueue() {

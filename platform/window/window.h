@@ -70,6 +70,11 @@ bool DestroyWindow(WindowHandle window);
 // when it is handled); anything else does nothing. Returns 0.
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
 
+// For a thread that was ended without its clean-up (by a fault handler): its windows are hidden and
+// removed, they leave the display, and its queue takes nothing more. The thread must never run its own
+// code again. Any other thread.
+void AbandonThreadWindows(ThreadId thread);
+
 // True while the window exists.
 bool IsWindow(WindowHandle window);
 // The thread that owns the window; 0 when it is gone.

@@ -236,6 +236,11 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam, LPar
   return 0;
 }
 
+void AbandonThreadWindows(ThreadId thread) {
+  auto queue = FindQueue(thread);
+  if (queue && queue.get() != CurrentQueueIfAny()) queue->Abandon();
+}
+
 bool IsWindow(WindowHandle window) { return FindWindow(window) != nullptr; }
 
 ThreadId WindowThread(WindowHandle window) {

@@ -1,3 +1,5 @@
+#include <sys/socket.h>
+
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -191,6 +193,10 @@ class X11Backend final : public DisplayBackend {
     if (auto key = record.Snapshot().color_key) ApplyColorKey(native, record.surface.get(), *key);
     XFlush(display_);
   }
+
+  // Shuts the connection without Xlib, which the ended owner may have left locked: the server then
+  // destroys every window of this connection.
+  void Disconnect() override { shutdown(ConnectionNumber(display_), SHUT_RDWR); }
 
   Point CursorPos() override {
     ::Window root, child;

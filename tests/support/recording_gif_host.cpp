@@ -29,10 +29,4 @@ void RecordingGifHost::KillTimer(unsigned id) {
   if (id == CGifPlayer::kAnimationTimer) timer_running = false;
 }
 
-uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
-  cairo_surface_flush(surface);
-  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-  return reinterpret_cast<const uint32_t*>(row)[x];
-}
-
 }  // namespace zel

@@ -10,6 +10,7 @@
 
 #include "background/player/gif_player.h"
 #include "background/player/gif_player_host.h"
+#include "platform/graphics/drawing.h"
 
 namespace zel {
 
@@ -36,8 +37,5 @@ class RecordingGifHost : public GifPlayerHost {
   bool timer_running = false;
   int invalidations = 0;
 };
-
-// The pixel at (x, y) of an ARGB32 image surface, as 0xAARRGGBB (premultiplied).
-uint32_t PixelAt(cairo_surface_t* surface, int x, int y);
 
 }  // namespace zel

@@ -94,6 +94,18 @@ SurfacePtr XvfbServer::Capture(const std::string& png_path) const {
   return LoadPng(Utf8ToWide(png_path));
 }
 
+SurfacePtr XvfbServer::CaptureWhen(const std::string& png_path,
+                                   const std::function<bool(cairo_surface_t*)>& ready) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  SurfacePtr screen;
+  do {
+    screen = Capture(png_path);
+    if (screen && ready(screen.get())) return screen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return screen;
+}
+
 void XvfbServer::MovePointer(Point screen) {
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
   XSync(display_, False);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/graphics/drawing.h"
@@ -30,6 +31,8 @@ class XvfbServer {
   bool Screenshot(const std::string& png_path) const;
   // The whole screen, read from such a file; null on failure.
   SurfacePtr Capture(const std::string& png_path) const;
+  // Takes screenshots until `ready` holds for one (20 s at most); the last one taken.
+  SurfacePtr CaptureWhen(const std::string& png_path, const std::function<bool(cairo_surface_t*)>& ready) const;
 
   // Pointer moves, presses and releases of the left button, as a user would.
   void MovePointer(Point screen);

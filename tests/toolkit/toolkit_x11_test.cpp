@@ -23,19 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Takes screenshots until `ready` holds for one (a few seconds at most).
-template <typename Ready>
-SurfacePtr CaptureWhen(const XvfbServer& server, const std::string& path, Ready ready) {
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  SurfacePtr screen;
-  do {
-    screen = server.Capture(path);
-    if (screen && ready(screen.get())) return screen;
-    std::this_thread::sleep_for(100ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return screen;
-}
-
 TEST(ToolkitX11Test, RealWindowShowsTheSkinAndTakesAClick) {
   XvfbServer server;
   ASSERT_TRUE(server.ok()) << "Xvfb did not start";
@@ -66,8 +53,8 @@ TEST(ToolkitX11Test, RealWindowShowsTheSkinAndTakesAClick) {
     };
 
     Point fill = at(kProgressRect, 50, 5);
-    SurfacePtr screen = CaptureWhen(
-        server, shot, [&](cairo_surface_t* pixels) { return PixelAt(pixels, fill.x, fill.y) == kFillColor; });
+    SurfacePtr screen = server.CaptureWhen(
+        shot, [&](cairo_surface_t* pixels) { return PixelAt(pixels, fill.x, fill.y) == kFillColor; });
     ASSERT_TRUE(screen);
     Point track = at(kProgressRect, 150, 5);
     Point later = at(kLaterRect, 2, 2);
@@ -92,9 +79,8 @@ TEST(ToolkitX11Test, RealWindowShowsTheSkinAndTakesAClick) {
       std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(clicks, 1);
-    screen = CaptureWhen(server, shot, [&](cairo_surface_t* pixels) {
-      return PixelAt(pixels, upgrade.x, upgrade.y) == kUpgradeHotColor;
-    });
+    screen = server.CaptureWhen(
+        shot, [&](cairo_surface_t* pixels) { return PixelAt(pixels, upgrade.x, upgrade.y) == kUpgradeHotColor; });
     EXPECT_EQ(PixelAt(screen.get(), upgrade.x, upgrade.y), kUpgradeHotColor) << "hot under the pointer";
 
     ASSERT_TRUE(loop.Run([] {

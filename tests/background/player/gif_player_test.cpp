@@ -283,6 +283,25 @@ TEST_F(GifPlayerTest, LostTargetIsRecreatedAndTheAnimationRestarts) {
   EXPECT_EQ(PixelAt(host.target(), 2, 30), kRed);
 }
 
+TEST_F(GifPlayerTest, ResumedAnimationWaitsForTheFrameShownUnlessItEnded) {
+  player.ResumeAnimation();
+  EXPECT_TRUE(host.timer_periods.empty());
+  ASSERT_EQ(Load(RedGreenBlue([](GifWriter& writer) { writer.AddLoopCount(1); })), GifResult::kOk);
+  ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);  // green, shown 200 ms
+  host.KillTimer(CGifPlayer::kAnimationTimer);
+  player.ResumeAnimation();
+  EXPECT_TRUE(host.timer_running);
+  EXPECT_EQ(host.timer_periods.back(), 200u);
+  EXPECT_EQ(Composition()[0], kGreen);
+
+  EXPECT_EQ(Play(10).size(), 5u);  // blue, then the second pass
+  ASSERT_FALSE(host.timer_running);
+  const size_t armed = host.timer_periods.size();
+  player.ResumeAnimation();
+  EXPECT_FALSE(host.timer_running);
+  EXPECT_EQ(host.timer_periods.size(), armed);
+}
+
 TEST_F(GifPlayerTest, TargetFollowsTheWindowSize) {
   EXPECT_EQ(player.ResizeTarget({100, 100}), GifResult::kNoTarget);
   EXPECT_TRUE(host.target_sizes.empty());

@@ -18,7 +18,8 @@ struct HostRun {
 
 HostRun RunHost(const std::string& arguments) {
   HostRun run;
-  std::string command = std::string(ZEL_HOST_PROGRAM) + " " + arguments + " 2>&1";
+  // Headless whatever the developer's display, and no input: a host that shows windows ends at once.
+  std::string command = "env -u DISPLAY " + std::string(ZEL_HOST_PROGRAM) + " " + arguments + " </dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -41,6 +42,14 @@ TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
   EXPECT_NE(run.output.find("request 50040: declined\n"), std::string::npos) << run.output;
 }
 
+TEST(ZelHostTest, ShowsTheBannerPluginsWindowsUntilInputEnds) {
+  TempFolder folder;
+  // The background window comes even when its GIF cannot be played.
+  HostRun run = RunHost("--background " + folder.path().string() + "/missing.gif " + ZEL_BANNER_PLUGIN);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("class object: 0x00000000\nbackground window: shown\n"), std::string::npos) << run.output;
+}
+
 TEST(ZelHostTest, ReportsWhatFails) {
   TempFolder folder;
   folder.Write("bad.json", "[]");
@@ -54,6 +63,10 @@ TEST(ZelHostTest, ReportsWhatFails) {
       {"--profile " + folder.path().string() + "/bad.json " + ZEL_DATACOM_PLUGIN, 1, "profile:"},
       {"--request fifty " + std::string(ZEL_DATACOM_PLUGIN), 1, "not a request type"},
       {"", 1, "Usage:"},
+      {"--banner " + folder.path().string() + "/missing.gif " + ZEL_BANNER_PLUGIN, 3, "banner window: none"},
+      {"--background " + folder.path().string() + "/missing.gif " + ZEL_DATACOM_PLUGIN, 2, "class object: 0x80004005"},
+      {"--class-id {D9B6E3D6-9E6D-46C4-B302-91519E4E72B9} --banner x.gif " + std::string(ZEL_DATACOM_PLUGIN), 1,
+       "does not export GetGifPlayerHwnd"},
   };
   for (const Case& c : cases) {
     HostRun run = RunHost(c.arguments);

@@ -1,0 +1,76 @@
+#include "background/windows/window_hand_over.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zel {
+
+namespace {
+
+struct HandOver {
+  std::mutex mutex;
+  std::condition_variable published;
+  std::vector<std::shared_ptr<HandOverSlot>> pending;
+};
+
+// Made when the library loads and never destroyed, as detached window threads may still publish at exit.
+HandOver& Module() {
+  static auto* hand_over = new HandOver;
+  return *hand_over;
+}
+
+[[maybe_unused]] const HandOver& made_at_load = Module();
+
+void PublishLocked(HandOverSlot& slot, WindowHandle window) {
+  if (slot.published) return;
+  slot.window = window;
+  slot.published = true;
+}
+
+}  // namespace
+
+WindowHandle StartWindowThread(WindowThreadBody body) {
+  HandOver& hand_over = Module();
+  auto slot = std::make_shared<HandOverSlot>();
+  std::unique_lock lock(hand_over.mutex);
+  hand_over.pending.push_back(slot);
+  try {
+    std::thread([body = std::move(body), slot] {
+      try {
+        body(slot);
+      } catch (...) {
+        // A thread that failed half-way has no window to give; the caller hears of it as null below.
+      }
+      PublishWindow(*slot, nullptr);
+    }).detach();
+  } catch (...) {
+    std::erase(hand_over.pending, slot);
+    throw;
+  }
+  hand_over.published.wait(lock, [&] { return slot->published; });
+  std::erase(hand_over.pending, slot);
+  return slot->window;
+}
+
+void PublishWindow(HandOverSlot& slot, WindowHandle window) {
+  HandOver& hand_over = Module();
+  {
+    std::lock_guard lock(hand_over.mutex);
+    PublishLocked(slot, window);
+  }
+  hand_over.published.notify_all();
+}
+
+void PublishNoWindowToPending() {
+  HandOver& hand_over = Module();
+  {
+    std::lock_guard lock(hand_over.mutex);
+    for (const auto& slot : hand_over.pending) PublishLocked(*slot, nullptr);
+  }
+  hand_over.published.notify_all();
+}
+
+}  // namespace zel

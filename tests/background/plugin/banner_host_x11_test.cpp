@@ -1,0 +1,196 @@
+// The banner plug-in as the client uses it: the host program loads it with dlopen under a real X server (Xvfb),
+// shows its windows, and the test looks at the screen and clicks the banner.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/drawing.h"
+#include "platform/text/wide_text.h"
+#include "tests/background/windows/banner_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xvfb_server.h"
+
+extern char** environ;
+
+namespace zel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 20s;
+
+// The host program on the test's display, its standard input and output in the test's hands.
+class HostProcess {
+ public:
+  HostProcess(const std::string& display, const std::vector<std::string>& arguments) {
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return;
+    if (pipe2(output, O_CLOEXEC) != 0) {
+      close(input[0]);
+      close(input[1]);
+      return;
+    }
+    std::vector<std::string> environment{"DISPLAY=" + display};
+    for (char** entry = environ; *entry; ++entry) {
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
+    }
+    std::vector<char*> env;
+    for (std::string& entry : environment) env.push_back(entry.data());
+    env.push_back(nullptr);
+    std::vector<std::string> args{ZEL_HOST_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : args) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (posix_spawn(&pid_, ZEL_HOST_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    input_ = input[1];
+    output_ = output[0];
+  }
+
+  ~HostProcess() {
+    CloseInput();
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0 && !exit_status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // The next line of output that starts with `prefix` (skipping others); nothing at the deadline or the end.
+  std::optional<std::string> LineStartingWith(const std::string& prefix) {
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    for (;;) {
+      for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        output_seen_ += line + "\n";
+        if (line.rfind(prefix, 0) == 0) return line;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd descriptor{output_, POLLIN, 0};
+      if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[512];
+      const ssize_t read_bytes = read(output_, buffer, sizeof buffer);
+      if (read_bytes <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<size_t>(read_bytes));
+    }
+  }
+
+  const std::string& output_seen() const { return output_seen_; }
+
+  void CloseInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+
+  // The exit code once the program ended by itself; nothing at the deadline.
+  std::optional<int> ExitCode() {
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!exit_status_ && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_status_ = status;
+        break;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    if (!exit_status_ || !WIFEXITED(*exit_status_)) return std::nullopt;
+    return WEXITSTATUS(*exit_status_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  std::string output_seen_;
+  std::optional<int> exit_status_;
+};
+
+bool IsOneOf(uint32_t pixel, uint32_t first, uint32_t second) { return pixel == first || pixel == second; }
+
+TEST(BannerHostX11Test, HostShowsTheAnimatedBannerAndItsClickReachesTheAdvert) {
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 20)));
+  const std::string background_gif =
+      WideToUtf8(folder.Write("background.gif", SolidColorGif(200, 100, {kGreenIndex, kYellowIndex}, 20)));
+  const std::string shot = (folder.path() / "screen.png").string();
+
+  HostProcess host(server.display_name(), {"--banner", banner_gif, "--background", background_gif, ZEL_BANNER_PLUGIN});
+  ASSERT_TRUE(host.started());
+  ASSERT_TRUE(host.LineStartingWith("background window: shown")) << host.output_seen();
+  std::optional<std::string> shown = host.LineStartingWith("banner window: shown at ");
+  ASSERT_TRUE(shown) << host.output_seen();
+  Rect banner;
+  ASSERT_EQ(std::sscanf(shown->c_str(), "banner window: shown at %d,%d,%d,%d", &banner.left, &banner.top, &banner.right,
+                        &banner.bottom),
+            4);
+  EXPECT_EQ(banner.Width(), 400);
+  EXPECT_EQ(banner.Height(), 100);
+
+  // The GIFs fill each window below the close button's row and left of its column.
+  const Point banner_picture{banner.left + 150, banner.top + 60};
+  const Point background_picture{100, 80};
+  SurfacePtr first = server.CaptureWhen(shot, [&](cairo_surface_t* screen) {
+    return IsOneOf(PixelAt(screen, banner_picture.x, banner_picture.y), kRedPixel, kBluePixel) &&
+           IsOneOf(PixelAt(screen, background_picture.x, background_picture.y), kGreenPixel, kYellowPixel);
+  });
+  ASSERT_TRUE(first);
+  const uint32_t first_banner = PixelAt(first.get(), banner_picture.x, banner_picture.y);
+  const uint32_t first_background = PixelAt(first.get(), background_picture.x, background_picture.y);
+  ASSERT_TRUE(IsOneOf(first_banner, kRedPixel, kBluePixel)) << std::hex << first_banner;
+  ASSERT_TRUE(IsOneOf(first_background, kGreenPixel, kYellowPixel)) << std::hex << first_background;
+
+  // Both play: later screenshots show each window's other frame.
+  const struct {
+    Point point;
+    uint32_t first;
+    uint32_t other;
+  } windows[] = {{banner_picture, first_banner, first_banner == kRedPixel ? kBluePixel : kRedPixel},
+                 {background_picture, first_background, first_background == kGreenPixel ? kYellowPixel : kGreenPixel}};
+  for (const auto& window : windows) {
+    SurfacePtr later = server.CaptureWhen(
+        shot, [&](cairo_surface_t* screen) { return PixelAt(screen, window.point.x, window.point.y) != window.first; });
+    ASSERT_TRUE(later);
+    EXPECT_EQ(PixelAt(later.get(), window.point.x, window.point.y), window.other);
+  }
+
+  // An impression may come first on a slow machine: the banner rotates (to itself) every 15 s.
+  server.Click(Point{banner.left + 200, banner.top + 50});
+  std::optional<std::string> clicked = host.LineStartingWith("advert event 0: ");
+  ASSERT_TRUE(clicked) << host.output_seen();
+  EXPECT_EQ(*clicked, "advert event 0: " + banner_gif);
+
+  host.CloseInput();
+  EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+}
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,163 @@
+// The banner's crash guard against real faults. Each case runs in a child process of its own (a death test), so a
+// guard that fails cannot take the test program with it; the child reports by its exit code.
+#include "background/windows/crash_guard.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "background/include/back_ground_exports.h"
+#include "background/windows/gif_window.h"
+#include "background/windows/window_hand_over.h"
+#include "platform/text/wide_text.h"
+#include "platform/window/window.h"
+#include "platform/window/window_testing.h"
+#include "tests/background/windows/banner_test_support.h"
+#include "tests/support/fake_timer_clock.h"
+
+namespace zel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 10s;
+
+// A real invalid access: a store into a page that allows nothing.
+void FaultNow() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+
+// The faulting thread is left detached: the guard ends it without its clean-up, so a join would hand its stack, with
+// stale thread-specific values, to the next thread.
+void FaultOnAnotherThread() { std::thread(FaultNow).detach(); }
+
+// Ends the child: 0 when every check held; a failed check names itself on the error output.
+[[noreturn]] void Finish(const TempFolder& folder, bool ok, const char* what) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder.path(), ignored);
+  std::fprintf(stderr, "%s\n", what);
+  std::_Exit(ok ? 0 : 1);
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+#define CHILD_CHECK(condition) \
+  if (!(condition)) Finish(folder, false, "failed: " #condition)
+
+class CrashGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  std::wstring Gif() { return folder.Write("a.gif", SolidColorGif(384, 41, {kRedIndex, kGreenIndex})); }
+
+  WindowHandle ShownBanner(AdvInfoParas advert) {
+    WindowHandle banner = GetGifPlayerHwnd({std::move(advert)}, nullptr);
+    if (banner) {
+      MoveWindow(banner, Rect{100, 100, 500, 200});
+      ShowWindow(banner, ShowCommand::kShowNoActivate);
+    }
+    return banner;
+  }
+
+  TempFolder folder;
+  AdvertEvents events;
+};
+
+TEST_F(CrashGuardTest, FaultOnAnotherThreadHidesTheBannerAndRefusesLaterBanners) {
+  auto child = [&] {
+    UseHeadlessDisplayForTesting();
+    WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+    CHILD_CHECK(banner != nullptr);
+    CHILD_CHECK(IsWindowVisible(banner));
+    FaultOnAnotherThread();
+    CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
+    CHILD_CHECK(IsWindow(banner));
+    CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
+    CHILD_CHECK(events.Take().empty());
+    Finish(folder, true, "lived on");
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+}
+
+TEST_F(CrashGuardTest, FaultOnTheBannerThreadTakesItsWindowAway) {
+  auto child = [&] {
+    UseHeadlessDisplayForTesting();
+    AdvInfoParas advert = events.Advert(Gif(), L"a", L"a");
+    advert.callback = [](AdvInfoParas, int32_t event) {
+      if (event == kAdvertClicked) FaultNow();
+    };
+    WindowHandle banner = ShownBanner(advert);
+    CHILD_CHECK(banner != nullptr);
+    SimulateMouse(MouseAction::kPress, Point{300, 150});
+    CHILD_CHECK(WaitFor([&] { return !IsWindow(banner); }));
+    CHILD_CHECK(!IsWindowVisible(banner));
+    CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
+    // The rest of the plug-in and the process go on.
+    WindowHandle background = GetBackGroundHwnd(WideToUtf8(Gif()).c_str(), "");
+    CHILD_CHECK(background != nullptr);
+    CHILD_CHECK(IsWindowVisible(background));
+    Finish(folder, true, "lived on");
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+}
+
+TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
+  auto child = [&] {
+    InstallCrashGuard();
+    std::promise<void> running;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<WindowHandle> result;
+    std::thread caller([&] {
+      result.set_value(StartWindowThread([&](const std::shared_ptr<HandOverSlot>&) {
+        running.set_value();
+        released.wait();
+      }));
+    });
+    caller.detach();
+    running.get_future().wait();
+    FaultOnAnotherThread();
+    std::future<WindowHandle> handed_over = result.get_future();
+    CHILD_CHECK(handed_over.wait_for(kLimit) == std::future_status::ready);
+    CHILD_CHECK(handed_over.get() == nullptr);
+    release.set_value();
+    Finish(folder, true, "lived on");
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+}
+
+TEST_F(CrashGuardTest, GuardGivesWayAfterTheBannersFirstHundredSeconds) {
+  auto child = [&] {
+    UseHeadlessDisplayForTesting();
+    auto* clock = new FakeTimerClock;
+    WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+    CHILD_CHECK(banner != nullptr);
+    clock->Advance(100001ms);
+    CHILD_CHECK(WaitForWindowThread(banner));
+    std::fprintf(stderr, "faulting\n");
+    std::thread(FaultNow).join();
+    Finish(folder, true, "the fault was swallowed");
+  };
+  // The handlers from before the banner take the fault: the default one ends the process, a sanitizer's reports it
+  // and exits with a failure.
+  auto process_ended_by_fault = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+  EXPECT_EXIT(child(), process_ended_by_fault, "faulting");
+}
+
+}  // namespace
+}  // namespace zel
