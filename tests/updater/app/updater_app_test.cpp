@@ -331,6 +331,7 @@ TEST_F(UpdaterProcessTest, LaterClosesTheConfirmationPageAndChangesNothing) {
 }
 
 TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
+  WriteFile(App("upgrade_state.ini"), TodayState(2));
   auto client = StartClient();
   auto updater = StartUpdater();
   ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
