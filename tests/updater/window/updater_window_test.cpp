@@ -80,8 +80,12 @@ class UpdaterWindowTest : public UpdateFixture {
     SimulateMouse(MouseAction::kRelease, centre);
   }
 
-  TempFolder runtime_;
-  ScopedEnvironmentVariable runtime_variable_{"XDG_RUNTIME_DIR", runtime_.path().string()};
+  // Locks, launchers and the uninstall entry stay in the test's folders.
+  TempFolder outside_;
+  ScopedEnvironmentVariable runtime_{"XDG_RUNTIME_DIR", outside_.path().string()};
+  ScopedEnvironmentVariable desktop_{"XDG_DESKTOP_DIR", (outside_.path() / "desktop").string()};
+  ScopedEnvironmentVariable data_{"XDG_DATA_HOME", (outside_.path() / "data").string()};
+  ScopedEnvironmentVariable registry_{"ZEL_REGISTRY_ROOT", (outside_.path() / "registry").string()};
   MessageLoopThread loop_;
   // Lives on the loop's thread until its window is destroyed.
   Updater* updater_ = nullptr;
