@@ -127,4 +127,19 @@ void XvfbServer::Click(Point screen) {
   ReleaseButton();
 }
 
+void XvfbServer::WatchWindowMaps() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+int XvfbServer::WindowsMapped() {
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify) ++windows_mapped_;
+  }
+  return windows_mapped_;
+}
+
 }  // namespace zel

@@ -40,10 +40,15 @@ class XvfbServer {
   void ReleaseButton();
   void Click(Point screen);
 
+  // Counts the top-level windows that get mapped (shown) from now on; WindowsMapped() reads the count.
+  void WatchWindowMaps();
+  int WindowsMapped();
+
  private:
   pid_t pid_ = -1;
   std::string display_name_;
   Display* display_ = nullptr;
+  int windows_mapped_ = 0;
 };
 
 }  // namespace zel

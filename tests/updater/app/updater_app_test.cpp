@@ -1,0 +1,411 @@
+// The update program as a process: the built ZelUpdater in a program folder of its own with release 1 of a
+// small installation and the sample client running from it, release 2 on a local update server, and the
+// window on an Xvfb display of the test's own, seen through screenshots and clicked through XTest.
+#include <SimpleIni.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/drawing.h"
+#include "platform/shell/desktop_entry.h"
+#include "platform/text/wide_text.h"
+#include "platform/window/window_testing.h"
+#include "tests/platform/process/child_process.h"
+#include "tests/support/file_list_xml.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/message_loop_thread.h"
+#include "tests/support/scoped_environment_variable.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xvfb_server.h"
+#include "tests/support/zip_writer.h"
+#include "tests/updater/upgrade/release_fixture.h"
+#include "toolkit/skin_archive.h"
+#include "toolkit/tab_box.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/window_base.h"
+#include "updater/resources/updater_skin.h"
+#include "updater/startup/upgrade_state.h"
+
+namespace zel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kPageLimit = 60s;
+constexpr auto kExitLimit = 90s;
+constexpr Size kScreen{1024, 768};
+// Button backgrounds of the skin ("red", "btn_normal_gray").
+constexpr uint32_t kUpgradeRed = 0xFFE0312B;
+constexpr uint32_t kLaterGray = 0xFFEDEDED;
+
+const std::string kOldName = "Zel 客户端";
+const std::string kNewName = "Zel 专业版";
+const std::string kUninstallKey =
+    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZelClient_pc";
+const std::vector<std::string> kClientArguments = {"--process-name", "ZelClient.exe", "--main-process-name",
+                                                   "ZelClient.exe"};
+
+std::string SystemXml(const std::string& name, const std::string& version) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <softName>" + name +
+         "</softName>\n  <softNameAbbr>ZelClient</softNameAbbr>\n  <companyName>Zel</companyName>\n  <version>" +
+         version + "</version>\n</root>\n";
+}
+
+struct ReleaseEntry {
+  std::string folder;  // "" or "data/"
+  std::string name;
+  std::optional<std::string> old_content;  // nothing: new with release 2
+  std::string new_content;
+};
+
+// Where the update window's buttons are on a screen: it is centred, and the skin lays it out the same
+// everywhere, so a headless copy of its layout tells.
+class LayoutProbe : public ui::WindowBase {
+ protected:
+  std::wstring GetSkinFolder() override { return L"Updater"; }
+  std::wstring GetSkinFile() override { return L"Updater.xml"; }
+  std::wstring GetWindowClassName() const override { return L"ZelUpdaterLayoutProbe"; }
+};
+
+struct ButtonPlaces {
+  Point later;
+  Point upgrade;
+  // Inside each button's background, clear of its text.
+  Point later_background;
+  Point upgrade_background;
+};
+
+ButtonPlaces ProbeButtonPlaces() {
+  ButtonPlaces places;
+  UseHeadlessDisplayForTesting();
+  MessageLoopThread loop;
+  loop.Run([&] {
+    auto skin = UpdaterSkinArchive();
+    ASSERT_TRUE(ui::OpenSkinArchive(skin.data(), skin.size(), ""));
+    ASSERT_TRUE(ui::Startup(ui::StartupOptions{}));
+    auto* probe = new LayoutProbe;
+    ASSERT_NE(probe->Create(nullptr, L"probe", 0, 0), nullptr);
+    dynamic_cast<ui::TabBox*>(probe->FindControl(L"tab_switch"))->SelectItem(1);
+    Rect window = probe->GetRoot()->GetPos();
+    Point origin{(kScreen.width - window.Width()) / 2, (kScreen.height - window.Height()) / 2};
+    auto centre = [&](const Rect& r) {
+      return Point{origin.x + (r.left + r.right) / 2, origin.y + (r.top + r.bottom) / 2};
+    };
+    auto corner = [&](const Rect& r) { return Point{origin.x + r.left + 3, origin.y + r.top + 3}; };
+    Rect later = probe->FindControl(L"btn_later")->GetPos();
+    Rect upgrade = probe->FindControl(L"btn_upgrade")->GetPos();
+    places = ButtonPlaces{centre(later), centre(upgrade), corner(later), corner(upgrade)};
+    ui::Shutdown();
+    ui::CloseSkinArchive();
+  });
+  return places;
+}
+
+class UpdaterProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    places_ = ProbeButtonPlaces();
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    xvfb_.WatchWindowMaps();
+    // Away from the window, so no button is hot when the screenshots look at it.
+    xvfb_.MovePointer(Point{0, 0});
+    for (const char* folder : {"desktop", "data/applications", "registry", "runtime"}) {
+      fs::create_directories(root_.path() / folder);
+    }
+    fs::permissions(root_.path() / "runtime", fs::perms::owner_all);
+    environment_.emplace_back("DISPLAY", xvfb_.display_name());
+    environment_.emplace_back("XDG_DESKTOP_DIR", Native("desktop"));
+    environment_.emplace_back("XDG_DATA_HOME", Native("data"));
+    environment_.emplace_back("ZEL_REGISTRY_ROOT", Native("registry"));
+    environment_.emplace_back("XDG_RUNTIME_DIR", Native("runtime"));
+
+    server_.server().Get(R"(/update/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+      std::string path = request.matches[1];
+      // HEAD requests (a download asks for the size first) are not counted.
+      bool list_get = path == "filelists.xml" && request.method == "GET";
+      if (list_get && ++list_requests_ > 1 && lose_update_folder_on_refetch_) {
+        std::error_code error;
+        fs::remove_all(root_.path() / "app" / "Update", error);
+        response.status = 404;
+        return;
+      }
+      std::lock_guard lock(mutex_);
+      auto found = served_.find(path);
+      if (found == served_.end()) {
+        response.status = 404;
+        return;
+      }
+      response.set_header("EagleId", "test");
+      response.set_content(found->second, "application/octet-stream");
+    });
+    server_.Start();
+
+    CopyExecutable(ZEL_UPDATER_PROGRAM, App("ZelUpdater"));
+    CopyExecutable(ZEL_SAMPLE_CLIENT, App("ZelClient.exe"));
+    client_binary_ = *ReadFile(App("ZelClient.exe"));
+    release_ = {
+        {"config/", "system.xml", SystemXml(kOldName, "1.0.0"), SystemXml(kNewName, "2.0.0")},
+        {"data/", "layout.txt", "layout of release 1\n", "layout of release 2, with new columns\n"},
+        {"data/", "notes.txt", std::nullopt, "notes of release 2\n"},
+        {"", "quotes.dat", std::string(70000, 'q'), std::string(70000, 'q')},
+    };
+    std::vector<ListEntry> old_list{Entry("", "ZelClient.exe", client_binary_)};
+    std::vector<ListEntry> new_list = old_list;
+    for (const ReleaseEntry& file : release_) {
+      if (file.old_content) {
+        WriteFile(App(file.folder + file.name), *file.old_content);
+        old_list.push_back(Entry(file.folder, file.name, *file.old_content));
+      }
+      new_list.push_back(Publish(file));
+    }
+    WriteFile(App("filelists.xml"), FileListXml("1", old_list));
+    server_list_ = FileListXml("2", new_list);
+    Serve("filelists.xml", server_list_);
+    WriteFile(App("Config/urlconfig.xml"), "<root><common><update>" + server_.BaseUrl() +
+                                               "/update/</update><updatetips>发现新版本</updatetips></common></root>");
+
+    WriteFile(Native("registry/" + UninstallKeyFile()),
+              "[" + kUninstallKey + "]\nDisplayName = " + kOldName + "\nDisplayVersion = 1.0.0.0\n");
+    ASSERT_TRUE(SaveDesktopEntry(Utf8ToWide(Native("desktop/" + kOldName + ".desktop")),
+                                 {Utf8ToWide(kOldName), Utf8ToWide(App("ZelClient.exe")), L"", L"", L""}));
+    fs::create_directories(root_.path() / "data/applications" / kOldName);
+    ASSERT_TRUE(SaveDesktopEntry(Utf8ToWide(Native("data/applications/" + kOldName + "/" + kOldName + ".desktop")),
+                                 {Utf8ToWide(kOldName), Utf8ToWide(App("ZelClient.exe")), L"", L"", L""}));
+  }
+
+  void TearDown() override {
+    for (pid_t pid : started_clients_) {
+      if (ExecutableOf(pid) == App("ZelClient.exe")) ::kill(pid, SIGKILL);
+    }
+  }
+
+  std::string Native(const std::string& relative) const { return (root_.path() / relative).string(); }
+  std::string App(const std::string& relative) const { return Native("app/" + relative); }
+  static std::string UninstallKeyFile() {
+    return "HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall/ZelClient_pc.ini";
+  }
+
+  ListEntry Entry(const std::string& folder, const std::string& name, const std::string& content) const {
+    ListEntry entry;
+    entry.name = name;
+    entry.localpath = "\\" + folder;
+    for (char& c : entry.localpath) c = c == '/' ? '\\' : c;
+    entry.md5 = WideToUtf8(Md5Hex(content));
+    entry.filesize = static_cast<std::int64_t>(content.size());
+    return entry;
+  }
+  // Serves release 2's `file` zipped and returns its entry.
+  ListEntry Publish(const ReleaseEntry& file) {
+    ListEntry entry = Entry(file.folder, file.name, file.new_content);
+    entry.remotepath = "files\\" + file.folder;
+    for (char& c : entry.remotepath) c = c == '/' ? '\\' : c;
+    std::string archive = Native("archives/" + file.folder + file.name + ".zip");
+    fs::create_directories(fs::path(archive).parent_path());
+    WriteZip(archive, {{file.name, file.new_content}});
+    entry.zipsize = static_cast<std::int64_t>(fs::file_size(archive));
+    Serve("files/" + file.folder + file.name + ".zip", *ReadFile(archive));
+    return entry;
+  }
+  void Serve(const std::string& path, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    served_[path] = std::move(bytes);
+  }
+  void Unserve(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    served_.erase(path);
+  }
+
+  // Starts the client from the program folder and waits until it runs.
+  std::unique_ptr<ChildProcess> StartClient() {
+    auto client = std::make_unique<ChildProcess>(App("ZelClient.exe"), std::vector<std::string>{});
+    EXPECT_TRUE(ClientReport()) << "the client did not start";
+    return client;
+  }
+  // Waits for a client started from the program folder to report itself; its id, or nothing.
+  std::optional<pid_t> ClientReport() {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::optional<std::string> report = ReadFile(App("client.pid"));
+      if (report && report->ends_with("\n")) {
+        fs::remove(App("client.pid"));
+        return std::stoi(*report);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  // The client that the update program started; stopped when the test ends.
+  std::optional<pid_t> ClientStartedByUpdater() {
+    std::optional<pid_t> pid = ClientReport();
+    if (pid) started_clients_.push_back(*pid);
+    return pid;
+  }
+  static std::string ExecutableOf(pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+  }
+
+  std::unique_ptr<ChildProcess> StartUpdater() {
+    return std::make_unique<ChildProcess>(App("ZelUpdater"), kClientArguments);
+  }
+  // The exit code, or nothing when the program did not end in time.
+  static std::optional<int> ExitCode(ChildProcess& process) {
+    std::optional<int> status = process.Wait(kExitLimit);
+    if (!status || !WIFEXITED(*status)) return std::nullopt;
+    return static_cast<signed char>(WEXITSTATUS(*status));
+  }
+
+  // Takes screenshots until the confirmation page is on the screen; whether it came in time.
+  bool WaitForConfirmationPage(ChildProcess& updater) {
+    std::string shot = Native("screen.png");
+    auto deadline = std::chrono::steady_clock::now() + kPageLimit;
+    while (std::chrono::steady_clock::now() < deadline && !updater.Ended()) {
+      SurfacePtr screen = xvfb_.Capture(shot);
+      if (screen && PixelAt(screen.get(), places_.upgrade_background.x, places_.upgrade_background.y) == kUpgradeRed &&
+          PixelAt(screen.get(), places_.later_background.x, places_.later_background.y) == kLaterGray) {
+        return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  std::optional<std::string> State() const { return ReadFile(App("upgrade_state.ini")); }
+  std::string TodayState(int count) const {
+    return "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=" + std::to_string(count) + "\n";
+  }
+  std::string Log() const { return ReadFile(App("Logs/ZelUpdater.log")).value_or(""); }
+  void ExpectReleaseInstalled(int release) const {
+    for (const ReleaseEntry& file : release_) {
+      std::optional<std::string> expected = release == 1 ? file.old_content : file.new_content;
+      EXPECT_EQ(ReadFile(App(file.folder + file.name)), expected) << file.folder + file.name;
+    }
+  }
+
+  TempFolder root_;
+  XvfbServer xvfb_{kScreen};
+  std::list<ScopedEnvironmentVariable> environment_;
+  // What the server's handler uses outlives the server.
+  std::mutex mutex_;
+  std::map<std::string, std::string> served_;
+  std::atomic<int> list_requests_{0};
+  std::atomic<bool> lose_update_folder_on_refetch_{false};
+  LocalHttpServer server_;
+  ButtonPlaces places_;
+  std::vector<ReleaseEntry> release_;
+  std::string client_binary_;
+  std::string server_list_;
+  std::vector<pid_t> started_clients_;
+};
+
+TEST_F(UpdaterProcessTest, LaterClosesTheConfirmationPageAndChangesNothing) {
+  WriteFile(App("upgrade_state.ini"), TodayState(1));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+  EXPECT_EQ(xvfb_.WindowsMapped(), 1) << "shown once, after the download";
+  EXPECT_TRUE(fs::exists(App("Update/data/notes.txt")));
+  ChildProcess second(App("ZelUpdater"), kClientArguments);
+  EXPECT_EQ(ExitCode(second), -1) << "a second instance while the first runs";
+
+  xvfb_.Click(places_.later);
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_EQ(State(), TodayState(1));
+  ExpectReleaseInstalled(1);
+  EXPECT_FALSE(client->Ended()) << "the client keeps running";
+  EXPECT_FALSE(fs::exists(App("client.pid"))) << "no client was started";
+  EXPECT_TRUE(fs::exists(Native("desktop/" + kOldName + ".desktop")));
+}
+
+TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
+  WriteFile(App("upgrade_state.ini"), TodayState(2));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_TRUE(client->Ended()) << "the running client was stopped";
+  ExpectReleaseInstalled(2);
+  EXPECT_EQ(ReadFile(App("filelists.xml")), server_list_);
+  EXPECT_EQ(State(), TodayState(0));
+  EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
+
+  std::optional<pid_t> restarted = ClientStartedByUpdater();
+  ASSERT_TRUE(restarted) << "the client was not started again";
+  EXPECT_EQ(ExecutableOf(*restarted), App("ZelClient.exe"));
+
+  // The product's new name reaches the launchers and the uninstall entry.
+  EXPECT_FALSE(fs::exists(Native("desktop/" + kOldName + ".desktop")));
+  DesktopEntry launcher;
+  ASSERT_TRUE(LoadDesktopEntry(Utf8ToWide(Native("desktop/" + kNewName + ".desktop")), launcher));
+  EXPECT_EQ(WideToUtf8(launcher.target), App("ZelClient.exe"));
+  EXPECT_TRUE(fs::exists(Native("data/applications/" + kNewName + "/" + kNewName + ".desktop")));
+  CSimpleIniA key;
+  key.SetUnicode(true);
+  ASSERT_GE(key.LoadFile(Native("registry/" + UninstallKeyFile()).c_str()), 0);
+  EXPECT_STREQ(key.GetValue(kUninstallKey.c_str(), "DisplayName", ""), kNewName.c_str());
+  EXPECT_STREQ(key.GetValue(kUninstallKey.c_str(), "DisplayVersion", ""), "2.0.0.0");
+  EXPECT_STREQ(key.GetValue(kUninstallKey.c_str(), "Publisher", ""), "Zel");
+  EXPECT_STREQ(key.GetValue(kUninstallKey.c_str(), "DisplayIcon", ""), App("ZelClient.exe").c_str());
+}
+
+TEST_F(UpdaterProcessTest, DownloadFailureCountsAFailureAndStartsTheClient) {
+  Unserve("files/data/layout.txt.zip");
+  auto updater = StartUpdater();
+
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0) << "the window stays hidden";
+  EXPECT_EQ(State(), TodayState(1));
+  EXPECT_NE(Log().find("下载文件失败！"), std::string::npos) << Log();
+  ExpectReleaseInstalled(1);
+  std::optional<pid_t> started = ClientStartedByUpdater();
+  ASSERT_TRUE(started) << "the client was not started";
+  EXPECT_EQ(ExecutableOf(*started), App("ZelClient.exe"));
+}
+
+TEST_F(UpdaterProcessTest, ListsEqualAtTheButtonCloseWithoutRecordingAnything) {
+  WriteFile(App("upgrade_state.ini"), TodayState(2));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  // Another run brought the installation up to the server's list meanwhile.
+  WriteFile(App("filelists.xml"), server_list_);
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_NE(Log().find("版本已更新，退出升级逻辑"), std::string::npos) << Log();
+  EXPECT_EQ(State(), TodayState(2));
+  ExpectReleaseInstalled(1);
+  EXPECT_FALSE(client->Ended());
+  EXPECT_FALSE(fs::exists(App("client.pid")));
+}
+
+TEST_F(UpdaterProcessTest, UpdateFolderGoneBeforeThePageNeverShowsTheWindow) {
+  WriteFile(App("upgrade_state.ini"), TodayState(1));
+  lose_update_folder_on_refetch_ = true;
+  auto updater = StartUpdater();
+
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_EQ(list_requests_, 2);
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+  EXPECT_EQ(State(), TodayState(1));
+  ExpectReleaseInstalled(1);
+  EXPECT_FALSE(fs::exists(App("client.pid")));
+}
+
+}  // namespace
+}  // namespace zel

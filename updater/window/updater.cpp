@@ -1,0 +1,204 @@
+#include "updater/window/updater.h"
+
+#include <cwchar>
+#include <iterator>
+#include <thread>
+
+#include "platform/app/program_folder.h"
+#include "platform/fs/file_system.h"
+#include "platform/lock/named_lock.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
+#include "toolkit/button.h"
+#include "toolkit/label.h"
+#include "toolkit/progress.h"
+#include "toolkit/tab_box.h"
+#include "toolkit/ui_thread.h"
+#include "updater/download/downloader.h"
+#include "updater/install/update_install_info.h"
+#include "updater/log/updater_log.h"
+#include "updater/process/launch_program.h"
+#include "updater/process/process_terminator.h"
+#include "updater/startup/upgrade_state.h"
+#include "updater/upgrade/file_upgrade.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kProgressPage = 0;
+constexpr int kConfirmationPage = 1;
+// The close code of every close that the window itself decides.
+constexpr int kCloseCode = 1;
+
+constexpr wchar_t kDownloadFormat[] = L"正在下载文件，已下载：%.0f%%";
+constexpr wchar_t kUpgradeFormat[] = L"正在更新文件，已更新：%.0f%%";
+
+// Held by a silent update run; the upgrade button takes it and keeps it until the process ends.
+constexpr wchar_t kSilentUpdaterLockName[] = L"RARodazoDoreda.exe";
+
+bool UpdateFolderExists() { return Files().IsFolder(ProgramFolder() + L"Update/"); }
+
+}  // namespace
+
+Updater::Updater(std::wstring processName, std::wstring mainProcessName)
+    : process_name_(std::move(processName)), main_process_name_(std::move(mainProcessName)) {}
+
+Updater::~Updater() = default;
+
+std::wstring Updater::GetSkinFolder() { return L"Updater"; }
+std::wstring Updater::GetSkinFile() { return L"Updater.xml"; }
+std::wstring Updater::GetWindowClassName() const { return L"ZelUpdater"; }
+
+void Updater::InitWindow() {
+  value_ = dynamic_cast<ui::Label*>(FindControl(L"value"));
+  process_ = dynamic_cast<ui::Progress*>(FindControl(L"process"));
+  tab_switch_ = dynamic_cast<ui::TabBox*>(FindControl(L"tab_switch"));
+  if (auto* upgrade = dynamic_cast<ui::Button*>(FindControl(L"btn_upgrade"))) {
+    upgrade->AttachClick(ToWeakCallback([this](ui::Control*) { return UpgradeButtonClick(); }));
+  }
+  if (auto* later = dynamic_cast<ui::Button*>(FindControl(L"btn_later"))) {
+    later->AttachClick(ToWeakCallback([this](ui::Control*) {
+      // Once the upgrade runs, closing would leave the client stopped.
+      if (!upgrade_started_) Close(kCloseCode);
+      return true;
+    }));
+  }
+
+  downloader_ = std::make_shared<Downloader>();
+  Work work = MakeWork();
+  downloader_->setProgressCallback(ProgressDisplay(work.onWindow, kDownloadFormat));
+  std::thread(&Updater::Download, std::move(work)).detach();
+}
+
+LResult Updater::HandleMessage(uint32_t message, WParam, LParam, bool& handled) {
+  handled = false;
+  if (message == WM_UPDATER_READY) {
+    if (!UpdateFolderExists()) {
+      Close(kCloseCode);
+      handled = true;
+      return 0;
+    }
+    zel::ShowWindow(GetHWND(), ShowCommand::kRestore);
+    ShowWindow(true, true);
+  } else if (message == WM_UPDATER_CLOSE) {
+    Close(kCloseCode);
+    handled = true;
+  }
+  return 0;
+}
+
+void Updater::OnClose(int) { PostQuitMessage(0); }
+
+Updater::Work Updater::MakeWork() {
+  return Work{
+      .processName = process_name_,
+      .mainProcessName = main_process_name_,
+      .window = GetHWND(),
+      .onWindow = ToWeakCallback([this](const WindowChange& change) { change(*this); }),
+      .downloader = downloader_,
+  };
+}
+
+void Updater::PostToWindow(const WindowChanger& onWindow, WindowChange change) {
+  ui::PostTaskToThread(ui::kThreadUi, [onWindow, change = std::move(change)] { onWindow(change); });
+}
+
+std::function<void(double, double)> Updater::ProgressDisplay(const WindowChanger& onWindow, const wchar_t* format) {
+  return [onWindow, format](double done, double total) {
+    PostToWindow(onWindow, [format, done, total](Updater& window) { window.ShowProgress(format, done, total); });
+  };
+}
+
+void Updater::Download(const Work& work) {
+  PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kProgressPage); });
+  Downloader& downloader = *work.downloader;
+  if (!downloader.checkVersionUpdate() || downloader.DownLoad()) {
+    PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kConfirmationPage); });
+    PostMessage(work.window, WM_UPDATER_READY, 0, 0);
+    return;
+  }
+  ZLOG_ERROR << "下载文件失败！";
+  Finish(work, false);
+}
+
+bool Updater::UpgradeButtonClick() {
+  if (upgrade_started_) return true;
+  static NamedLock silent_updater_lock(kSilentUpdaterLockName);
+  if (silent_updater_lock.TryAcquire() == NamedLock::Result::kAlreadyExists) {
+    ZLOG_ERROR << "检查更新程序存在，退出升级逻辑";
+    Close(kCloseCode);
+    return true;
+  }
+  if (!Downloader().checkVersion()) {
+    ZLOG_ERROR << "版本已更新，退出升级逻辑";
+    Close(kCloseCode);
+    return true;
+  }
+  if (!UpdateFolderExists()) {
+    Close(kCloseCode);
+    return true;
+  }
+  upgrade_started_ = true;
+  std::thread(&Updater::Upgrade, MakeWork()).detach();
+  return true;
+}
+
+void Updater::Upgrade(const Work& work) {
+  if (!ProcessTerminator::KillMainProcess(work.processName)) {
+    ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！";
+    Finish(work, false);
+    return;
+  }
+  PostToWindow(work.onWindow, [](Updater& window) {
+    window.SelectPage(kProgressPage);
+    window.SetProgressValue(0);
+  });
+  FileUpgrade upgrade;
+  upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
+  FileMap list = work.downloader->getUpdateFileList();
+  if (list.empty()) {
+    ZLOG_ERROR << "更新文件列表为空！";
+    Finish(work, false);
+    return;
+  }
+  upgrade.prepare(list, work.processName);
+  if (!upgrade.commit()) {
+    ZLOG_ERROR << "更新文件失败！";
+    Finish(work, false);
+    return;
+  }
+  UpdateInstallInfo::UpdateInfo(work.mainProcessName);
+  ZLOG_INFO << "文件升级成功！！！";
+  Finish(work, true);
+}
+
+void Updater::Finish(const Work& work, bool ok) {
+  if (ok) {
+    WriteUpgradeState(GetTodayText(), 0);
+  } else {
+    RecordUpgradeFailure();
+  }
+  LaunchProgram(ProgramFolder(), work.mainProcessName, L"");
+  PostMessage(work.window, WM_UPDATER_CLOSE, 0, 0);
+}
+
+void Updater::SelectPage(int page) {
+  if (tab_switch_) tab_switch_->SelectItem(page);
+}
+
+void Updater::ShowProgress(const wchar_t* format, double done, double total) {
+  double percent = done / total * 100;
+  // Also leaves out a report without a total (not a number, or infinite).
+  if (!(percent <= 100)) return;
+  wchar_t text[64];
+  std::swprintf(text, std::size(text), format, percent);
+  if (value_) value_->SetText(text);
+  SetProgressValue(percent);
+}
+
+void Updater::SetProgressValue(double value) {
+  if (process_) process_->SetValue(value);
+}
+
+}  // namespace zel
