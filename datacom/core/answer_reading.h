@@ -9,7 +9,6 @@
 
 #include <json/json.h>
 
-#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -19,13 +18,11 @@
 #include <variant>
 #include <vector>
 
+#include "datacom/include/qv_missing_double.h"
 #include "datacom/include/qv_stock_key.h"
 #include "host/datamgr/qv_time_td.h"
 
 namespace zel {
-
-// The quiet NaN that marks a double the answer did not give.
-inline constexpr double kMissingDouble = std::bit_cast<double>(uint64_t{0xFFF8000000000000});
 
 inline constexpr char kDateFormat[] = "%04d-%02d-%02d";
 inline constexpr char kDateTimeFormat[] = "%04d-%02d-%02d %02d:%02d:%02d";
