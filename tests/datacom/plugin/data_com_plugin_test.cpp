@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "datacom/include/data_com_exports.h"
@@ -76,6 +78,23 @@ TEST_F(DataComPluginTest, ClassObjectWithoutAnyEnvironment) {
   ComPtr<IUnknown> object;
   EXPECT_EQ(plugin_.GetClassObject(object.Receive(), kDataComClassId), S_OK);
   EXPECT_TRUE(object);
+}
+
+TEST_F(DataComPluginTest, ManagersRegisteredAtLoadServeTheirTypesOnceTheClassObjectIsMade) {
+  ComPtr<CountingDataMgr> data_mgr(new CountingDataMgr());
+  ScopedGlobalEnv env(data_mgr.get());
+  QvRequest request;
+  request.requestType = 50001;
+  EXPECT_FALSE(data_mgr->DispatchRequest(QVManagerType::kDataCom, &request)) << "no observer before the class object";
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(plugin_.GetClassObject(object.Receive(), kDataComClassId), S_OK);
+  for (int32_t type : {50001, 50002, 50003, 50004, 50005}) {
+    request.requestType = type;
+    EXPECT_TRUE(data_mgr->DispatchRequest(QVManagerType::kDataCom, &request)) << type;
+  }
+  request.requestType = 50040;
+  EXPECT_FALSE(data_mgr->DispatchRequest(QVManagerType::kDataCom, &request));
+  EXPECT_TRUE(data_mgr->WaitUntilAnswered(std::chrono::seconds(30)));
 }
 
 TEST_F(DataComPluginTest, GetClassObjectFailures) {

@@ -1,0 +1,77 @@
+// Feeds each input as the server's answer to every request type that a manager registers: the host's data manager
+// dispatches the request, the handler sends it, and a transport that answers at once with the input hands it to the
+// request's own completion, which parses it, runs the manager's parser and packages the response for the window.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "datacom/core/qv_business_manager.h"
+#include "host/datamgr/c_data_mgr.h"
+#include "host/datamgr/host_profile.h"
+#include "host/datamgr/host_session.h"
+#include "host/datamgr/transport.h"
+#include "host/environment/c_global_env.h"
+#include "platform/app/program_folder.h"
+#include "platform/com/com_ptr.h"
+
+namespace zel {
+namespace {
+
+constexpr int32_t kFirstRequestType = 50001;
+constexpr int32_t kLastRequestType = 50059;
+
+// Answers every exchange with the current input, on the sending thread.
+class InputTransport : public Transport {
+ public:
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done(answer); }
+
+  std::string answer;
+};
+
+struct FuzzHost {
+  FuzzHost() {
+    // The address table is looked for here, and the load makes this folder the current one: keep it unchanged.
+    OverrideProgramFolder(std::filesystem::current_path().wstring() + L"/");
+    auto profile = std::make_shared<HostProfile>();
+    profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+    SetHostProfile(profile);
+    auto owned_transport = std::make_unique<InputTransport>();
+    transport = owned_transport.get();
+    data_mgr = ComPtr<CDataMgr>(new CDataMgr(std::move(owned_transport)));
+    env = ComPtr<CGlobalEnv>(new CGlobalEnv());
+    env->SetDataMgr(data_mgr.get());
+    CGlobalEnv::SetGlobalEnv(env);
+    // The window takes every package at once, so none piles up.
+    data_mgr->SetDataArrivalSink([this](const CDataMgr::DataArrival& arrival) { env->TakePackage(arrival.lparam); });
+    QVBusinessManager::GetInstance().Init();
+  }
+
+  InputTransport* transport = nullptr;
+  ComPtr<CDataMgr> data_mgr;
+  ComPtr<CGlobalEnv> env;
+};
+
+FuzzHost& Host() {
+  static FuzzHost* host = new FuzzHost();
+  return *host;
+}
+
+}  // namespace
+}  // namespace zel
+
+// Both host libraries carry the same reference-counting base, one identical copy each: report only globals whose
+// copies differ in size.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zel::FuzzHost& host = zel::Host();
+  host.transport->answer.assign(reinterpret_cast<const char*>(data), size);
+  for (int32_t type = zel::kFirstRequestType; type <= zel::kLastRequestType; ++type) {
+    zel::QvRequest request;
+    request.requestType = type;
+    host.data_mgr->DispatchRequest(zel::QVManagerType::kDataCom, &request);
+  }
+  return 0;
+}
