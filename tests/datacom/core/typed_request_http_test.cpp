@@ -15,6 +15,7 @@
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/received_package.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
@@ -97,16 +98,7 @@ class TypedRequestHttpTest : public ::testing::Test {
   AnswerResponse SendAndReceive(Sender send, std::shared_ptr<AnswerRequest> request) {
     send(std::move(request));
     EXPECT_TRUE(data_mgr_->WaitUntilAnswered(30s));
-    auto arrival = arrivals_.Take(5s);
-    EXPECT_TRUE(arrival);
-    EXPECT_FALSE(arrivals_.Take()) << "a second notification";
-    if (!arrival) return {};
-    EXPECT_EQ(arrival->window, &window_);
-    EXPECT_EQ(arrival->requestType, 50030);
-    ComPtr<IUnknown> package = env_->env().TakePackage(arrival->lparam);
-    auto* packager = dynamic_cast<CPackager<AnswerResponse>*>(package.get());
-    EXPECT_NE(packager, nullptr);
-    return packager ? packager->response : AnswerResponse();
+    return TakeOnePackagedResponse<AnswerResponse>(arrivals_, env_->env(), &window_, 50030);
   }
 
   LocalHttpServer server_;

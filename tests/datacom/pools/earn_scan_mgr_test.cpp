@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "host/datamgr/data_arrival_queue.h"
 #include "platform/app/program_folder.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/received_package.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -106,6 +108,14 @@ bool CodeBytesAreZero(const QVStockKey& key) {
   return true;
 }
 
+// An answer the server gives and what the window must find in the response.
+template <class Resp>
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  std::function<void(const Resp&)> check;
+};
+
 HostProfile MarketProfile() {
   HostProfile profile;
   profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
@@ -131,21 +141,22 @@ class EarnScanMgrTest : public ::testing::Test {
     QvRequest request;
     request.window = &window_;
     request.requestType = type;
-    request.message = 0x8123;
     request.parameters = parameters;
     EXPECT_TRUE(data_mgr_->DispatchRequest(QVManagerType::kDataCom, &request));
     EXPECT_TRUE(data_mgr_->WaitUntilAnswered(30s));
-    auto arrival = arrivals_.Take(5s);
-    EXPECT_TRUE(arrival);
-    EXPECT_FALSE(arrivals_.Take()) << "a second notification";
-    if (!arrival) return {};
-    EXPECT_EQ(arrival->window, &window_);
-    EXPECT_EQ(arrival->message, 0x8123u);
-    EXPECT_EQ(arrival->requestType, type);
-    ComPtr<IUnknown> package = env_->env().TakePackage(arrival->lparam);
-    auto* packager = dynamic_cast<CPackager<Resp>*>(package.get());
-    EXPECT_NE(packager, nullptr);
-    return packager ? packager->response : Resp();
+    return TakeOnePackagedResponse<Resp>(arrivals_, env_->env(), &window_, type);
+  }
+
+  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
+  template <class Resp>
+  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
+                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
+    for (const AnswerCase<Resp>& c : cases) {
+      SCOPED_TRACE(c.name);
+      Resp response = Ask<Resp>(type, parameters, interface, c.body);
+      each(response);
+      c.check(response);
+    }
   }
 
   ScopedHostSession session_{MarketProfile()};
@@ -254,12 +265,7 @@ TEST_F(EarnScanMgrTest, TheStockPoolResponseShowsTheCorrectedPage) {
 }
 
 TEST_F(EarnScanMgrTest, TopPicks) {
-  using Check = std::function<void(const QVEarnScanTopResponse&)>;
-  struct Case {
-    const char* name;
-    std::string body;
-    Check check;
-  } cases[] = {
+  const AnswerCase<QVEarnScanTopResponse> cases[] = {
       {"full and partial items; an element that is no object leaves a default item",
        R"({"data": [
              {"symbol": "600000", "market": "SH", "tradDay": 1700000000000, "maxRate": 12.5, "number": 3,
@@ -312,20 +318,12 @@ TEST_F(EarnScanMgrTest, TopPicks) {
       {"an empty body", "", [](const QVEarnScanTopResponse& response) { EXPECT_FALSE(response.data); }},
       {"a body that is not JSON", "<html>", [](const QVEarnScanTopResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.check(Ask<QVEarnScanTopResponse>(50001, nullptr, "top", c.body));
-  }
+  ExpectAnswers<QVEarnScanTopResponse>(50001, nullptr, "top", cases, [](const QVEarnScanTopResponse&) {});
 }
 
 TEST_F(EarnScanMgrTest, PerformanceSummary) {
-  using Check = std::function<void(const QVEarnScanIndexResponse&)>;
   const QVEarnScanIndexRequest asked{5};
-  struct Case {
-    const char* name;
-    std::string body;
-    Check check;
-  } cases[] = {
+  const AnswerCase<QVEarnScanIndexResponse> cases[] = {
       {"full answer; curve elements that are no objects leave default points",
        R"({"data": {"currentEarnings": 1.5, "annualizedReturn": -2.25, "maxUp": 30, "updateTime": 1700000000999,
                     "treasure": [{"tradingDay": 1699920000000, "cumulativeReturns": 0.1}, "x",
@@ -374,13 +372,10 @@ TEST_F(EarnScanMgrTest, PerformanceSummary) {
       {"a root that is an array", "[1]", [](const QVEarnScanIndexResponse& response) { EXPECT_FALSE(response.data); }},
       {"a root that is a number", "3.5", [](const QVEarnScanIndexResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto response = Ask<QVEarnScanIndexResponse>(50002, &asked, "index", c.body);
+  ExpectAnswers<QVEarnScanIndexResponse>(50002, &asked, "index", cases, [&](const QVEarnScanIndexResponse& response) {
     ASSERT_TRUE(response.request);
     EXPECT_EQ(response.request->timePeriod, 5);
-    c.check(response);
-  }
+  });
 }
 
 constexpr char kFullCard[] = R"({"symbol": "600519", "market": "SH", "feedTime": 1700000001500, "maxRate": 8.75,
@@ -417,13 +412,8 @@ void ExpectEmptyCard(const QVEarnScanClueItem& card) {
 }
 
 TEST_F(EarnScanMgrTest, CluePool) {
-  using Check = std::function<void(const QVEarnScanCluePoolResponse&)>;
   const std::string full = kFullCard;
-  struct Case {
-    const char* name;
-    std::string body;
-    Check check;
-  } cases[] = {
+  const AnswerCase<QVEarnScanCluePoolResponse> cases[] = {
       {"cards of all entries in order; elements that are no objects are skipped",
        R"({"data": {"total": 42, "List": [
              {"cardList": [)" +
@@ -470,24 +460,17 @@ TEST_F(EarnScanMgrTest, CluePool) {
        [](const QVEarnScanCluePoolResponse& response) { EXPECT_FALSE(response.data); }},
       {"a root that is a number", "0", [](const QVEarnScanCluePoolResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto response = Ask<QVEarnScanCluePoolResponse>(50003, nullptr, "cluePool", c.body);
-    ASSERT_TRUE(response.request);
-    EXPECT_EQ(response.request->pageSize, 20u);
-    c.check(response);
-  }
+  ExpectAnswers<QVEarnScanCluePoolResponse>(50003, nullptr, "cluePool", cases,
+                                            [&](const QVEarnScanCluePoolResponse& response) {
+                                              ASSERT_TRUE(response.request);
+                                              EXPECT_EQ(response.request->pageSize, 20u);
+                                            });
 }
 
 TEST_F(EarnScanMgrTest, StockDetail) {
-  using Check = std::function<void(const QVEarnScanStockDetailResponse&)>;
   const QVEarnScanStockDetailRequest asked{QVStockKey(1, "600519")};
   const std::string full = kFullCard;
-  struct Case {
-    const char* name;
-    std::string body;
-    Check check;
-  } cases[] = {
+  const AnswerCase<QVEarnScanStockDetailResponse> cases[] = {
       {"full answer",
        R"({"data": {"card": {"maxRate": 9.5, "buildUpRate": 3.25, "tipsNumber": 6},
                     "record": [{"tradDay": 1700000000000, "price": 1688.5, "isSelect": true}, 3,
@@ -536,22 +519,15 @@ TEST_F(EarnScanMgrTest, StockDetail) {
       {"a root that is a number", "-1",
        [](const QVEarnScanStockDetailResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto response = Ask<QVEarnScanStockDetailResponse>(50004, &asked, "stockDetail", c.body);
-    ASSERT_TRUE(response.request);
-    EXPECT_EQ(response.request->stock, asked.stock);
-    c.check(response);
-  }
+  ExpectAnswers<QVEarnScanStockDetailResponse>(50004, &asked, "stockDetail", cases,
+                                               [&](const QVEarnScanStockDetailResponse& response) {
+                                                 ASSERT_TRUE(response.request);
+                                                 EXPECT_EQ(response.request->stock, asked.stock);
+                                               });
 }
 
 TEST_F(EarnScanMgrTest, StockPool) {
-  using Check = std::function<void(const QVEarnScanStockPoolResponse&)>;
-  struct Case {
-    const char* name;
-    std::string body;
-    Check check;
-  } cases[] = {
+  const AnswerCase<QVEarnScanStockPoolResponse> cases[] = {
       {"full answer; a null element gives a default item",
        R"({"data": {"total": 120,
                     "calendar": [{"poolName": "一月"}, {"poolName": "二月"}, {}],
@@ -619,13 +595,11 @@ TEST_F(EarnScanMgrTest, StockPool) {
       {"a root that is a number", "12",
        [](const QVEarnScanStockPoolResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto response = Ask<QVEarnScanStockPoolResponse>(50005, nullptr, "stockPool", c.body);
-    ASSERT_TRUE(response.request);
-    EXPECT_EQ(response.request->pageSize, 10u);
-    c.check(response);
-  }
+  ExpectAnswers<QVEarnScanStockPoolResponse>(50005, nullptr, "stockPool", cases,
+                                             [&](const QVEarnScanStockPoolResponse& response) {
+                                               ASSERT_TRUE(response.request);
+                                               EXPECT_EQ(response.request->pageSize, 10u);
+                                             });
 }
 
 }  // namespace
