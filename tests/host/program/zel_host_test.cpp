@@ -37,8 +37,10 @@ TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
                         folder.path().string() + " --request 50001 --request 50040 " + ZEL_DATACOM_PLUGIN);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("class object: 0x00000000\n"), std::string::npos) << run.output;
-  // The core alone serves no request type.
-  EXPECT_NE(run.output.find("request 50001: declined\n"), std::string::npos) << run.output;
+  // The earnings-scan picks are served; without an address their window still hears once, with a package.
+  EXPECT_NE(run.output.find("request 50001: taken\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("notification: type 50001, message 32769, lparam 1, with a package\n"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("request 50040: declined\n"), std::string::npos) << run.output;
 }
 
