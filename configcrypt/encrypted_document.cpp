@@ -68,9 +68,9 @@ bool DecryptAeadFile(const std::wstring& path, std::wstring& text) {
 
   std::vector<unsigned char> plain(bytes->size() - kNonceSize - kTagSize + 1);
   unsigned long long plain_size = 0;
-  int result = crypto_aead_chacha20poly1305_ietf_decrypt(
-      plain.data(), &plain_size, nullptr, bytes->data() + kNonceSize, bytes->size() - kNonceSize, nullptr, 0,
-      bytes->data(), ConfigAeadKey().data());
+  int result = crypto_aead_chacha20poly1305_ietf_decrypt(plain.data(), &plain_size, nullptr, bytes->data() + kNonceSize,
+                                                         bytes->size() - kNonceSize, nullptr, 0, bytes->data(),
+                                                         ConfigAeadKey().data());
   if (result != 0) return false;
   text = HandOverText(plain.data(), static_cast<size_t>(plain_size));
   return true;

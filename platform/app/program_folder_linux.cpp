@@ -1,8 +1,7 @@
-#include "platform/app/program_folder.h"
-
 #include <filesystem>
 #include <mutex>
 
+#include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {

@@ -10,9 +10,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsValidCodePoint(char32_t c) {
-  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
+bool IsValidCodePoint(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@ struct LoadCase {
   std::optional<std::string> plain;      // bytes of "conf.xml"
   std::optional<std::string> encrypted;  // bytes of "conf.xml.yt"
   bool expected;
-  std::wstring expected_data;            // text of the root element when loaded
+  std::wstring expected_data;  // text of the root element when loaded
 };
 
 std::string Flipped(std::string bytes, size_t index) {
@@ -41,8 +41,7 @@ std::vector<LoadCase> LoadCases() {
       {"OlderFormLastByteZeroKeepsAllUpToNul", std::nullopt,
        EncryptLegacyAes(std::string("<root>z</root>") + std::string(2, '\0')), true, L"z"},
       {"OlderFormLastByteAbove16KeepsAll", std::nullopt, EncryptLegacyAes("<r>012345678</r>"), true, L"012345678"},
-      {"NulInTheMiddleCutsTheText", std::nullopt, EncryptAead(std::string("<root>a</root>\0<broken", 23)), true,
-       L"a"},
+      {"NulInTheMiddleCutsTheText", std::nullopt, EncryptAead(std::string("<root>a</root>\0<broken", 23)), true, L"a"},
       {"EmptyEncryptedFile", std::nullopt, std::string(), false, L""},
       {"OlderFormNotWholeBlocks", std::nullopt, EncryptLegacyAes(PadForLegacyAes("<root>old</root>")).substr(0, 31),
        false, L""},
@@ -91,8 +90,8 @@ TEST(LoadEncryptedDocumentTest, DecryptorsReportTextOfEachForm) {
 
   EXPECT_TRUE(DecryptLegacyAesFile(folder.Write("c.yt", EncryptLegacyAes(std::string(16, '\x10'))), text));
   EXPECT_EQ(text, L"");
-  EXPECT_TRUE(DecryptLegacyAesFile(folder.Write("d.yt", EncryptLegacyAes(std::string("abc") + std::string(13, '\x11'))),
-                                   text));
+  EXPECT_TRUE(
+      DecryptLegacyAesFile(folder.Write("d.yt", EncryptLegacyAes(std::string("abc") + std::string(13, '\x11'))), text));
   EXPECT_EQ(text, L"abc" + std::wstring(13, L'\x11'));
   EXPECT_FALSE(DecryptLegacyAesFile(folder.Write("e.yt", ""), text));
   EXPECT_FALSE(DecryptLegacyAesFile(folder.Path("absent.yt"), text));

@@ -47,8 +47,8 @@ void OpenUpdaterLog(const std::wstring& folder) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += "ZelUpdater.log";
     try {
-      auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false,
-                                                                          handlers);
+      auto sink =
+          std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false, handlers);
       auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
       formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %*[%t] [%!@%#] %v");
       sink->set_formatter(std::move(formatter));

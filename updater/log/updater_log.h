@@ -36,8 +36,7 @@ class LogRecord {
   LogRecord& operator<<(wchar_t c) { return *this << std::wstring_view(&c, 1); }
   LogRecord& operator<<(bool value) { return *this << (value ? "1" : "0"); }
   template <typename Integer>
-    requires std::is_integral_v<Integer>
-  LogRecord& operator<<(Integer value) {
+  requires std::is_integral_v<Integer> LogRecord& operator<<(Integer value) {
     if (enabled_) text_ += std::to_string(value);
     return *this;
   }

@@ -17,7 +17,9 @@ TEST(WideTextTest, ReplacesInvalidSequencesInsteadOfFailing) {
     std::string input;
     std::wstring expected;
   } cases[] = {
-      {"a\xFF" "b", L"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},
       {"\xC3", L"\uFFFD"},
       {"\xED\xA0\x80", L"\uFFFD"},
       {"", L""},

@@ -9,8 +9,9 @@ namespace {
 
 TEST(XmlDocumentTest, WalksLevelsLikeTheConfigurationReaders) {
   XmlDocument doc;
-  ASSERT_TRUE(doc.SetDoc(L"<?xml version=\"1.0\"?><root><common><update> http://a/ </update>"
-                         L"<empty/><tips>x &amp; y</tips></common><other/></root>"));
+  ASSERT_TRUE(
+      doc.SetDoc(L"<?xml version=\"1.0\"?><root><common><update> http://a/ </update>"
+                 L"<empty/><tips>x &amp; y</tips></common><other/></root>"));
   ASSERT_TRUE(doc.FindElem(L"root"));
   ASSERT_TRUE(doc.IntoElem());
   ASSERT_TRUE(doc.FindElem(L"common"));

@@ -30,7 +30,7 @@ TEST(UpdaterLogTest, WritesPlogLayoutWithBomAndCrlf) {
       text, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} INFO  \\[\\d+\\] "
                        "\\[Downloader::checkVersion@\\d+\\] 本地filelists文件ID:12 服务端filelists文件ID:13\r\n")))
       << text;
-  EXPECT_NE(text.find("ERROR [") , std::string::npos) << text;
+  EXPECT_NE(text.find("ERROR ["), std::string::npos) << text;
   EXPECT_NE(text.find("] MD5 不一致，计算值：0.5 期望值：x\r\n"), std::string::npos) << text;
 }
 
