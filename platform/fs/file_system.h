@@ -17,10 +17,10 @@ class FileSystem {
   virtual bool IsFolder(const std::wstring& path) = 0;
   // Creates the folder and every missing parent; true when it exists afterwards.
   virtual bool CreateFolders(const std::wstring& path) = 0;
-  // Overwrites an existing destination.
+  // Overwrites an existing destination; the copy is on disk when it returns.
   virtual bool CopyFile(const std::wstring& source, const std::wstring& destination) = 0;
-  // Replaces an existing destination; the data and the new name are on disk when it returns
-  // (a copy and delete across file systems).
+  // Replaces an existing destination; the data and the new name are on disk when it returns (a copy and
+  // delete across file systems). Needs no read access to the file it moves within one file system.
   virtual bool MoveFile(const std::wstring& source, const std::wstring& destination) = 0;
   virtual bool DeleteFile(const std::wstring& path) = 0;
   // Removes an empty folder.

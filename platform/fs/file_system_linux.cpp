@@ -38,6 +38,19 @@ bool SyncParentFolder(const fs::path& path) {
   return SyncPath(parent.empty() ? fs::path(".") : parent);
 }
 
+// Puts the data of a file about to take a new name on disk, so that after a power loss the name never shows a
+// file whose data was lost. A file that cannot be opened for reading moves as it is: a move needs no read
+// access, and this process did not write that file.
+bool SyncBeforeRename(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool synced = ::fsync(fd) == 0;
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return synced;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool Exists(const std::wstring& path) override {
@@ -61,14 +74,16 @@ class PosixFileSystem final : public FileSystem {
 
   bool CopyFile(const std::wstring& source, const std::wstring& destination) override {
     std::error_code error;
-    fs::copy_file(ToPath(source), ToPath(destination), fs::copy_options::overwrite_existing, error);
-    return SetErrno(error);
+    fs::path to = ToPath(destination);
+    fs::copy_file(ToPath(source), to, fs::copy_options::overwrite_existing, error);
+    if (error) return SetErrno(error);
+    return SyncPath(to) && SyncParentFolder(to);
   }
 
   bool MoveFile(const std::wstring& source, const std::wstring& destination) override {
     fs::path from = ToPath(source);
     fs::path to = ToPath(destination);
-    if (!SyncPath(from)) return false;
+    if (!SyncBeforeRename(from)) return false;
     if (::rename(from.c_str(), to.c_str()) == 0) return SyncParentFolder(to) && SyncParentFolder(from);
     if (errno != EXDEV) return false;
     std::error_code error;

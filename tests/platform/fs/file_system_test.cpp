@@ -1,8 +1,14 @@
 #include "platform/fs/file_system.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/fs/file_mode.h"
 #include "tests/support/temp_folder.h"
@@ -11,6 +17,13 @@ namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Files and folders that reached the disk through fsync() while a test watches.
+std::vector<fs::path>* g_synced = nullptr;
+
+bool Synced(const std::vector<fs::path>& synced, const fs::path& path) {
+  return std::find(synced.begin(), synced.end(), fs::weakly_canonical(path)) != synced.end();
+}
 
 TEST(ReplaceFileContentTest, ReplacesWholeContentAndLeavesNoTemporary) {
   TempFolder folder;
@@ -45,5 +58,66 @@ TEST(FileModeTest, CopiesPermissionBits) {
   EXPECT_FALSE(CopyFileMode(folder.Path("missing"), to));
 }
 
+TEST(CopyFileTest, CopyAndItsNameAreOnDiskWhenItReturns) {
+  TempFolder folder;
+  std::wstring source = folder.Write("client.exe", "running client");
+  fs::create_directories(folder.path() / "Backup");
+  std::vector<fs::path> synced;
+  g_synced = &synced;
+  const bool copied = Files().CopyFile(source, folder.Path("Backup/client.exe"));
+  g_synced = nullptr;
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(folder.Read("Backup/client.exe"), "running client");
+  EXPECT_TRUE(Synced(synced, folder.path() / "Backup/client.exe"));
+  EXPECT_TRUE(Synced(synced, folder.path() / "Backup"));
+}
+
+TEST(MoveFileTest, MovesAFileItCannotRead) {
+  TempFolder folder;
+  std::wstring source = folder.Write("locked.dat", "kept");
+  fs::permissions(folder.path(), fs::perms::all);
+  fs::permissions(folder.path() / "locked.dat", fs::perms::owner_write);
+  // An ordinary user, since root may read anything.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+    ::_exit(Files().MoveFile(source, folder.Path("moved.dat")) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(folder.path() / "locked.dat"));
+  fs::permissions(folder.path() / "moved.dat", fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(folder.Read("moved.dat"), "kept");
+}
+
+TEST(MoveFileTest, MovedDataAndBothFoldersAreOnDiskWhenItReturns) {
+  TempFolder folder;
+  std::wstring source = folder.Write("Update/a.dll", "new");
+  fs::create_directories(folder.path() / "bin");
+  std::vector<fs::path> synced;
+  g_synced = &synced;
+  const bool moved = Files().MoveFile(source, folder.Path("bin/a.dll"));
+  g_synced = nullptr;
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(Synced(synced, folder.path() / "Update/a.dll")) << "data before the rename";
+  EXPECT_TRUE(Synced(synced, folder.path() / "bin"));
+  EXPECT_TRUE(Synced(synced, folder.path() / "Update"));
+}
+
 }  // namespace
 }  // namespace zel
+
+// Stands in for the C library's fsync() to see what reaches the disk.
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  if (zel::g_synced) {
+    std::error_code error;
+    zel::g_synced->push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
+  }
+  return real(fd);
+}
