@@ -72,6 +72,8 @@ bool FileUpgrade::prepare(const FileMap& updates, const std::wstring& processNam
 
 bool FileUpgrade::buildEntries() {
   if (updates_.empty()) return false;
+  const std::wstring server_list = update_folder_ + L"/filelists.xml";
+  if (!Files().Exists(server_list)) return false;
   std::vector<UpgradeEntry> entries;
   double total = 0;
   for (const auto& [key, info] : updates_) {
@@ -90,6 +92,13 @@ bool FileUpgrade::buildEntries() {
     total += entry.filesize;
     entries.push_back(std::move(entry));
   }
+  // The installation's list goes last, journaled like the files, so that a rollback brings the old list back
+  // with the old files and a finished journal means the whole new release is in place.
+  entries.push_back(
+      {root_ + L"filelists.xml", backup_folder_ + L"/filelists.xml", server_list, 0, GetFileMd5(server_list), false});
+  for (auto& entry : entries) {
+    if (!Files().Exists(entry.target)) entry.backup.clear();
+  }
   entries_ = std::move(entries);
   total_ = total;
   return true;
@@ -107,7 +116,11 @@ void FileUpgrade::loadJournal() {
 bool FileUpgrade::commit() {
   ZLOG_INFO << kStars << "开始更新文件" << kStars;
   if (!buildEntries()) return false;
-  writeJournal();
+  // An interrupted run without a journal on disk could never be put back: touch nothing then.
+  if (!writeJournal()) {
+    ZLOG_ERROR << "写入升级记录：" << journal_ << " 错误，错误信息：" << GetSystemErrorText(LastSystemError());
+    return false;
+  }
   for (auto& entry : entries_) {
     if (!replaceFile(entry)) {
       if (rollback() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
@@ -118,16 +131,18 @@ bool FileUpgrade::commit() {
     entry.done = true;
     writeJournal();
   }
-  // A journal that outlived the run would roll the new files back at the next start while the new list
-  // stays: keep the old list then, so that the update is offered again.
-  if (Files().Exists(journal_) && !DeleteFileExRetry(journal_)) return false;
-  const std::wstring server_list = root_ + L"Update/filelists.xml";
-  if (!Files().Exists(server_list)) return false;
-  return MoveFileExRetry(server_list, root_ + L"filelists.xml");
+  // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
+  // starts on the release that the next start will find.
+  if (Files().Exists(journal_) && !DeleteFileExRetry(journal_)) {
+    rollback();
+    return false;
+  }
+  return true;
 }
 
 bool FileUpgrade::replaceFile(const UpgradeEntry& entry) {
-  if (!EnsureFolder(ParentFolder(entry.backup))) return false;
+  const bool replacing = !entry.backup.empty();
+  if (replacing && !EnsureFolder(ParentFolder(entry.backup))) return false;
 
   const bool present = Files().Exists(entry.update);
   const std::wstring digest = present ? GetFileMd5(entry.update) : std::wstring();
@@ -136,7 +151,6 @@ bool FileUpgrade::replaceFile(const UpgradeEntry& entry) {
     return false;
   }
 
-  const bool replacing = Files().Exists(entry.target);
   if (replacing) {
     if (Files().Exists(entry.backup) && !MoveFileExRetry(entry.backup, AsideName(entry.backup))) return false;
     if (entry.target == running_executable_) {
@@ -166,10 +180,19 @@ bool FileUpgrade::needsRestore(const UpgradeEntry& entry) const {
 bool FileUpgrade::rollback() {
   ZLOG_INFO << kStars << "开始回退文件" << kStars;
   for (const auto& entry : entries_) {
-    if (needsRestore(entry) && !restoreFile(entry)) return false;
+    const bool restored = entry.backup.empty() ? withdrawFile(entry) : !needsRestore(entry) || restoreFile(entry);
+    if (!restored) return false;
   }
   ZLOG_INFO << "回退升级文件成功！";
   return true;
+}
+
+bool FileUpgrade::withdrawFile(const UpgradeEntry& entry) {
+  if (!Files().Exists(entry.target)) return true;
+  // Both present: a move across file systems was cut short, and only the update path holds a whole file
+  // (a move removes its source once the copy is on disk).
+  if (Files().Exists(entry.update)) return DeleteFileExRetry(entry.target);
+  return EnsureFolder(ParentFolder(entry.update)) && MoveFileExRetry(entry.target, entry.update);
 }
 
 bool FileUpgrade::restoreFile(const UpgradeEntry& entry) {

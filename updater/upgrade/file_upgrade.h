@@ -1,6 +1,7 @@
-// Replaces the installed files by the verified files under "Update/": each replaced file first goes to
-// "Backup/", and the journal "upgrade.txn" records every file with a done flag, flushed to disk before the
-// first file is touched and after each one, so that a failure or an interrupted run can be rolled back.
+// Replaces the installed files, and last the file list, by the verified ones under "Update/": each replaced
+// file first goes to "Backup/", and the journal "upgrade.txn" records every file with a done flag, on disk
+// before the first file is touched and after each one, so that a failure or an interrupted run can be rolled
+// back to the old release as a whole.
 // One object belongs to one thread (the upgrade worker, or start-up's recovery); the progress callable runs
 // on that thread.
 #pragma once
@@ -25,19 +26,20 @@ class FileUpgrade {
   // Makes "Update/" and an empty "Backup/" (after rolling back a run that a journal shows unfinished, whose
   // backups must not be thrown away) and keeps the update list. Always true.
   bool prepare(const FileMap& updates, const std::wstring& processName);
-  // Replaces every file, then moves "Update/filelists.xml" into place. False when a file could not be
-  // replaced (the replaced ones are then restored) or the list could not be moved.
+  // Replaces every file and then "filelists.xml" by "Update/filelists.xml". False, with the installation
+  // left as it was, when the journal cannot be written first or a file cannot be replaced.
   bool commit();
-  // Restores every file that the entries show replaced or half replaced from "Backup/". Stops at the first
-  // file that cannot be restored.
+  // Restores every file that the entries show replaced or half replaced from "Backup/", and moves the files
+  // that the upgrade added back to "Update/". Stops at the first file that cannot be put back.
   bool rollback();
   // Replaces the entries by the journal's; leaves them when there is no journal to read.
   void loadJournal();
 
-  // False (entries unchanged) for an empty update list, or for an entry whose path would leave the program
+  // One entry per file of the update list, then one for the installation's list. An entry whose target does
+  // not exist yet has no backup path: the rollback takes its file out again. False (entries unchanged) for
+  // an empty update list, a missing "Update/filelists.xml", or an entry whose path would leave the program
   // folder or cannot be journaled.
   bool buildEntries();
-  // False when the journal could not be written; the replacement then goes on without it.
   bool writeJournal();
   bool replaceFile(const UpgradeEntry& entry);
   bool restoreFile(const UpgradeEntry& entry);
@@ -61,6 +63,8 @@ class FileUpgrade {
   bool retry(Operation operation, Record record);
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
+  // Moves a file that the upgrade added back to its update path.
+  bool withdrawFile(const UpgradeEntry& entry);
 
   std::wstring root_;
   std::wstring update_folder_;

@@ -42,7 +42,8 @@ class FileUpgradeTest : public ::testing::Test {
   std::optional<std::string> At(const std::string& relative) const { return ReadFile(program_ + relative); }
   std::wstring Path(const std::string& relative) const { return Utf8ToWide(program_ + relative); }
 
-  // Stages the two releases and readies `upgrade`; returns the files in the order it replaces them.
+  // Stages the two releases and readies `upgrade`; returns the files in the order it replaces them, without
+  // the file list, which always comes last.
   Order Prepare(FileUpgrade& upgrade, const std::vector<ReleaseFile>& files,
                 const std::wstring& process_name = L"ZelClient.exe") {
     StageRelease(program_, files);
@@ -51,6 +52,8 @@ class FileUpgradeTest : public ::testing::Test {
     EXPECT_TRUE(upgrade.buildEntries());
     Order order;
     for (const auto& entry : upgrade.entries()) order.push_back(WideToUtf8(entry.target).substr(program_.size()));
+    EXPECT_EQ(order.back(), "filelists.xml");
+    order.pop_back();
     return order;
   }
 
@@ -101,8 +104,9 @@ std::vector<CommitCase> CommitCases() {
              kFramedStart,
              "源文件：" + program + order[1] + " 移动到目标文件：" + program + "Backup/" + order[1] + " 成功！",
              "源文件：" + program + "Update/" + order[1] + " 移动到目标文件：" + program + order[1] + " 成功！",
-             " 删除目标文件：" + program + "upgrade.txn 成功！",
-             "源文件：" + program + "Update/filelists.xml 移动到目标文件：" + program + "filelists.xml 成功！"};
+             "源文件：" + program + "filelists.xml 移动到目标文件：" + program + "Backup/filelists.xml 成功！",
+             "源文件：" + program + "Update/filelists.xml 移动到目标文件：" + program + "filelists.xml 成功！",
+             " 删除目标文件：" + program + "upgrade.txn 成功！"};
        }},
       {"SecondCannotMoveIn",
        nullptr,
@@ -148,11 +152,26 @@ std::vector<CommitCase> CommitCases() {
        [](const std::string& program, const Order&) { fs::remove(program + "Update/filelists.xml"); },
        nullptr,
        false,
+       {C::kOld, C::kOld, C::kOld},
        {C::kNew, C::kNew, C::kNew},
-       {C::kAbsent, C::kAbsent, C::kAbsent},
+       kOldFileList,
+       [](const std::string&, const Order&) { return std::vector<std::string>{kFramedStart}; }},
+      {"ListCannotMoveIn",
+       nullptr,
+       [](const std::string& program, const Order&) -> FaultFileSystem::Rule {
+         std::wstring refused = Utf8ToWide(program + "Update/filelists.xml");
+         return [refused](Operation operation, const std::wstring& source, const std::wstring&) {
+           return operation == Operation::kMove && source == refused ? EIO : 0;
+         };
+       },
+       false,
+       {C::kOld, C::kOld, C::kOld},
+       {C::kNew, C::kNew, C::kNew},
        kOldFileList,
        [](const std::string& program, const Order&) {
-         return std::vector<std::string>{" 删除目标文件：" + program + "upgrade.txn 成功！"};
+         return std::vector<std::string>{
+             "源文件：" + program + "Backup/filelists.xml 移动到目标文件：" + program + "filelists.xml 成功！",
+             "回退升级文件成功！"};
        }},
   };
 }
@@ -286,6 +305,27 @@ TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
   EXPECT_EQ(found, 1);
 }
 
+TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll", "fresh.dat"}));
+  const std::wstring server_list = Path("Update/filelists.xml");
+  bool result;
+  {
+    FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+      return operation == Operation::kMove && source == server_list ? EIO : 0;
+    });
+    result = upgrade.commit();
+  }
+  EXPECT_FALSE(result);
+  EXPECT_EQ(At("a.dll"), "old a.dll");
+  EXPECT_EQ(At("plugins/new.dll"), std::nullopt);
+  EXPECT_EQ(At("fresh.dat"), std::nullopt);
+  EXPECT_EQ(At("Update/plugins/new.dll"), "new plugins/new.dll");
+  EXPECT_EQ(At("Update/fresh.dat"), "new fresh.dat");
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+}
+
 TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
   FileUpgrade upgrade;
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
@@ -321,34 +361,49 @@ TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles)
       expected += program_ + order[i] + "|" + program_ + "Backup/" + order[i] + "|" + program_ + "Update/" + order[i] +
                   "|" + (i < file ? "1" : "0") + "\r\n";
     }
+    expected +=
+        program_ + "filelists.xml|" + program_ + "Backup/filelists.xml|" + program_ + "Update/filelists.xml|0\r\n";
     EXPECT_EQ(journals[file], expected);
   }
   double total = 0;
   for (const auto& file : files) total += static_cast<double>(file.new_content.size());
-  ASSERT_EQ(progress.size(), 3u);
+  ASSERT_EQ(progress.size(), 4u);
   double done = 0;
   for (size_t i = 0; i < 3; ++i) {
     done += static_cast<double>(("new " + order[i]).size());
     EXPECT_EQ(progress[i], std::make_pair(done, total));
   }
+  EXPECT_EQ(progress[3], std::make_pair(total, total)) << "the list adds nothing";
 }
 
-TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenDoesNotStopTheReplacement) {
+TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFile) {
   FileUpgrade upgrade;
-  Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
+  Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}, {"c.dll"}));
+  int changes = 0;
   bool result;
   {
-    FaultFileSystem full([](Operation operation, const std::wstring&, const std::wstring&) {
-      return operation == Operation::kReplace ? ENOSPC : 0;
+    FaultFileSystem full([&](Operation operation, const std::wstring&, const std::wstring&) {
+      if (operation == Operation::kReplace) return ENOSPC;
+      if (operation == Operation::kMove || operation == Operation::kCopy || operation == Operation::kDelete) ++changes;
+      return 0;
     });
     result = upgrade.commit();
   }
-  EXPECT_TRUE(result);
-  EXPECT_EQ(At("a.dll"), "new a.dll");
-  EXPECT_EQ(At("filelists.xml"), kNewFileList);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(changes, 0);
+  for (const char* name : {"a.dll", "b.dll"}) {
+    EXPECT_EQ(At(name), "old " + std::string(name));
+    EXPECT_EQ(At("Update/" + std::string(name)), "new " + std::string(name));
+  }
+  EXPECT_EQ(At("c.dll"), std::nullopt);
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+  EXPECT_NE(Log().find("写入升级记录：" + program_ + "upgrade.txn 错误，错误信息：No space left on device"),
+            std::string::npos)
+      << Log();
 }
 
-TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedKeepsTheOldList) {
+TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
   FileUpgrade upgrade;
   Prepare(upgrade, SampleRelease({"a.dll"}));
   const std::wstring journal = upgrade.journalPath();
@@ -360,8 +415,9 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedKeepsTheOldList) {
     result = upgrade.commit();
   }
   EXPECT_FALSE(result);
+  // The journal would roll the release back at the next start: the client starts on the old one already.
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
-  // The next start rolls the files back to match the list that stayed.
+  EXPECT_EQ(At("a.dll"), "old a.dll");
   FileUpgrade recovery;
   recovery.loadJournal();
   EXPECT_TRUE(recovery.rollback());
@@ -386,7 +442,7 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
 
   FileUpgrade recovery;
   recovery.loadJournal();
-  ASSERT_EQ(recovery.entries().size(), 3u);
+  ASSERT_EQ(recovery.entries().size(), 4u);
   EXPECT_TRUE(recovery.rollback());
   for (const auto& relative : order) {
     EXPECT_EQ(At(relative), "old " + relative);
@@ -397,6 +453,7 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
 TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
   struct Case {
     const char* name;
+    bool added;  // journaled without a backup path: new with the release
     bool done;
     bool target;  // new file in place
     bool backup;  // old file in Backup/
@@ -404,13 +461,18 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
     const char* expected_target;
     const char* expected_update;
   } cases[] = {
-      {"DoneAndBackedUp", true, true, true, false, "old", "new"},
-      {"DoneBackupAlreadyRestored", true, false, false, true, nullptr, "new"},
-      {"ReplacedButNotYetJournaled", false, true, true, false, "old", "new"},
-      {"CaughtBetweenTheTwoMoves", false, false, true, true, "old", "new"},
-      {"NotStartedWithBackupFromEarlier", false, true, true, true, "new", "new"},
-      {"NotStarted", false, true, false, true, "new", "new"},
-      {"DoneWithoutPredecessor", true, true, false, false, "new", nullptr},
+      {"DoneAndBackedUp", false, true, true, true, false, "old", "new"},
+      {"DoneBackupAlreadyRestored", false, true, false, false, true, nullptr, "new"},
+      {"ReplacedButNotYetJournaled", false, false, true, true, false, "old", "new"},
+      {"CaughtBetweenTheTwoMoves", false, false, false, true, true, "old", "new"},
+      {"NotStartedWithBackupFromEarlier", false, false, true, true, true, "new", "new"},
+      {"NotStarted", false, false, true, false, true, "new", "new"},
+      // A journal that names a backup for every file cannot tell which ones the release added.
+      {"DoneWithoutPredecessor", false, true, true, false, false, "new", nullptr},
+      {"AddedAndDone", true, true, true, false, false, nullptr, "new"},
+      {"AddedButNotYetJournaled", true, false, true, false, false, nullptr, "new"},
+      {"AddedMoveAcrossFileSystemsCutShort", true, false, true, false, true, nullptr, "new"},
+      {"AddedNotStarted", true, false, false, false, true, nullptr, "new"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,10 +480,13 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
     if (c.target) WriteFile(program_ + "x.dll", "new");
     if (c.backup) WriteFile(program_ + "Backup/x.dll", "old");
     if (c.update) WriteFile(program_ + "Update/x.dll", "new");
-    WriteFile(program_ + "upgrade.txn",
-              FormatJournal({{Path("x.dll"), Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}}));
+    WriteFile(
+        program_ + "upgrade.txn",
+        FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}}));
     FileUpgrade recovery;
     recovery.loadJournal();
+    EXPECT_TRUE(recovery.rollback());
+    // A second start finds nothing more to do.
     EXPECT_TRUE(recovery.rollback());
     EXPECT_EQ(At("x.dll"), c.expected_target ? std::optional<std::string>(c.expected_target) : std::nullopt);
     EXPECT_EQ(At("Update/x.dll"), c.expected_update ? std::optional<std::string>(c.expected_update) : std::nullopt);

@@ -1,7 +1,7 @@
 // Kills a replacement (and a recovery) with SIGKILL at every change it makes to the disk, torn half way
 // where a change can tear, and at arbitrary moments; after each kill the start-up recovery must leave the
-// installation wholly the old release, or wholly the new one when the replacement got that far, with
-// nothing lost, and a later attempt must still succeed.
+// installation wholly the old release (no file of the new one beside it), or wholly the new one when the
+// replacement got that far, its file list included, with nothing lost, and a later attempt must still succeed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,7 +52,10 @@ class UpgradeCrashTest : public ::testing::Test {
       FileUpgrade probe;
       probe.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess);
       probe.buildEntries();
-      last_in_order_ = WideToUtf8(probe.entries().back().target).substr(program_.size());
+      for (auto entry = probe.entries().rbegin(); entry != probe.entries().rend(); ++entry) {
+        last_in_order_ = WideToUtf8(entry->target).substr(program_.size());
+        if (last_in_order_ != "filelists.xml") break;
+      }
     }
     return last_in_order_;
   }
@@ -86,16 +89,16 @@ class UpgradeCrashTest : public ::testing::Test {
     recovery.rollback();
   }
 
+  // Every file of both lists and the list itself must match one release; a file that only the new release
+  // has is foreign beside the old one.
   Release Classify() const {
-    bool old_release = true;
-    bool new_release = true;
+    const auto list = ReadFile(program_ + "filelists.xml");
+    bool old_release = list == kOldFileList;
+    bool new_release = list == kNewFileList;
     for (const auto& file : CrashTestRelease()) {
       auto content = ReadFile(program_ + file.relative);
       if (content != file.new_content) new_release = false;
-      // A file that came with the new release may stay after a rollback; it replaces nothing.
-      if (file.old_content ? content != file.old_content : content && content != file.new_content) {
-        old_release = false;
-      }
+      if (content != file.old_content) old_release = false;
     }
     return old_release ? Release::kOld : new_release ? Release::kNew : Release::kMixed;
   }
@@ -108,22 +111,16 @@ class UpgradeCrashTest : public ::testing::Test {
     ASSERT_TRUE(killed || finished) << status;
     Recover();
     const Release release = Classify();
-    const auto list = ReadFile(program_ + "filelists.xml");
     if (finished && WEXITSTATUS(status) == 0) {
       EXPECT_EQ(release, Release::kNew);
-      EXPECT_EQ(list, kNewFileList);
       EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
     } else if (finished) {
       EXPECT_EQ(release, Release::kOld);
-      EXPECT_EQ(list, kOldFileList);
       EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
     } else {
       ASSERT_NE(release, Release::kMixed);
       if (failing) {
         EXPECT_EQ(release, Release::kOld);
-      }
-      if (release == Release::kOld) {
-        EXPECT_EQ(list, kOldFileList);
       }
       if (release == Release::kNew) {
         // Only a run that got past its journal ends new; the old files are all still in Backup/.
