@@ -26,12 +26,13 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
   UpgradeArgs args = UpgradeArgs::Parse(arguments);
 
   if (args.stage != UpgradeStage::Replace) {
+    // A half-replaced installation is put back even on a day without attempts left.
+    std::wstring journal = ProgramFolder() + L"upgrade.txn";
+    if (Files().Exists(journal)) steps.rollBackJournal(journal);
     if (!UpgradeAllowedToday()) {
       ZLOG_ERROR << "升级失败超过限制次数，跳过升级逻辑";
       return kExitRefused;
     }
-    std::wstring journal = ProgramFolder() + L"upgrade.txn";
-    if (Files().Exists(journal)) steps.rollBackJournal(journal);
     if (!steps.checkVersionUpdate()) return kExitDone;
   }
 

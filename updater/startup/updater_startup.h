@@ -1,5 +1,5 @@
 // The update program from its start to its exit code: single-instance lock, log, command line, and in
-// the verify stage the daily limit, the recovery of an unfinished replacement and the version check,
+// the verify stage the recovery of an unfinished replacement, the daily limit and the version check,
 // then the main thread with the update window. Main thread only.
 #pragma once
 

@@ -220,10 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                     .journal = true,
                     .steps = "rollback check main",
                     .stateAfter = kNewDay},
-        StartupCase{.name = "JournalWaitsWhenTheDayIsOverTheLimit",
+        StartupCase{.name = "JournalIsRolledBackAlsoWhenTheDayIsOverTheLimit",
                     .stateBefore = kTodayThree,
                     .journal = true,
                     .exitCode = -1,
+                    .steps = "rollback",
                     .stateAfter = kTodayThree,
                     .records = {kLimitRecord}},
         StartupCase{
