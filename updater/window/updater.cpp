@@ -145,6 +145,13 @@ bool Updater::UpgradeButtonClick() {
 }
 
 void Updater::Upgrade(const Work& work) {
+  // The client is stopped only when there are files to replace (the worker's fetch of the list may have failed).
+  FileMap list = work.downloader->getUpdateFileList();
+  if (list.empty()) {
+    ZLOG_ERROR << "更新文件列表为空！";
+    Finish(work, false);
+    return;
+  }
   if (!ProcessTerminator::KillMainProcess(work.processName)) {
     ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！";
     Finish(work, false);
@@ -156,12 +163,6 @@ void Updater::Upgrade(const Work& work) {
   });
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
-  FileMap list = work.downloader->getUpdateFileList();
-  if (list.empty()) {
-    ZLOG_ERROR << "更新文件列表为空！";
-    Finish(work, false);
-    return;
-  }
   upgrade.prepare(list, work.processName);
   if (!upgrade.commit()) {
     ZLOG_ERROR << "更新文件失败！";

@@ -394,6 +394,26 @@ TEST_F(UpdaterProcessTest, ListsEqualAtTheButtonCloseWithoutRecordingAnything) {
   EXPECT_FALSE(fs::exists(App("client.pid")));
 }
 
+TEST_F(UpdaterProcessTest, ReplaceStageWithoutTheServersListLeavesTheClientRunning) {
+  // An earlier run downloaded release 2; now the server cannot give its list.
+  WriteFile(App("Update/filelists.xml"), server_list_);
+  Unserve("filelists.xml");
+  auto client = StartClient();
+  std::vector<std::string> arguments{"--upgrade-stage", "replace"};
+  arguments.insert(arguments.end(), kClientArguments.begin(), kClientArguments.end());
+  ChildProcess updater(App("ZelUpdater"), arguments);
+  ASSERT_TRUE(WaitForConfirmationPage(updater)) << Log();
+
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(updater), 0);
+  EXPECT_NE(Log().find("更新文件列表为空！"), std::string::npos) << Log();
+  EXPECT_FALSE(client->Ended()) << "the client was stopped for nothing";
+  EXPECT_EQ(Log().find("结束进程："), std::string::npos) << Log();
+  EXPECT_EQ(State(), TodayState(1));
+  ExpectReleaseInstalled(1);
+  ClientStartedByUpdater();
+}
+
 TEST_F(UpdaterProcessTest, UpdateFolderGoneBeforeThePageNeverShowsTheWindow) {
   WriteFile(App("upgrade_state.ini"), TodayState(1));
   lose_update_folder_on_refetch_ = true;
