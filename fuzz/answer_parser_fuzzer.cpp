@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "datacom/core/qv_business_manager.h"
+#include "datacom/plugin/qv_business_manager.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"

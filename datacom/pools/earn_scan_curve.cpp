@@ -1,6 +1,6 @@
 #include "datacom/pools/earn_scan_curve.h"
 
-#include "datacom/core/answer_reading.h"
+#include "datacom/kit/answer_reading.h"
 
 namespace zel {
 

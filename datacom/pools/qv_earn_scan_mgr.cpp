@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "datacom/core/answer_reading.h"
-#include "datacom/core/interface_request.h"
-#include "datacom/core/register_manager.h"
-#include "datacom/core/request_values.h"
+#include "datacom/kit/answer_reading.h"
+#include "datacom/kit/interface_request.h"
+#include "datacom/kit/register_manager.h"
+#include "datacom/kit/request_values.h"
 #include "datacom/pools/earn_scan_curve.h"
 
 namespace zel {

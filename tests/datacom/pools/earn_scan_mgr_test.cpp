@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "datacom/core/qv_business_manager.h"
 #include "datacom/include/c_packager.h"
+#include "datacom/plugin/qv_business_manager.h"
 #include "datacom/pools/qv_earn_scan_mgr.h"
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
