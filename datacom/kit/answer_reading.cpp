@@ -46,19 +46,36 @@ std::wstring ReadWString(const Json::Value& object, std::string_view name) {
   return QVJsonParseUtils::ParseStringWData(Member(object, name));
 }
 
+int32_t ReadOr(const Json::Value& object, std::string_view name, int32_t fallback) {
+  return ReadInt(object, name, fallback);
+}
+
+uint32_t ReadOr(const Json::Value& object, std::string_view name, uint32_t fallback) {
+  return ReadUInt(object, name, fallback);
+}
+
+int64_t ReadOr(const Json::Value& object, std::string_view name, int64_t fallback) {
+  return ReadInt64(object, name, fallback);
+}
+
+double ReadOr(const Json::Value& object, std::string_view name, double fallback) {
+  return ReadDouble(object, name, fallback);
+}
+
+bool ReadOr(const Json::Value& object, std::string_view name, bool fallback) {
+  return ReadBool(object, name, fallback);
+}
+
 void ReadMillisecondsTime(const Json::Value& object, std::string_view name, QVTimeTD& time) {
-  const Json::Value& member = Member(object, name);
-  if (member.isNumeric()) time.Reset(QVJsonParseUtils::ParseInt64Data(member, 0) / 1000);
+  time = BareMillisecondsTime(Member(object, name));
 }
 
 void ReadUnsignedMillisecondsTime(const Json::Value& object, std::string_view name, QVTimeTD& time) {
-  const Json::Value& member = Member(object, name);
-  if (member.isNumeric()) time.Reset(static_cast<int64_t>(QVJsonParseUtils::ParseUInt64Data(member) / 1000));
+  time.Reset(static_cast<int64_t>(ReadUInt64(object, name) / 1000));
 }
 
 void ReadSecondsTime(const Json::Value& object, std::string_view name, QVTimeTD& time) {
-  const Json::Value& member = Member(object, name);
-  if (member.isNumeric()) time.Reset(QVJsonParseUtils::ParseInt64Data(member, 0));
+  time = BareSecondsTime(Member(object, name));
 }
 
 void ReadTextTime(const Json::Value& object, std::string_view name, std::string_view format, TIMETD_TYPE type,
@@ -74,17 +91,16 @@ QVStockKey ReadStockKey(const Json::Value& object, std::string_view code_name) {
   return QVStockKey(MarketCode(ReadString(object, "market")), ReadString(object, code_name).c_str());
 }
 
-const Json::Value* Payload(const Json::Value& root, Envelope envelope) {
-  if (!root.isObject()) return nullptr;
-  switch (envelope) {
-    case Envelope::kData:
-      return &Member(root, "data");
-    case Envelope::kResObject:
-      return &Member(root, "resObject");
-    case Envelope::kDataUpper:
-      return &Member(root, "Data");
-  }
-  return nullptr;
+std::string BareString(const Json::Value& element) { return QVJsonParseUtils::ParseStringData(element); }
+
+std::wstring BareWString(const Json::Value& element) { return QVJsonParseUtils::ParseStringWData(element); }
+
+int32_t BareInt(const Json::Value& element) { return QVJsonParseUtils::ParseIntData(element, 0); }
+
+QVTimeTD BareMillisecondsTime(const Json::Value& element) {
+  return QVTimeTD(QVJsonParseUtils::ParseInt64Data(element, 0) / 1000);
 }
+
+QVTimeTD BareSecondsTime(const Json::Value& element) { return QVTimeTD(QVJsonParseUtils::ParseInt64Data(element, 0)); }
 
 }  // namespace zel

@@ -1,5 +1,5 @@
-// How the feature managers' parsers read a server's JSON answer: envelopes, members with their conventional
-// defaults, stock keys, markets, times, and the rules for arrays of items. Any thread; parsers run on the thread
+// How the feature managers' parsers read a server's JSON answer: members with their conventional defaults, stock
+// keys, markets, times, bare values, and the rules for arrays of items. Any thread; parsers run on the thread
 // that delivers the completion.
 //
 // A member is looked up by name in an object; a missing member reads as null, never as an error. Looking a
@@ -11,11 +11,8 @@
 
 #include <concepts>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "datacom/include/qv_missing_double.h"
@@ -42,7 +39,14 @@ bool ReadBool(const Json::Value& object, std::string_view name, bool default_val
 std::string ReadString(const Json::Value& object, std::string_view name);
 std::wstring ReadWString(const Json::Value& object, std::string_view name);
 
-// Times, set in place: a member that holds no number leaves `time` as it was (unset in a new record).
+// The same readers with the default for a missing, null or wrongly typed member as an overload on its type.
+int32_t ReadOr(const Json::Value& object, std::string_view name, int32_t fallback);
+uint32_t ReadOr(const Json::Value& object, std::string_view name, uint32_t fallback);
+int64_t ReadOr(const Json::Value& object, std::string_view name, int64_t fallback);
+double ReadOr(const Json::Value& object, std::string_view name, double fallback);
+bool ReadOr(const Json::Value& object, std::string_view name, bool fallback);
+
+// Times, set in place. A missing, null or non-number member reads as 0 and so gives second 0, a valid time.
 // Milliseconds since the epoch, divided by 1000 toward zero: -1500 ms is -1 s.
 void ReadMillisecondsTime(const Json::Value& object, std::string_view name, QVTimeTD& time);
 // The same, read and divided unsigned: a negative number counts as 0.
@@ -54,30 +58,17 @@ void ReadSecondsTime(const Json::Value& object, std::string_view name, QVTimeTD&
 void ReadTextTime(const Json::Value& object, std::string_view name, std::string_view format, TIMETD_TYPE type,
                   QVTimeTD& time);
 
+// Bare values: array elements that are the value itself (a text, a time), read as the member readers read them.
+std::string BareString(const Json::Value& element);
+std::wstring BareWString(const Json::Value& element);
+int32_t BareInt(const Json::Value& element);
+QVTimeTD BareMillisecondsTime(const Json::Value& element);
+QVTimeTD BareSecondsTime(const Json::Value& element);
+
 // The host's market code of a market name; only its low 8 bits fit a key.
 uint8_t MarketCode(const std::string& market_name);
 // A stock from the members `code_name` ("symbol", or "code") and "market" of `object`.
 QVStockKey ReadStockKey(const Json::Value& object, std::string_view code_name = "symbol");
-
-// Where an answer's payload lies.
-enum class Envelope {
-  kData,       // "data"
-  kResObject,  // "resObject"
-  kDataUpper,  // "Data"
-};
-
-// The envelope's member of the root (null when missing); nullptr when the root is not an object.
-const Json::Value* Payload(const Json::Value& root, Envelope envelope);
-
-// "resObject" answers that carry their status beside the payload: reads "resCode" into `response.resCode` and
-// "resMessage" into `response.resMessage` first, whatever they say.
-template <class Response>
-const Json::Value* ResObjectPayload(const Json::Value& root, Response& response) {
-  if (!root.isObject()) return nullptr;
-  response.resCode = ReadString(root, "resCode");
-  response.resMessage = ReadWString(root, "resMessage");
-  return Payload(root, Envelope::kResObject);
-}
 
 // Which elements of an answer's array fill items.
 enum class ElementRule {
@@ -131,55 +122,6 @@ void AppendItems(const Json::Value& array, std::vector<Item>& items, Fill fill,
     Item item{};
     detail::FillItem(fill, element, item, i);
     items.push_back(std::move(item));
-  }
-}
-
-// One field of a record and the member it is read from, with the reader and default its type implies: signed
-// and unsigned integers 0, doubles NaN, bools false, texts empty, times in milliseconds (ReadMillisecondsTime),
-// and stock keys from this code member and "market" (ReadStockKey).
-template <class Record>
-struct MemberField {
-  std::string_view name;
-  std::variant<int32_t Record::*, uint32_t Record::*, int64_t Record::*, uint64_t Record::*, double Record::*,
-               float Record::*, bool Record::*, std::string Record::*, std::wstring Record::*, QVTimeTD Record::*,
-               QVStockKey Record::*>
-      field;
-};
-
-// Reads every field of the table from `object`, in table order.
-template <class Record>
-void ReadFields(const Json::Value& object, Record& record,
-                std::span<const MemberField<std::type_identity_t<Record>>> fields) {
-  for (const MemberField<Record>& entry : fields) {
-    std::visit(
-        [&](auto pointer) {
-          auto& target = record.*pointer;
-          using Field = std::remove_reference_t<decltype(target)>;
-          if constexpr (std::is_same_v<Field, int32_t>) {
-            target = ReadInt(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, uint32_t>) {
-            target = ReadUInt(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, int64_t>) {
-            target = ReadInt64(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, uint64_t>) {
-            target = ReadUInt64(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, double>) {
-            target = ReadDouble(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, float>) {
-            target = ReadFloat(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, bool>) {
-            target = ReadBool(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, std::string>) {
-            target = ReadString(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, std::wstring>) {
-            target = ReadWString(object, entry.name);
-          } else if constexpr (std::is_same_v<Field, QVTimeTD>) {
-            ReadMillisecondsTime(object, entry.name, target);
-          } else {
-            target = ReadStockKey(object, entry.name);
-          }
-        },
-        entry.field);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "datacom/kit/interface_request.h"
 
 #include "datacom/kit/data_com_senders.h"
+#include "host/datamgr/qv_base_data.h"
 
 namespace zel {
 
@@ -8,6 +9,13 @@ void AddParams(ParamReqInfo& request, const QueryParams& params) {
   for (const QueryParam& param : params) {
     if (param.value) request.AddParam(param.key, *param.value);
   }
+}
+
+std::string JsonBodyText(const Json::Value& body) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, body);
 }
 
 void Send(std::shared_ptr<ParamReqInfo> request, SendMethod method) {
@@ -26,5 +34,7 @@ void Send(std::shared_ptr<ParamReqInfo> request, SendMethod method) {
       return;
   }
 }
+
+bool HasSignedInUser() { return !QVBaseData::GetUserID().empty(); }
 
 }  // namespace zel

@@ -1,12 +1,16 @@
-// The handler steps that every feature manager shares: make the typed request for the host's request, take the
-// interface's address from the address table, add the parameters, send. Handlers run on the host's dispatching
-// thread.
+// The handler steps that every feature manager shares: decline when the request may not go, make the typed
+// request for the host's request, take the interface's address from the address table, add the parameters or a
+// body, set the data manager's options and the cache, send. Handlers run on the host's dispatching thread.
 //
 //   void QVEarnScanMgr::OnIndexRequest(QvRequest* source) {
-//     SendInterfaceRequest(source, &QVEarnScanMgr::ParseIndex, {"earnscan", "index"},
-//                          [](QVEarnScanIndexRequest& asked) { return QueryParams{{"timePeriod", asked.timePeriod}};
-//                          });
+//     SendInterfaceRequest(source, &ParseIndex, {"earnscan", "index"}, [](QVEarnScanIndexRequest& asked) {
+//       return QueryParams{{"timePeriod", asked.timePeriod}};
+//     });
 //   }
+//
+// `prepare` runs after the address lookup and receives the typed request, which it may correct before the parser
+// sees it. It returns the parameters (QueryParams), or std::optional<QueryParams> where std::nullopt declines, or
+// takes a RequestSetup as its second argument to set a body, options or the cache, or to decline.
 #pragma once
 
 #include <json/json.h>
@@ -17,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,6 +48,8 @@ struct InterfaceCall {
   std::string_view name;
   SendMethod method = SendMethod::kGet;
   NotifyMode notify = NotifyPackaged;
+  // Declines before anything else (no request, no address lookup) when nobody is signed in.
+  bool needsUser = false;
 };
 
 // One parameter as a handler lists it: a text, an integer as decimal text, a bool as "1" or "0", or nothing, which
@@ -55,6 +62,10 @@ struct QueryParam {
   template <std::integral Integer>
   requires(!std::same_as<Integer, bool>) QueryParam(const char* key, Integer value)
       : key(key), value(std::to_string(value)) {}
+  template <std::integral Integer>
+  requires(!std::same_as<Integer, bool>) QueryParam(const char* key, std::optional<Integer> value) : key(key) {
+    if (value) this->value = std::to_string(*value);
+  }
 
   const char* key;
   std::optional<std::string> value;
@@ -65,30 +76,89 @@ using QueryParams = std::vector<QueryParam>;
 // Adds the parameters that have a value, in order.
 void AddParams(ParamReqInfo& request, const QueryParams& params);
 
+// `body` as compact JSON text, UTF-8 unescaped.
+std::string JsonBodyText(const Json::Value& body);
+
 // Hands `request` to the data manager's sender for `method`.
 void Send(std::shared_ptr<ParamReqInfo> request, SendMethod method);
+
+// Whether somebody is signed in (the host knows a user id).
+bool HasSignedInUser();
+
+// What a handler's prepare step sets on the request it sends.
+template <class Req, class Resp>
+class RequestSetup {
+ public:
+  explicit RequestSetup(DataComRequest<Req, Resp>& request) : request_(request) {}
+
+  void Add(const QueryParams& params) { AddParams(request_, params); }
+  // The raw JSON body that a POST sends.
+  void SetBody(const Json::Value& body) { request_.body = JsonBodyText(body); }
+  // The data manager's first and second option words (defaults 4 and 0).
+  void SetFirstOption(int32_t word) { request_.firstOption = word; }
+  void SetSecondOption(int32_t word) { request_.secondOption = word; }
+  // Keeps the raw answer under `key` in the store that `mode` names before it is parsed.
+  void SetCache(CacheMode mode, std::wstring key) {
+    request_.cacheMode = mode;
+    request_.cacheKey = std::move(key);
+  }
+  // Nothing is sent and the window is not notified.
+  void Decline() { declined_ = true; }
+
+  bool declined() const { return declined_; }
+  DataComRequest<Req, Resp>& request() { return request_; }
+
+ private:
+  DataComRequest<Req, Resp>& request_;
+  bool declined_ = false;
+};
 
 // A manager's parser: fills the response from the answer's JSON root.
 template <class Req, class Resp>
 using ParserFunction = void (*)(std::shared_ptr<Req>& request, Resp& response, const Json::Value& root);
 
-// Sends the request of `source` to `call`'s interface, with what `prepare` adds. `prepare` receives the typed
-// request, which it may correct before the parser sees it, and either returns the parameters or, taking the
-// interface request as its second argument, sets whatever else its interface needs (body, options, cache).
-template <class Req, class Resp, class Prepare>
-void SendInterfaceRequest(const QvRequest* source, ParserFunction<Req, Resp> parser, const InterfaceCall& call,
-                          Prepare prepare) {
-  auto request = std::make_shared<DataComRequest<Req, Resp>>(parser, source, call.notify);
-  request->url = QVBusinessManager::GetInstance().GetUrl(call.module, call.name);
+namespace detail {
+
+template <class Req, class Resp, class Choose, class Prepare>
+void SendChosen(const QvRequest* source, ParserFunction<Req, Resp> parser, Choose choose, Prepare prepare) {
   // A request without a host request has no typed one: it sends the defaults.
   Req defaults{};
+  const Req* given = source && source->parameters ? static_cast<const Req*>(source->parameters) : &defaults;
+  if (choose(*given).needsUser && !HasSignedInUser()) return;
+  auto request = std::make_shared<DataComRequest<Req, Resp>>(parser, source, choose(*given).notify);
   Req& asked = request->request ? *request->request : defaults;
-  if constexpr (std::invocable<Prepare&, Req&, DataComRequest<Req, Resp>&>) {
-    prepare(asked, *request);
+  InterfaceCall call = choose(asked);
+  request->url = QVBusinessManager::GetInstance().GetUrl(call.module, call.name);
+  if constexpr (std::invocable<Prepare&, Req&, RequestSetup<Req, Resp>&>) {
+    RequestSetup<Req, Resp> setup(*request);
+    prepare(asked, setup);
+    if (setup.declined()) return;
+  } else if constexpr (std::same_as<std::invoke_result_t<Prepare&, Req&>, std::optional<QueryParams>>) {
+    std::optional<QueryParams> params = prepare(asked);
+    if (!params) return;
+    AddParams(*request, *params);
   } else {
     AddParams(*request, prepare(asked));
   }
   Send(std::move(request), call.method);
+}
+
+}  // namespace detail
+
+// Sends the request of `source` to the interface that `call` names, with what `prepare` adds (see above).
+template <class Req, class Resp, class Prepare>
+void SendInterfaceRequest(const QvRequest* source, ParserFunction<Req, Resp> parser, const InterfaceCall& call,
+                          Prepare prepare) {
+  detail::SendChosen(
+      source, parser, [&call](const Req&) { return call; }, std::move(prepare));
+}
+
+// The same with the interface that `choose` picks for the typed request (the corrected one when prepare corrects
+// it; the preconditions and the notify mode are taken from the request as the host gave it).
+template <class Req, class Resp, class Prepare>
+void SendInterfaceRequest(const QvRequest* source, ParserFunction<Req, Resp> parser,
+                          InterfaceCall (*choose)(const std::type_identity_t<Req>& asked), Prepare prepare) {
+  detail::SendChosen(source, parser, choose, std::move(prepare));
 }
 
 // The same for an interface without parameters.

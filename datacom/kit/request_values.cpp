@@ -37,6 +37,13 @@ std::optional<std::string> TextOfCode(int32_t code, std::span<const CodeText> ta
   return std::nullopt;
 }
 
+std::optional<int32_t> CodeForText(std::string_view text, std::span<const CodeText> table) {
+  for (const CodeText& entry : table) {
+    if (text == entry.text) return entry.code;
+  }
+  return std::nullopt;
+}
+
 std::vector<RequestParam> PageParams(uint32_t page_no, uint32_t page_size) {
   return {{"pageNo", std::to_string(page_no)}, {"pageSize", std::to_string(page_size)}};
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct CodeText {
 
 // The text of `code` in `table`; none for a code the table lacks (the parameter is then left out).
 std::optional<std::string> TextOfCode(int32_t code, std::span<const CodeText> table);
+
+// The code of the entry whose text equals `text` exactly; none for a text the table lacks.
+std::optional<int32_t> CodeForText(std::string_view text, std::span<const CodeText> table);
 
 // "pageNo" and "pageSize" as unsigned decimals, in that order.
 std::vector<RequestParam> PageParams(uint32_t page_no, uint32_t page_size);

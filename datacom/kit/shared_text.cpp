@@ -35,6 +35,27 @@ void AppendUtf8Unit(std::string& out, uint32_t unit) {
   }
 }
 
+// `format` with each "%s" and "%c" that has no length modifier written "%ls" and "%lc", so that they take wide
+// text as the formats of this system mean them.
+std::wstring WithWideTextConversions(const wchar_t* format) {
+  std::wstring_view rest(format);
+  std::wstring rewritten;
+  rewritten.reserve(rest.size() + 8);
+  size_t position = 0;
+  while (position < rest.size()) {
+    wchar_t character = rest[position++];
+    rewritten += character;
+    if (character != L'%') continue;
+    while (position < rest.size() &&
+           std::wstring_view(L"-+ #0123456789.*").find(rest[position]) != std::wstring_view::npos) {
+      rewritten += rest[position++];
+    }
+    if (position < rest.size() && (rest[position] == L's' || rest[position] == L'c')) rewritten += L'l';
+    if (position < rest.size()) rewritten += rest[position++];
+  }
+  return rewritten;
+}
+
 }  // namespace
 
 std::string StringFormat(const char* format, ...) {
@@ -56,6 +77,7 @@ std::string StringFormat(const char* format, ...) {
 
 std::wstring StringFormat(const wchar_t* format, ...) {
   if (!format) return {};
+  std::wstring wide_format = WithWideTextConversions(format);
   va_list arguments;
   va_start(arguments, format);
   std::wstring text;
@@ -64,7 +86,7 @@ std::wstring StringFormat(const wchar_t* format, ...) {
     va_list attempt;
     va_copy(attempt, arguments);
     errno = 0;
-    int count = std::vswprintf(text.data(), capacity, format, attempt);
+    int count = std::vswprintf(text.data(), capacity, wide_format.c_str(), attempt);
     va_end(attempt);
     if (count >= 0) {
       text.resize(static_cast<size_t>(count));

@@ -10,8 +10,8 @@ namespace zel::datacom {
 
 // The text that `format` yields with the arguments; empty when it cannot be printed. Null format: empty.
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The wide form follows the C library: a wide text argument is "%ls", while "%s" takes narrow text, which only
-// prints when it is ASCII (the component keeps the "C" locale).
+// In the wide form "%s" and "%c" take wide text and a wide character, as "%ls" and "%lc" do. Only for formats
+// written in the code: a format from outside goes through FormatConfigured (configured_format.h).
 std::wstring StringFormat(const wchar_t* format, ...);
 
 // Each sequence yields one wide unit from its lead byte's length, without checking continuation bytes: below

@@ -66,6 +66,7 @@ TEST(AnswerReadingTest, MissingNullAndWronglyTypedMembersGiveTheConventionalDefa
   EXPECT_EQ(ReadString(object, "text"), "7");
 }
 
+// A time member that is missing, null or no number reads as 0: second 0, a valid time, not "no time".
 TEST(AnswerReadingTest, MillisecondTimesAreCutTowardZero) {
   struct Case {
     const char* json;
@@ -78,23 +79,21 @@ TEST(AnswerReadingTest, MillisecondTimesAreCutTowardZero) {
       {R"({"t": 1700000000999})", true, 1700000000},
       {R"({"t": 1500.9})", true, 1},
       {R"({"t": 0})", true, 0},
-      {R"({})", false, 0},
-      {R"({"t": null})", false, 0},
-      {R"({"t": "1500"})", false, 0},
+      {R"({})", true, 0},
+      {R"({"t": null})", true, 0},
+      {R"({"t": "1500"})", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    QVTimeTD time;
+    QVTimeTD time(42);
     ReadMillisecondsTime(Parse(c.json), "t", time);
     EXPECT_EQ(time.isValid(), c.set);
     EXPECT_EQ(time.toTimeStamp(), c.seconds);
   }
 }
 
-TEST(AnswerReadingTest, OtherTimeFormsAndAMemberWithoutANumberKeepTheTime) {
+TEST(AnswerReadingTest, UnsignedAndSecondTimesReadAMissingMemberAsSecondZero) {
   QVTimeTD time(42);
-  ReadMillisecondsTime(Parse(R"({"t": "soon"})"), "t", time);
-  EXPECT_EQ(time.toTimeStamp(), 42);
 
   ReadUnsignedMillisecondsTime(Parse(R"({"t": 2500})"), "t", time);
   EXPECT_EQ(time.toTimeStamp(), 2);
@@ -104,7 +103,13 @@ TEST(AnswerReadingTest, OtherTimeFormsAndAMemberWithoutANumberKeepTheTime) {
   ReadSecondsTime(Parse(R"({"t": -1500})"), "t", time);
   EXPECT_EQ(time.toTimeStamp(), -1500);
   ReadSecondsTime(Parse(R"({})"), "t", time);
-  EXPECT_EQ(time.toTimeStamp(), -1500);
+  EXPECT_TRUE(time.isValid());
+  EXPECT_EQ(time.toTimeStamp(), 0);
+
+  QVTimeTD unset;
+  ReadUnsignedMillisecondsTime(Parse(R"({"t": "x"})"), "t", unset);
+  EXPECT_TRUE(unset.isValid());
+  EXPECT_EQ(unset.toTimeStamp(), 0);
 }
 
 TEST(AnswerReadingTest, TextTimesFollowTheirFormatAndType) {
@@ -143,61 +148,6 @@ TEST(AnswerReadingTest, StockKeysComeFromTheCodeAndMarketMembers) {
     QVStockKey key = ReadStockKey(Parse(c.json), c.code_name);
     EXPECT_EQ(key, c.key) << c.json;
     EXPECT_EQ(key.market, c.key.market) << c.json;
-  }
-}
-
-TEST(AnswerReadingTest, APayloadNeedsAnObjectRoot) {
-  struct Case {
-    const char* json;
-    Envelope envelope;
-    bool object_root;
-    const char* payload;
-  } cases[] = {
-      {R"({"data": [1, 2]})", Envelope::kData, true, "[1,2]"},
-      {R"({"resObject": {"a": 1}, "data": 0})", Envelope::kResObject, true, "{\"a\":1}"},
-      {R"({"Data": [], "data": 1})", Envelope::kDataUpper, true, "[]"},
-      {R"({"DATA": []})", Envelope::kData, true, "null"},
-      {R"({})", Envelope::kResObject, true, "null"},
-      {R"([{"data": 1}])", Envelope::kData, false, ""},
-      {R"(5)", Envelope::kData, false, ""},
-      {R"("data")", Envelope::kResObject, false, ""},
-      {R"(null)", Envelope::kDataUpper, false, ""},
-  };
-  Json::FastWriter writer;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    Json::Value root = Parse(c.json);
-    const Json::Value* payload = Payload(root, c.envelope);
-    ASSERT_EQ(payload != nullptr, c.object_root);
-    if (payload) {
-      EXPECT_EQ(writer.write(*payload), std::string(c.payload) + "\n");
-    }
-  }
-}
-
-struct StatusResponse {
-  std::string resCode = "unset";
-  std::wstring resMessage = L"unset";
-};
-
-TEST(AnswerReadingTest, ResObjectAnswersReadTheirStatusFirstWhateverItSays) {
-  StatusResponse response;
-  const Json::Value* payload =
-      ResObjectPayload(Parse(R"({"resCode": "E42", "resMessage": "\u5931\u8D25", "resObject": [1]})"), response);
-  ASSERT_NE(payload, nullptr);
-  EXPECT_TRUE(payload->isArray());
-  EXPECT_EQ(response.resCode, "E42");
-  EXPECT_EQ(response.resMessage, L"\u5931\u8D25");
-
-  StatusResponse missing;
-  ASSERT_NE(ResObjectPayload(Parse(R"({"resCode": 0})"), missing), nullptr);
-  EXPECT_EQ(missing.resCode, "");
-  EXPECT_EQ(missing.resMessage, L"");
-
-  for (const char* root : {"[]", "7"}) {
-    StatusResponse untouched;
-    EXPECT_EQ(ResObjectPayload(Parse(root), untouched), nullptr) << root;
-    EXPECT_EQ(untouched.resCode, "unset") << root;
   }
 }
 
@@ -257,55 +207,18 @@ TEST(AnswerReadingTest, AppendItemsLeavesNoTraceOfSkippedElements) {
   EXPECT_EQ(Numbers(kept), std::vector<int32_t>{-1});
 }
 
-struct Record {
-  QVStockKey stock;
-  QVTimeTD tradDay;
-  double maxRate = kMissingDouble;
-  float ratio = 0;
-  int32_t number = 0;
-  uint32_t count = 0;
-  int64_t big = 0;
-  uint64_t huge = 0;
-  bool isSelect = false;
-  std::string url;
-  std::wstring title;
-};
-
-const MemberField<Record> kRecordFields[] = {
-    {"symbol", &Record::stock}, {"tradDay", &Record::tradDay}, {"maxRate", &Record::maxRate},
-    {"ratio", &Record::ratio},  {"number", &Record::number},   {"count", &Record::count},
-    {"big", &Record::big},      {"huge", &Record::huge},       {"isSelect", &Record::isSelect},
-    {"url", &Record::url},      {"title", &Record::title},
-};
-
-TEST(AnswerReadingTest, AFieldTableReadsEachFieldWithTheReaderOfItsType) {
-  ScopedHostSession session(MarketProfile());
-  Record full;
-  ReadFields(Parse(R"({"symbol": "600000", "market": "SH", "tradDay": -1500, "maxRate": 0.25, "ratio": 1.5,
-                       "number": -3, "count": 4000000000, "big": -5000000000, "huge": 18000000000000000000,
-                       "isSelect": true, "url": "http://127.0.0.1/x", "title": "\u4E2D"})"),
-             full, kRecordFields);
-  EXPECT_EQ(full.stock, QVStockKey(1, "600000"));
-  EXPECT_EQ(full.tradDay.toTimeStamp(), -1);
-  EXPECT_EQ(full.maxRate, 0.25);
-  EXPECT_EQ(full.ratio, 1.5f);
-  EXPECT_EQ(full.number, -3);
-  EXPECT_EQ(full.count, 4000000000u);
-  EXPECT_EQ(full.big, -5000000000);
-  EXPECT_EQ(full.huge, 18000000000000000000u);
-  EXPECT_TRUE(full.isSelect);
-  EXPECT_EQ(full.url, "http://127.0.0.1/x");
-  EXPECT_EQ(full.title, L"\u4E2D");
-
-  Record empty;
-  empty.maxRate = 1;
-  empty.number = 9;
-  ReadFields(Parse("{}"), empty, kRecordFields);
-  EXPECT_EQ(empty.stock, QVStockKey());
-  EXPECT_FALSE(empty.tradDay.isValid());
-  EXPECT_TRUE(IsMissingDouble(empty.maxRate));
-  EXPECT_EQ(empty.number, 0);
-  EXPECT_EQ(empty.url, "");
+TEST(AnswerReadingTest, BareValuesAreWholeArrayElements) {
+  Json::Value array = Parse(R"(["\u4E2D", 1500, -1500, null, 7])");
+  EXPECT_EQ(BareWString(array[0]), L"\u4E2D");
+  EXPECT_EQ(BareString(array[0]), "\u4E2D");
+  EXPECT_EQ(BareWString(array[1]), L"");
+  EXPECT_EQ(BareMillisecondsTime(array[1]).toTimeStamp(), 1);
+  EXPECT_EQ(BareMillisecondsTime(array[2]).toTimeStamp(), -1);
+  EXPECT_TRUE(BareMillisecondsTime(array[3]).isValid());
+  EXPECT_EQ(BareMillisecondsTime(array[3]).toTimeStamp(), 0);
+  EXPECT_EQ(BareSecondsTime(array[2]).toTimeStamp(), -1500);
+  EXPECT_EQ(BareInt(array[4]), 7);
+  EXPECT_EQ(BareInt(array[0]), 0);
 }
 
 }  // namespace

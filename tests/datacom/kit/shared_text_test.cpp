@@ -93,11 +93,39 @@ TEST(StringFormatTest, WideFormatsIntoANewTextOfAnyLength) {
   EXPECT_EQ(StringFormat(L"<%ls>", long_text.c_str()), L"<" + long_text + L">");
 }
 
+// The formats of this system mean wide text by "%s" and a wide character by "%c" in a wide format.
+TEST(StringFormatTest, WideSTakesWideText) {
+  struct Case {
+    const wchar_t* format;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"\u6743\u9650\u4E0D\u8DB3%d%s",
+       L"\u6743\u9650\u4E0D\u8DB3"
+       L"3\u5929"},
+      {L"[%-4s]", L"[\u5929   ]"},
+      {L"[%.0s]", L"[]"},
+      {L"100%%s %d%s", L"100%s 3\u5929"},
+      {L"%ls%d",
+       L"\u5929"
+       L"3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.format)));
+    if (std::wstring_view(c.format).starts_with(L"%ls")) {
+      EXPECT_EQ(StringFormat(c.format, L"\u5929", 3), c.expected);
+    } else if (std::wstring_view(c.format).find(L"%d") != std::wstring_view::npos) {
+      EXPECT_EQ(StringFormat(c.format, 3, L"\u5929"), c.expected);
+    } else {
+      EXPECT_EQ(StringFormat(c.format, L"\u5929"), c.expected);
+    }
+  }
+  EXPECT_EQ(StringFormat(L"%c%lc", L'\u4E2D', L'\u6587'), L"\u4E2D\u6587");
+}
+
 TEST(StringFormatTest, AFormatThatCannotBePrintedGivesTheEmptyText) {
-  // Wide text that is no character, and non-ASCII narrow text in a wide format: both fail to convert.
+  // Wide text that is no character does not convert to narrow text.
   const wchar_t not_a_character[] = {static_cast<wchar_t>(0x7FFFFFFF), 0};
   EXPECT_EQ(StringFormat("%ls", not_a_character), "");
-  EXPECT_EQ(StringFormat(L"%s", "\xC3\xA9"), L"");
   EXPECT_EQ(StringFormat(static_cast<const char*>(nullptr)), "");
   EXPECT_EQ(StringFormat(static_cast<const wchar_t*>(nullptr)), L"");
 }
