@@ -233,6 +233,46 @@ struct CutCode {
   }
 };
 
+// A list of described records with one record appended per object element; other elements leave no trace.
+struct AppendObjects {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    using Item = typename FieldTypeOf<Pointer>::value_type;
+    AppendItems(Member(object, row.member), record.*Pointer,
+                [](const Json::Value& element, Item& item) { ReadFields(element, item); });
+  }
+};
+
+// A list of described records by position, every element untested: null fills a default record, and an
+// element that is a number, a text or an array ends the parse at its first lookup.
+struct EveryElement {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    using Item = typename FieldTypeOf<Pointer>::value_type;
+    FillByPosition(
+        Member(object, row.member), record.*Pointer,
+        [](const Json::Value& element, Item& item) { ReadFields(element, item); }, ElementRule::kEveryElement);
+  }
+};
+
+// Bare values by type (a new type is one overload).
+inline void ReadBare(const Json::Value& element, std::string& target) { target = BareString(element); }
+inline void ReadBare(const Json::Value& element, std::wstring& target) { target = BareWString(element); }
+inline void ReadBare(const Json::Value& element, int32_t& target) { target = BareInt(element); }
+inline void ReadBare(const Json::Value& element, QVTimeTD& target) { target = BareMillisecondsTime(element); }
+
+// A list of bare values (texts, numbers, times in milliseconds), one per element by position; an element of
+// another type gives the reader's default.
+struct BareList {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    using Item = typename FieldTypeOf<Pointer>::value_type;
+    FillByPosition(
+        Member(object, row.member), record.*Pointer,
+        [](const Json::Value& element, Item& item) { ReadBare(element, item); }, ElementRule::kEveryElement);
+  }
+};
+
 // The table of a described record, computed once.
 template <DescribedRecord Record>
 inline constexpr auto kRecordFields = RecordFields(Tag<Record>{});

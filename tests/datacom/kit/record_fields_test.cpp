@@ -62,6 +62,10 @@ struct Sample {
   std::string url;
   std::wstring title;
   std::vector<Pair> pairs;
+  std::vector<Pair> appended;
+  std::vector<Pair> untested;
+  std::vector<std::wstring> names;
+  std::vector<QVTimeTD> days;
   std::shared_ptr<Pair> best;
   int32_t byHand = 0;
 };
@@ -92,6 +96,10 @@ constexpr auto RecordFields(Tag<Sample>) {
       Field<&R::url>("url"),
       Field<&R::title>("title"),
       Field<&R::pairs>("pairs"),
+      Field<&R::appended>("appended").From("pairs").Read(AppendObjects{}),
+      Field<&R::untested>("untested").Read(EveryElement{}),
+      Field<&R::names>("names").Read(BareList{}),
+      Field<&R::days>("days").Read(BareList{}),
       Field<&R::best>("best"),
       Field<&R::byHand>("byHand").ByHand(),
   });
@@ -111,6 +119,7 @@ TEST(RecordFieldsTest, EachFieldIsReadByItsRowsReader) {
                        "count": 4000000000, "big": -5000000000, "huge": 18000000000000000000, "isSelect": true,
                        "type": 1, "code": "quant_inroad", "url": "http://127.0.0.1/x", "title": "\u4E2D",
                        "pairs": [{"name": "a", "weight": 2}, 7, {"weight": 3}], "best": {"name": "b"},
+                       "untested": [{"weight": 1}, null], "names": ["x", 5], "days": [1500, "y"],
                        "byHand": 9})"),
              full);
   EXPECT_EQ(full.stock, QVStockKey(1, "")) << "a code of 20 characters is no code";
@@ -135,8 +144,24 @@ TEST(RecordFieldsTest, EachFieldIsReadByItsRowsReader) {
   EXPECT_EQ(full.pairs[0].name, L"a");
   EXPECT_EQ(full.pairs[1].weight, 0) << "an element that is no object leaves its place default";
   EXPECT_EQ(full.pairs[2].weight, 3);
+  ASSERT_EQ(full.appended.size(), 2u) << "only objects are appended";
+  EXPECT_EQ(full.appended[1].weight, 3);
+  ASSERT_EQ(full.untested.size(), 2u);
+  EXPECT_EQ(full.untested[0].weight, 1);
+  EXPECT_EQ(full.names, (std::vector<std::wstring>{L"x", L""}));
+  ASSERT_EQ(full.days.size(), 2u);
+  EXPECT_EQ(full.days[0].toTimeStamp(), 1);
+  EXPECT_TRUE(full.days[1].isValid());
+  EXPECT_EQ(full.days[1].toTimeStamp(), 0);
   EXPECT_FALSE(full.best) << "a shared record has no reader of its own";
   EXPECT_EQ(full.byHand, 0);
+}
+
+TEST(RecordFieldsTest, AnUntestedElementThatIsNoObjectEndsTheRead) {
+  Sample sample;
+  EXPECT_THROW(ReadFields(Parse(R"({"untested": [{"weight": 1}, 7], "url": "after"})"), sample), Json::LogicError);
+  ASSERT_EQ(sample.untested.size(), 2u);
+  EXPECT_EQ(sample.untested[0].weight, 1);
 }
 
 TEST(RecordFieldsTest, MissingMembersGiveEachRowsDefault) {
