@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/datamgr/store_writer.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -162,6 +163,7 @@ TEST_F(InterfaceRequestTest, TheCacheKeepsTheRawAnswer) {
   server().SetAnswer("testmod", "home", "not json");
   Dispatch(kCaches, nullptr);
   TakeOnePackagedResponse<TestAnswer>(arrivals(), env(), window(), kCaches);
+  FlushStoreEntries();
   EXPECT_EQ(data_folder.Read("internal/Test.data"), "not json");
 }
 
