@@ -43,7 +43,7 @@ InterfaceCall ChooseByKind(const TestAsk& asked) { return {"testmod", asked.kind
 void RegisterTestHandlers() {
   QVBusinessManager& dispatcher = QVBusinessManager::GetInstance();
   dispatcher.RegisterHandler(kNeedsUser, [](QvRequest* source) {
-    SendInterfaceRequest(source, &ParseText, {"testmod", "home", SendMethod::kGet, NotifyPackaged, true});
+    SendInterfaceRequest(source, &ParseText, {.module = "testmod", .name = "home", .needsUser = true});
   });
   dispatcher.RegisterHandler(kDeclinesEmptyCode, [](QvRequest* source) {
     SendInterfaceRequest(source, &ParseText, {"testmod", "home"}, [](TestAsk& asked) -> std::optional<QueryParams> {
