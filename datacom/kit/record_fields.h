@@ -32,6 +32,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "datacom/include/qv_data_com_records.h"
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/record_json.h"
 #include "datacom/kit/request_values.h"
@@ -272,6 +273,9 @@ struct BareList {
         [](const Json::Value& element, Item& item) { ReadBare(element, item); }, ElementRule::kEveryElement);
   }
 };
+
+// The request of interfaces without parameters has no field.
+constexpr auto RecordFields(Tag<QVDataComRequest>) { return std::array<FieldRow<QVDataComRequest>, 0>{}; }
 
 // The table of a described record, computed once.
 template <DescribedRecord Record>

@@ -1,13 +1,13 @@
 #include "datacom/strategies/qv_theme_track_mgr.h"
 
-#include <cstring>
 #include <optional>
-#include <string>
 
-#include "datacom/core/answer_reading.h"
-#include "datacom/core/interface_request.h"
-#include "datacom/core/register_manager.h"
-#include "datacom/core/request_values.h"
+#include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_opening.h"
+#include "datacom/kit/interface_request.h"
+#include "datacom/kit/register_manager.h"
+#include "datacom/kit/request_values.h"
+#include "datacom/strategies/qv_theme_track_fields.h"
 #include "host/datamgr/qv_base_data.h"
 
 namespace zel {
@@ -18,119 +18,57 @@ const RegisterManager<QVThemeTrackMgr> kRegistration(ManagerSlot::kThemeTrack);
 
 constexpr char kModule[] = "themetrack";
 
-constexpr MemberField<QVThemeTrackListItem> kListItemFields[] = {
-    {"symbol", &QVThemeTrackListItem::stock},
-    {"score", &QVThemeTrackListItem::score},
-    {"level", &QVThemeTrackListItem::level},
-    {"day29WindLevel", &QVThemeTrackListItem::day29WindLevel},
-    {"currWindLevel", &QVThemeTrackListItem::currWindLevel},
-    {"day29CountHype", &QVThemeTrackListItem::day29CountHype},
-};
-
-constexpr MemberField<QVThemeTrackDetailInfo> kDetailFields[] = {
-    {"day29WindLevel", &QVThemeTrackDetailInfo::day29WindLevel},
-    {"currWindLevel", &QVThemeTrackDetailInfo::currWindLevel},
-    {"day29CountHype", &QVThemeTrackDetailInfo::day29CountHype},
-};
-
-constexpr MemberField<QVThemeTrackUpLimitDay> kUpLimitDayFields[] = {
-    {"tradingDay", &QVThemeTrackUpLimitDay::tradingDay},
-    {"countUpLimit", &QVThemeTrackUpLimitDay::countUpLimit},
-};
-
-constexpr MemberField<QVThemeTrackConstituentItem> kConstituentFields[] = {
-    {"stockCode", &QVThemeTrackConstituentItem::stock},
-    {"stockName", &QVThemeTrackConstituentItem::stockName},
-    {"doublePurple", &QVThemeTrackConstituentItem::doublePurple},
-    {"continueLimitUpBoardNum", &QVThemeTrackConstituentItem::continueLimitUpBoardNum},
-    {"leaderStockTagStatus", &QVThemeTrackConstituentItem::leaderStockTagStatus},
-};
-
-// The code of a host's key, which need not end in a NUL within its field.
-std::string StockCodeText(const QVStockKey& stock) {
-  return std::string(stock.code, strnlen(stock.code, kStockCodeSize));
-}
-
-// A body written by the JSON library, so that no text of the request can change its shape; for plain texts the
-// bytes are those of the server's format.
-std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
-
-// The count flags of the answers: only the number 1 is true.
-bool IsOne(const Json::Value& object, const char* name) { return ReadUInt(object, name) == 1; }
-
-// The list items of the payload's "list", objects only.
-void ReadListPayload(const Json::Value& payload, QVThemeTrackListInfo& info) {
-  FillByPosition(Member(payload, "list"), info.items, [](const Json::Value& element, QVThemeTrackListItem& item) {
-    ReadFields(element, item, kListItemFields);
-    item.currCountHype = IsOne(element, "currCountHype");
-    item.isNew = IsOne(element, "isNew");
-  });
-}
-
-// Both forms of the detail read their payload alike.
-void ParseDetail(const std::shared_ptr<QVThemeTrackDetailRequest>& request, QVThemeTrackDetailResponse& response,
-                 const Json::Value& root, Envelope envelope) {
-  response.request = request;
-  if (!root.isObject()) return;
-  auto info = std::make_shared<QVThemeTrackDetailInfo>();
-  response.data = info;
-  const Json::Value* payload = Payload(root, envelope);
-  if (!payload->isObject()) return;
-  ReadFields(*payload, *info, kDetailFields);
-  info->currCountHype = IsOne(*payload, "currCountHype");
-  FillByPosition(
-      Member(*payload, "upLimitInfo"), info->upLimitInfo,
-      [](const Json::Value& element, QVThemeTrackUpLimitDay& day) { ReadFields(element, day, kUpLimitDayFields); });
-}
+// The list and the detail create their Info record for any object root, whatever its payload.
+constexpr AnswerForm kResObjectForm{.envelope = Envelope::kResObject, .info = InfoCreation::kWhenRootIsObject};
+constexpr AnswerForm kDataForm{.envelope = Envelope::kData, .info = InfoCreation::kWhenRootIsObject};
+constexpr AnswerForm kConstituentForm{
+    .envelope = Envelope::kResObject, .payload = PayloadType::kArray, .info = InfoCreation::kWhenRootIsObject};
 
 }  // namespace
 
 void QVThemeTrackMgr::Init() {
   static constexpr HandlerEntry<QVThemeTrackMgr> kHandlers[] = {
-      {50021, &QVThemeTrackMgr::OnListRequest},
-      {50022, &QVThemeTrackMgr::OnDetailRequest},
-      {50032, &QVThemeTrackMgr::OnQuadPoolRequest},
-      {50023, &QVThemeTrackMgr::OnConstituentRequest},
+      {kThemeTrackList, &QVThemeTrackMgr::OnListRequest},
+      {kThemeTrackDetail, &QVThemeTrackMgr::OnDetailRequest},
+      {kThemeTrackQuadPool, &QVThemeTrackMgr::OnQuadPoolRequest},
+      {kThemeTrackConstituent, &QVThemeTrackMgr::OnConstituentRequest},
   };
   RegisterHandlers(this, kHandlers);
 }
 
 void QVThemeTrackMgr::OnListRequest(QvRequest* source) {
-  if (QVBaseData::IsTZQV()) {
-    SendInterfaceRequest(source, &ParseListResObject, {kModule, "list", SendMethod::kPost},
-                         [](QVThemeTrackListRequest& asked, ParamReqInfo& request) {
-                           Json::Value body(Json::objectValue);
-                           if (std::optional<int64_t> seconds = TradingDaySeconds(asked.tradingDay)) {
-                             body["tradingDay"] = std::to_string(*seconds);
-                           }
-                           request.body = CompactJson(body);
-                           request.firstOption = 4;
-                         });
-  } else {
+  if (!QVBaseData::IsTZQV()) {
     SendInterfaceRequest(source, &ParseListData, {kModule, "list"});
+    return;
   }
+  SendInterfaceRequest(
+      source, &ParseListResObject, {kModule, "list", SendMethod::kPost},
+      [](QVThemeTrackListRequest& asked, RequestSetup<QVThemeTrackListRequest, QVThemeTrackListResponse>& setup) {
+        // The day goes out in seconds, as a JSON string.
+        Json::Value body(Json::objectValue);
+        if (std::optional<int64_t> seconds = TradingDaySeconds(asked.tradingDay)) {
+          body["tradingDay"] = std::to_string(*seconds);
+        }
+        setup.SetBody(body);
+        setup.SetFirstOption(4);
+      });
 }
 
 void QVThemeTrackMgr::OnDetailRequest(QvRequest* source) {
   const bool post = QVBaseData::IsTZQV();
-  SendInterfaceRequest(
-      source, post ? &ParseDetailResObject : &ParseDetailData,
-      {kModule, "detail", post ? SendMethod::kPost : SendMethod::kGet},
-      [post](QVThemeTrackDetailRequest& asked, ParamReqInfo& request) {
-        std::optional<int64_t> seconds = TradingDaySeconds(asked.tradingDay);
-        AddParams(request, {
-                               {"market", MarketName(asked.stock.market)},
-                               {"symbol", StockCodeText(asked.stock)},
-                               {"limit", asked.limit},
-                               {"tradingDay", post && seconds ? std::optional(std::to_string(*seconds)) : std::nullopt},
-                           });
-        if (post) request.firstOption = 4;
-      });
+  SendInterfaceRequest(source, post ? &ParseDetailResObject : &ParseDetailData,
+                       {kModule, "detail", post ? SendMethod::kPost : SendMethod::kGet},
+                       [post](QVThemeTrackDetailRequest& asked,
+                              RequestSetup<QVThemeTrackDetailRequest, QVThemeTrackDetailResponse>& setup) {
+                         setup.Add({
+                             {"market", MarketName(asked.stock.market)},
+                             {"symbol", StockCodeText(asked.stock)},
+                             {"limit", asked.limit},
+                         });
+                         if (!post) return;
+                         setup.Add({{"tradingDay", TradingDaySeconds(asked.tradingDay)}});
+                         setup.SetFirstOption(4);
+                       });
 }
 
 void QVThemeTrackMgr::OnQuadPoolRequest(QvRequest* source) {
@@ -141,46 +79,45 @@ void QVThemeTrackMgr::OnQuadPoolRequest(QvRequest* source) {
 
 void QVThemeTrackMgr::OnConstituentRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseConstituent, {kModule, "constituent", SendMethod::kPost},
-                       [](QVThemeTrackConstituentRequest& asked, ParamReqInfo& request) {
+                       [](QVThemeTrackConstituentRequest& asked,
+                          RequestSetup<QVThemeTrackConstituentRequest, QVThemeTrackConstituentResponse>& setup) {
+                         // Written by the JSON library, so that no market or code text can change the body's
+                         // shape; the day goes out in seconds, as a JSON number.
                          Json::Value body(Json::objectValue);
                          body["market"] = MarketName(asked.stock.market);
                          body["symbol"] = StockCodeText(asked.stock);
                          if (std::optional<int64_t> seconds = TradingDaySeconds(asked.tradingDay)) {
                            body["tradingDay"] = Json::Int64(*seconds);
                          }
-                         request.body = CompactJson(body);
-                         request.firstOption = 4;
+                         setup.SetBody(body);
+                         setup.SetFirstOption(4);
                        });
 }
 
-void QVThemeTrackMgr::ParseListResObject(std::shared_ptr<QVThemeTrackListRequest>&, QVThemeTrackListResponse& response,
-                                         const Json::Value& root) {
-  if (!root.isObject()) return;
-  response.data = std::make_shared<QVThemeTrackListInfo>();
-  const Json::Value* payload = Payload(root, Envelope::kResObject);
-  if (!payload->isObject()) return;
-  ReadSecondsTime(*payload, "tradingDay", response.data->tradingDay);
-  ReadListPayload(*payload, *response.data);
+void QVThemeTrackMgr::ParseListResObject(std::shared_ptr<QVThemeTrackListRequest>& request,
+                                         QVThemeTrackListResponse& response, const Json::Value& root) {
+  ParseAnswer(request, response, root, kResObjectForm, [](const Json::Value& payload, QVThemeTrackListInfo& info) {
+    ReadSecondsTime(payload, "tradingDay", info.tradingDay);
+    ReadFields(payload, info);
+  });
 }
 
-void QVThemeTrackMgr::ParseListData(std::shared_ptr<QVDataComRequest>&, QVThemeTrackListResponse& response,
+void QVThemeTrackMgr::ParseListData(std::shared_ptr<QVDataComRequest>& request, QVThemeTrackListResponse& response,
                                     const Json::Value& root) {
-  if (!root.isObject()) return;
-  response.data = std::make_shared<QVThemeTrackListInfo>();
-  const Json::Value* payload = Payload(root, Envelope::kData);
-  if (!payload->isObject()) return;
-  ReadMillisecondsTime(*payload, "tradingDay", response.data->tradingDay);
-  ReadListPayload(*payload, *response.data);
+  ParseAnswer(request, response, root, kDataForm, [](const Json::Value& payload, QVThemeTrackListInfo& info) {
+    ReadMillisecondsTime(payload, "tradingDay", info.tradingDay);
+    ReadFields(payload, info);
+  });
 }
 
 void QVThemeTrackMgr::ParseDetailResObject(std::shared_ptr<QVThemeTrackDetailRequest>& request,
                                            QVThemeTrackDetailResponse& response, const Json::Value& root) {
-  ParseDetail(request, response, root, Envelope::kResObject);
+  ParseAnswer(request, response, root, kResObjectForm);
 }
 
 void QVThemeTrackMgr::ParseDetailData(std::shared_ptr<QVThemeTrackDetailRequest>& request,
                                       QVThemeTrackDetailResponse& response, const Json::Value& root) {
-  ParseDetail(request, response, root, Envelope::kData);
+  ParseAnswer(request, response, root, kDataForm);
 }
 
 void QVThemeTrackMgr::ParseQuadPool(std::shared_ptr<QVDataComRequest>&, QVQuadPoolPoolResponse& response,
@@ -193,17 +130,12 @@ void QVThemeTrackMgr::ParseQuadPool(std::shared_ptr<QVDataComRequest>&, QVQuadPo
 
 void QVThemeTrackMgr::ParseConstituent(std::shared_ptr<QVThemeTrackConstituentRequest>& request,
                                        QVThemeTrackConstituentResponse& response, const Json::Value& root) {
-  response.request = request;
-  if (!root.isObject()) return;
-  auto info = std::make_shared<QVThemeTrackConstituentInfo>();
-  response.data = info;
-  const Json::Value* payload = Payload(root, Envelope::kResObject);
-  if (!payload->isArray()) return;
-  // An empty array leaves no items either.
-  FillByPosition(*payload, info->items, [](const Json::Value& element, QVThemeTrackConstituentItem& item) {
-    ReadFields(element, item, kConstituentFields);
-    ReadTextTime(element, "tradeDate", kDateFormat, TIMETD_TYPE::kClearOnMismatch, item.tradeDate);
-  });
+  ParseAnswer(request, response, root, kConstituentForm,
+              [](const Json::Value& payload, QVThemeTrackConstituentInfo& info) {
+                FillByPosition(payload, info.items, [](const Json::Value& element, QVThemeTrackConstituentItem& item) {
+                  ReadFields(element, item);
+                });
+              });
 }
 
 }  // namespace zel
