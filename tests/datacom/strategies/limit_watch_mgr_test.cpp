@@ -10,6 +10,8 @@
 
 #include "datacom/include/qv_limit_watch_records.h"
 #include "datacom/include/qv_request_types.h"
+#include "datacom/records/request_catalogue.h"
+#include "datacom/strategies/qv_limit_watch_fields.h"
 #include "tests/datacom/strategies/manager_test_values.h"
 #include "tests/support/feature_server.h"
 
@@ -532,6 +534,68 @@ TEST_F(LimitWatchMgrTest, Comparison) {
   ExpectAnswers<QVLimitBoardCompareResponse>(
       kLimitWatchCompare, &asked, "compare", cases,
       [](const QVLimitBoardCompareResponse& response) { EXPECT_EQ(response.tradingDay.toTimeStamp(), 1700000000); });
+}
+
+TEST_F(LimitWatchMgrTest, RequestsFillFromJsonAndResponsesPrintByFieldName) {
+  struct Case {
+    int32_t type;
+    const char* fields;
+    const char* interface;
+    Params sent;
+  } cases[] = {
+      {kLimitWatchCalendar, "{}", "calendar", {}},
+      {kLimitWatchMonitor,
+       R"({"tradingDay": {"seconds": 1700000000}, "boardType": 3, "sortField": 9, "sortType": 1, "pageNum": 2,
+           "pageSize": 30})",
+       "monitor",
+       {{"tradingDay", kDayMilliseconds},
+        {"boardType", "3"},
+        {"sortField", "boardNumToday"},
+        {"sortType", "1"},
+        {"pageNum", "2"},
+        {"pageSize", "30"}}},
+      {kLimitWatchMainPlate, R"({"tradingDay": 1700000000})", "mainPlate", {{"tradingDay", kDayMilliseconds}}},
+      {kLimitWatchRank,
+       R"({"onlyOptional": true, "pageSize": 5})",
+       "rank",
+       {{"onlyOptional", "1"}, {"pageNum", "0"}, {"pageSize", "5"}}},
+      {kLimitWatchStatGroup, R"({"tradingDay": {"valid": false}})", "statGroup", {}},
+      {kLimitWatchStatList,
+       R"({"boardNum": 6, "sortField": 17})",
+       "statList",
+       {{"boardNum", "up"}, {"sortField", "circulationValue"}, {"sortType", "0"}, {"pageNum", "0"}, {"pageSize", "0"}}},
+      {kLimitWatchCompare, R"({"tradingDay": 1700000000})", "compare", {{"tradingDay", kDayMilliseconds}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const RequestRecords* records = FindRequestRecords(c.type);
+    ASSERT_NE(records, nullptr);
+    Json::Value fields;
+    ASSERT_TRUE(Json::Reader().parse(c.fields, fields));
+    std::string error;
+    std::shared_ptr<void> block = records->makeRequest(fields, error);
+    ASSERT_TRUE(block) << error;
+    EXPECT_EQ(Send(c.type, block.get(), c.interface).query, c.sent);
+  }
+
+  const QVLimitWatchTradeDayRequest asked{kDay};
+  auto response = Ask<QVLimitBoardStatGroupResponse>(
+      kLimitWatchStatGroup, &asked, "statGroup",
+      R"({"data": {"countUpLimit": 9, "board1": 12, "board2": {"stockNum": 5, "upPromotion": 0.5}}})");
+  Json::Value printed = ToJson(response);
+  EXPECT_EQ(printed["tradingDay"]["seconds"].asInt64(), 1700000000);
+  EXPECT_EQ(printed["data"]["countUpLimit"].asUInt(), 9u);
+  const Json::Value& boards = printed["data"]["boards"];
+  ASSERT_EQ(boards.size(), 7u);
+  EXPECT_EQ(boards[1]["stockNum"].asUInt(), 12u);
+  EXPECT_TRUE(boards[1]["upPromotion"].isNull()) << "a missing double prints as null";
+  EXPECT_EQ(boards[2]["upPromotion"].asDouble(), 0.5);
+  QVLimitBoardStatGroupResponse copy;
+  std::string error;
+  ASSERT_TRUE(FillRecord(printed, copy, error)) << error;
+  EXPECT_EQ(ToJson(copy), printed);
+  printed["data"]["boards"].resize(6);
+  EXPECT_FALSE(FillRecord(printed, copy, error)) << "the boards are exactly seven";
 }
 
 }  // namespace

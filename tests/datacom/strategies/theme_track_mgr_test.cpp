@@ -13,6 +13,8 @@
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_theme_track_records.h"
+#include "datacom/records/request_catalogue.h"
+#include "datacom/strategies/qv_theme_track_fields.h"
 #include "tests/datacom/strategies/manager_test_values.h"
 #include "tests/support/feature_server.h"
 
@@ -426,6 +428,64 @@ TEST_F(ThemeTrackMgrTest, Constituents) {
                                                    ASSERT_TRUE(response.request);
                                                    EXPECT_EQ(response.request->stock, QVStockKey(1, "BK0815"));
                                                  });
+}
+
+TEST_F(ThemeTrackMgrTest, RequestsFillFromJsonAndResponsesPrintByFieldName) {
+  SetEdition(true);
+  struct Case {
+    int32_t type;
+    const char* fields;
+    const char* interface;
+    Params sent;
+    std::string body;
+  } cases[] = {
+      {kThemeTrackList, R"({"tradingDay": 1700000000})", "list", {}, R"({"tradingDay":"1700000000"})"},
+      {kThemeTrackDetail,
+       R"({"stock": {"market": 2, "code": "000001"}, "limit": 20})",
+       "detail",
+       {{"market", "SZ"}, {"symbol", "000001"}, {"limit", "20"}},
+       ""},
+      {kThemeTrackQuadPool, "{}", "quadPool", {{"pageNo", "1"}, {"pageSize", "1000"}, {"symbolType", "sh,sz,bj"}}, ""},
+      {kThemeTrackConstituent,
+       R"({"stock": {"market": 1, "code": "BK0815"}, "tradingDay": {"seconds": 1700000000}})",
+       "constituent",
+       {},
+       R"({"market":"SH","symbol":"BK0815","tradingDay":1700000000})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const RequestRecords* records = FindRequestRecords(c.type);
+    ASSERT_NE(records, nullptr);
+    Json::Value fields;
+    ASSERT_TRUE(Json::Reader().parse(c.fields, fields));
+    std::string error;
+    std::shared_ptr<void> block = records->makeRequest(fields, error);
+    ASSERT_TRUE(block) << error;
+    Send(c.type, block.get(), c.interface);
+    std::vector<SentRequest> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().params, c.sent);
+    EXPECT_EQ(sent.back().body, c.body);
+  }
+
+  auto pool = Ask<QVQuadPoolPoolResponse>(kThemeTrackQuadPool, nullptr, "quadPool",
+                                          R"({"data": {"poolList": [{"symbol": "600000", "market": "SH"}, 1]}})");
+  Json::Value printed = ToJson(pool);
+  ASSERT_EQ(printed["pool"].size(), 2u);
+  EXPECT_EQ(printed["pool"][0]["market"].asUInt(), 1u);
+  EXPECT_EQ(printed["pool"][0]["code"].asString(), "600000");
+  EXPECT_EQ(printed["pool"][1]["code"].asString(), "");
+
+  const QVThemeTrackConstituentRequest asked{QVStockKey(1, "BK0815"), {}};
+  auto constituents = Ask<QVThemeTrackConstituentResponse>(
+      kThemeTrackConstituent, &asked, "constituent",
+      R"({"resObject": [{"stockCode": "600000", "market": "SH", "stockName": "浦发银行", "tradeDate": "2024-03-15"}]})");
+  printed = ToJson(constituents);
+  EXPECT_EQ(printed["request"]["stock"]["code"].asString(), "BK0815");
+  EXPECT_FALSE(printed["request"]["tradingDay"]["valid"].asBool());
+  ASSERT_EQ(printed["data"]["items"].size(), 1u);
+  EXPECT_EQ(printed["data"]["items"][0]["stockName"].asString(), "浦发银行");
+  EXPECT_TRUE(printed["data"]["items"][0]["tradeDate"]["valid"].asBool());
 }
 
 }  // namespace
