@@ -274,9 +274,6 @@ struct BareList {
   }
 };
 
-// The request of interfaces without parameters has no field.
-constexpr auto RecordFields(Tag<QVDataComRequest>) { return std::array<FieldRow<QVDataComRequest>, 0>{}; }
-
 // The table of a described record, computed once.
 template <DescribedRecord Record>
 inline constexpr auto kRecordFields = RecordFields(Tag<Record>{});
@@ -326,6 +323,13 @@ template <DescribedRecord Record>
 bool FromJson(const Json::Value& value, Record& record) {
   std::string error;
   return FillRecord(value, record, error);
+}
+
+// The records that several managers share.
+constexpr auto RecordFields(Tag<QVDataComRequest>) { return std::array<FieldRow<QVDataComRequest>, 0>{}; }
+
+constexpr auto RecordFields(Tag<QVDataComResponse>) {
+  return std::to_array<FieldRow<QVDataComResponse>>({Field<&QVDataComResponse::code>("code")});
 }
 
 }  // namespace zel
