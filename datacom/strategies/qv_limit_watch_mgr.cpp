@@ -1,5 +1,8 @@
 #include "datacom/strategies/qv_limit_watch_mgr.h"
 
+#include <optional>
+#include <string>
+
 #include "datacom/include/qv_request_types.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/interface_request.h"
