@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/plugin/qv_business_manager.h"
@@ -46,12 +47,17 @@ struct FuzzHost {
   FuzzHost() {
     // The address table is looked for here, and the load makes this folder the current one: keep it unchanged.
     OverrideProgramFolder(std::filesystem::current_path().wstring() + L"/");
-    auto profile = std::make_shared<HostProfile>();
-    // Signed in, so that handlers that need a user send their requests too.
-    profile->userId = "10001";
-    profile->userToken = "t0k3n";
-    profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
-    SetHostProfile(profile);
+    // Signed in, so that handlers that need a user send their requests too; one profile per client edition,
+    // since the edition chooses some requests' form and parser.
+    for (bool tzqv : {false, true}) {
+      auto profile = std::make_shared<HostProfile>();
+      profile->userId = "10001";
+      profile->userToken = "t0k3n";
+      profile->tzqv = tzqv;
+      profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+      editions.push_back(profile);
+    }
+    SetHostProfile(editions.front());
     auto owned_transport = std::make_unique<InputTransport>();
     transport = owned_transport.get();
     data_mgr = ComPtr<CDataMgr>(new CDataMgr(std::move(owned_transport)));
@@ -75,6 +81,7 @@ struct FuzzHost {
   ComPtr<CDataMgr> data_mgr;
   ComPtr<CGlobalEnv> env;
   std::map<int32_t, std::shared_ptr<void>> parameters;
+  std::vector<std::shared_ptr<const HostProfile>> editions;
 };
 
 FuzzHost& Host() {
@@ -92,12 +99,15 @@ extern "C" const char* __asan_default_options() { return "detect_odr_violation=1
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zel::FuzzHost& host = zel::Host();
   host.transport->answer.assign(reinterpret_cast<const char*>(data), size);
-  for (int32_t type = zel::kFirstRequestType; type <= zel::kLastRequestType; ++type) {
-    zel::QvRequest request;
-    request.requestType = type;
-    auto block = host.parameters.find(type);
-    request.parameters = block == host.parameters.end() ? nullptr : block->second.get();
-    host.data_mgr->DispatchRequest(zel::QVManagerType::kDataCom, &request);
+  for (const auto& edition : host.editions) {
+    zel::SetHostProfile(edition);
+    for (int32_t type = zel::kFirstRequestType; type <= zel::kLastRequestType; ++type) {
+      zel::QvRequest request;
+      request.requestType = type;
+      auto block = host.parameters.find(type);
+      request.parameters = block == host.parameters.end() ? nullptr : block->second.get();
+      host.data_mgr->DispatchRequest(zel::QVManagerType::kDataCom, &request);
+    }
   }
   return 0;
 }

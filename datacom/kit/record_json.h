@@ -8,6 +8,8 @@
 
 #include <json/json.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +60,13 @@ Json::Value ToJson(const std::vector<T>& values) {
   return array;
 }
 
+template <class T, size_t N>
+Json::Value ToJson(const std::array<T, N>& values) {
+  Json::Value array(Json::arrayValue);
+  for (const T& value : values) array.append(ToJson(value));
+  return array;
+}
+
 template <class T>
 Json::Value ToJson(const std::shared_ptr<T>& value) {
   return value ? ToJson(*value) : Json::Value();
@@ -68,6 +77,18 @@ bool FromJson(const Json::Value& value, std::vector<T>& target) {
   if (!value.isArray()) return false;
   std::vector<T> items(value.size());
   for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+    if (!FromJson(value[i], items[i])) return false;
+  }
+  target = std::move(items);
+  return true;
+}
+
+// Exactly N elements.
+template <class T, size_t N>
+bool FromJson(const Json::Value& value, std::array<T, N>& target) {
+  if (!value.isArray() || value.size() != N) return false;
+  std::array<T, N> items{};
+  for (Json::ArrayIndex i = 0; i < N; ++i) {
     if (!FromJson(value[i], items[i])) return false;
   }
   target = std::move(items);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "datacom/include/qv_stock_key.h"
 #include "host/datamgr/qv_time_td.h"
 
 namespace zel {
@@ -57,5 +58,9 @@ std::string MarketName(uint8_t market_code);
 
 // "1" for true, "0" for false.
 const char* FlagText(bool flag);
+
+// The code of a key as a "symbol" parameter sends it: up to its NUL or its field's end (the host's key need not
+// end in a NUL).
+std::string StockCodeText(const QVStockKey& stock);
 
 }  // namespace zel

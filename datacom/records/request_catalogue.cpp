@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/strategies/qv_limit_watch_fields.h"
+#include "datacom/strategies/qv_theme_track_fields.h"
 
 namespace zel {
 
@@ -11,6 +13,8 @@ namespace {
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,
+    kLimitWatchRequestRecords,
+    kThemeTrackRequestRecords,
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "tests/support/test_host.h"
 
@@ -67,6 +69,14 @@ TEST(RequestValuesTest, MarketsAndFlags) {
   EXPECT_EQ(MarketName(0), "");
   EXPECT_STREQ(FlagText(true), "1");
   EXPECT_STREQ(FlagText(false), "0");
+}
+
+TEST(RequestValuesTest, AKeysCodeGoesOutUpToItsNulOrItsFieldsEnd) {
+  EXPECT_EQ(StockCodeText(QVStockKey(1, "600000")), "600000");
+  EXPECT_EQ(StockCodeText(QVStockKey()), "");
+  QVStockKey full;
+  std::memset(full.code, '7', kStockCodeSize);
+  EXPECT_EQ(StockCodeText(full), std::string(kStockCodeSize, '7'));
 }
 
 }  // namespace
