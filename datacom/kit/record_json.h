@@ -8,7 +8,10 @@
 
 #include <json/json.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +61,26 @@ Json::Value ToJson(const std::vector<T>& values) {
   return array;
 }
 
+template <class T, size_t Size>
+Json::Value ToJson(const std::array<T, Size>& values) {
+  Json::Value array(Json::arrayValue);
+  for (const T& value : values) array.append(ToJson(value));
+  return array;
+}
+
+// An array of {"key": ..., "value": ...} objects in key order.
+template <class Key, class Value>
+Json::Value ToJson(const std::map<Key, Value>& entries) {
+  Json::Value array(Json::arrayValue);
+  for (const auto& [key, value] : entries) {
+    Json::Value entry(Json::objectValue);
+    entry["key"] = ToJson(key);
+    entry["value"] = ToJson(value);
+    array.append(entry);
+  }
+  return array;
+}
+
 template <class T>
 Json::Value ToJson(const std::shared_ptr<T>& value) {
   return value ? ToJson(*value) : Json::Value();
@@ -71,6 +94,33 @@ bool FromJson(const Json::Value& value, std::vector<T>& target) {
     if (!FromJson(value[i], items[i])) return false;
   }
   target = std::move(items);
+  return true;
+}
+
+// An array of exactly Size values.
+template <class T, size_t Size>
+bool FromJson(const Json::Value& value, std::array<T, Size>& target) {
+  if (!value.isArray() || value.size() != Size) return false;
+  std::array<T, Size> items{};
+  for (Json::ArrayIndex i = 0; i < Size; ++i) {
+    if (!FromJson(value[i], items[i])) return false;
+  }
+  target = items;
+  return true;
+}
+
+// An array of {"key": ..., "value": ...} objects; a later entry of the same key wins.
+template <class Key, class Value>
+bool FromJson(const Json::Value& value, std::map<Key, Value>& target) {
+  if (!value.isArray()) return false;
+  std::map<Key, Value> entries;
+  for (const Json::Value& entry : value) {
+    Key key{};
+    Value mapped{};
+    if (!entry.isObject() || !FromJson(entry["key"], key) || !FromJson(entry["value"], mapped)) return false;
+    entries.insert_or_assign(key, mapped);
+  }
+  target = std::move(entries);
   return true;
 }
 
