@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datacom/core/data_mgr_access.h"
+#include "datacom/plugin/data_mgr_access.h"
 
 namespace zel {
 

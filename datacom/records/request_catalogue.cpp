@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
 
 namespace zel {
@@ -11,6 +12,7 @@ namespace {
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,
+    kCorePoolRequestRecords,
 };
 
 }  // namespace

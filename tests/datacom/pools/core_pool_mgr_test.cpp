@@ -1,104 +1,26 @@
 // The core-company pool requests dispatched by the stand-in host, sent over HTTP to a real server on 127.0.0.1 and
 // answered to the window through the notification queue and the environment's packages.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "datacom/core/qv_business_manager.h"
-#include "datacom/include/c_packager.h"
+#include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_core_pool_mgr.h"
-#include "host/datamgr/curl_transport.h"
-#include "host/datamgr/data_arrival_queue.h"
-#include "platform/app/program_folder.h"
-#include "tests/support/local_http_server.h"
-#include "tests/support/received_package.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/test_host.h"
+#include "tests/support/feature_server.h"
 
 namespace zel {
 namespace {
 
-using namespace std::chrono_literals;
-using Params = std::vector<std::pair<std::string, std::string>>;
-
-constexpr const char* kInterfaces[] = {"top",         "incomeStat", "stockAll",           "stockList",
-                                       "stockDetail", "review",     "stockChangeHistory", "estimationChannel"};
-
-class CorePoolServer {
- public:
-  static CorePoolServer& Get() {
-    static CorePoolServer server;
-    return server;
-  }
-
-  void SetAnswer(const std::string& name, std::string body) {
-    std::lock_guard lock(mutex_);
-    answers_[name] = std::move(body);
-  }
-  Params ReceivedParams(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    return received_[name];
-  }
-  int RequestCount(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    return counts_[name];
-  }
-
- private:
-  CorePoolServer() {
-    std::string config = "<root><corepool>";
-    for (const char* name : kInterfaces) {
-      http_.server().Get(std::string("/") + name,
-                         [this, name](const httplib::Request& request, httplib::Response& response) {
-                           std::lock_guard lock(mutex_);
-                           received_[name] = QueryOf(request.target);
-                           ++counts_[name];
-                           response.set_content(answers_[name], "application/json");
-                         });
-    }
-    http_.Start();
-    for (const char* name : kInterfaces) {
-      config += std::string("<") + name + ">" + http_.BaseUrl() + "/" + name + "</" + name + ">";
-    }
-    folder_.Write("Config/urlcom.xml", config + "</corepool></root>");
-    OverrideProgramFolder(folder_.Path());
-  }
-
-  static Params QueryOf(const std::string& target) {
-    Params params;
-    size_t start = target.find('?');
-    if (start == std::string::npos) return params;
-    std::string query = target.substr(start + 1);
-    size_t begin = 0;
-    while (begin <= query.size()) {
-      size_t end = query.find('&', begin);
-      if (end == std::string::npos) end = query.size();
-      std::string pair = query.substr(begin, end - begin);
-      size_t equals = pair.find('=');
-      params.emplace_back(pair.substr(0, equals), equals == std::string::npos ? "" : pair.substr(equals + 1));
-      begin = end + 1;
-    }
-    return params;
-  }
-
-  TempFolder folder_;
-  LocalHttpServer http_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> answers_;
-  std::map<std::string, Params> received_;
-  std::map<std::string, int> counts_;
-};
+constexpr char kModule[] = "corepool";
 
 bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 bool IsPlusZero(double value) { return std::bit_cast<uint64_t>(value) == 0; }
@@ -112,9 +34,12 @@ bool CodeBytesAreZero(const QVStockKey& key) {
   return true;
 }
 
-// A time member that an object lacks.
-void ExpectAbsentTime(const QVTimeTD& time) { EXPECT_FALSE(time.isValid()); }
-// A time of an item that the answer gave no object for.
+// A time member that an object lacks reads as 0 ms: second 0, a valid time.
+void ExpectAbsentTime(const QVTimeTD& time) {
+  EXPECT_TRUE(time.isValid());
+  EXPECT_EQ(time.toTimeStamp(), 0);
+}
+// A time that no answer filled: an item the answer gave no object for.
 void ExpectUnsetTime(const QVTimeTD& time) { EXPECT_FALSE(time.isValid()); }
 
 template <class Resp>
@@ -124,41 +49,32 @@ struct AnswerCase {
   std::function<void(const Resp&)> check;
 };
 
-HostProfile MarketProfile() {
-  HostProfile profile;
-  profile.userId = "u1";
-  profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+// The market profile, signed in, with watch-list groups: two with stocks, an empty one, and a stock in no group.
+HostProfile WatchListProfile() {
+  HostProfile profile = MarketProfile();
+  profile.userId = "10001";
   profile.allStocksGroup = L"全部";
   profile.watchLists = {{L"银行", {{1, "600000"}, {1, "601398"}}}, {L"空", {}}, {L"白酒", {{1, "600519"}}}};
+  profile.ungroupedStocks = {{2, "000001"}};
   return profile;
 }
 
-class CorePoolMgrTest : public ::testing::Test {
+class CorePoolMgrTest : public FeatureServerTest {
  protected:
-  void SetUp() override {
-    CorePoolServer::Get();
-    data_mgr_ = ComPtr<CDataMgr>(new CDataMgr(std::make_unique<CurlTransport>(CurlTransportOptions{})));
-    data_mgr_->SetDataArrivalSink(arrivals_.Sink());
-    env_ = std::make_unique<ScopedGlobalEnv>(data_mgr_.get());
-    QVBusinessManager::GetInstance().Init();
-  }
-  void TearDown() override { data_mgr_->SetDataArrivalSink(nullptr); }
-
-  bool Dispatch(int32_t type, const void* parameters) {
-    QvRequest request;
-    request.window = &window_;
-    request.requestType = type;
-    request.parameters = parameters;
-    bool taken = data_mgr_->DispatchRequest(QVManagerType::kDataCom, &request);
-    EXPECT_TRUE(data_mgr_->WaitUntilAnswered(30s));
-    return taken;
-  }
+  CorePoolMgrTest()
+      : FeatureServerTest({{kModule,
+                            {"top", "incomeStat", "stockAll", "stockList", "stockDetail", "review",
+                             "stockChangeHistory", "estimationChannel"}}}) {}
 
   template <class Resp>
   Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    CorePoolServer::Get().SetAnswer(interface, body);
-    EXPECT_TRUE(Dispatch(type, parameters));
-    return TakeOnePackagedResponse<Resp>(arrivals_, env_->env(), &window_, type);
+    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
+  }
+
+  // The query that the last request of `interface` carried, in the order sent.
+  Params ReceivedParams(const std::string& interface) {
+    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
+    return received.empty() ? Params() : received.back().query;
   }
 
   template <class Resp>
@@ -171,12 +87,6 @@ class CorePoolMgrTest : public ::testing::Test {
       c.check(response);
     }
   }
-
-  ScopedHostSession session_{MarketProfile()};
-  DataArrivalQueue arrivals_;
-  ComPtr<CDataMgr> data_mgr_;
-  std::unique_ptr<ScopedGlobalEnv> env_;
-  int window_ = 0;
 };
 
 const Params kStockListDefaults = {{"sortType", "desc"},  {"pageNo", "1"},        {"pageSize", "30"},
@@ -219,16 +129,20 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
     const char* interface;
     Params sent;
   } cases[] = {
-      {"top", 50006, nullptr, "top", {}},
-      {"income statistics by default", 50007, nullptr, "incomeStat", {}},
-      {"income statistics of period 0", 50007, &period_zero, "incomeStat", {}},
-      {"income statistics of period minus one", 50007, &period_minus_one, "incomeStat", {{"timePeriod", "-1"}}},
-      {"income statistics of period 5", 50007, &period_five, "incomeStat", {{"timePeriod", "5"}}},
-      {"all stocks by default", 50008, nullptr, "stockAll", {}},
-      {"all stocks on the watch lists", 50008, &only_optional, "stockAll", {}},
-      {"stock list by default", 50009, nullptr, "stockList", kStockListDefaults},
+      {"top", kCorePoolTop, nullptr, "top", {}},
+      {"income statistics by default", kCorePoolIncomeStat, nullptr, "incomeStat", {}},
+      {"income statistics of period 0", kCorePoolIncomeStat, &period_zero, "incomeStat", {}},
+      {"income statistics of period minus one",
+       kCorePoolIncomeStat,
+       &period_minus_one,
+       "incomeStat",
+       {{"timePeriod", "-1"}}},
+      {"income statistics of period 5", kCorePoolIncomeStat, &period_five, "incomeStat", {{"timePeriod", "5"}}},
+      {"all stocks by default", kCorePoolStockAll, nullptr, "stockAll", {}},
+      {"all stocks on the watch lists", kCorePoolStockAll, &only_optional, "stockAll", {}},
+      {"stock list by default", kCorePoolStockList, nullptr, "stockList", kStockListDefaults},
       {"stock list sort field 8, sort type 2",
-       50009,
+       kCorePoolStockList,
        &field_8_type_2,
        "stockList",
        {{"pageNo", "1"},
@@ -238,7 +152,7 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"filterLogic", "or"},
         {"filterTags", ""}}},
       {"stock list sort field 1, page 0, largest page size",
-       50009,
+       kCorePoolStockList,
        &first_field,
        "stockList",
        {{"sortField", "pxChangeRate"},
@@ -250,7 +164,7 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"filterLogic", "or"},
         {"filterTags", ""}}},
       {"stock list sort field 7",
-       50009,
+       kCorePoolStockList,
        &last_field,
        "stockList",
        {{"sortField", "selectCount"},
@@ -262,7 +176,7 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"filterLogic", "or"},
         {"filterTags", ""}}},
       {"stock list select types 1 and 3, tags 2 and 7, filter logic 0",
-       50009,
+       kCorePoolStockList,
        &filtered,
        "stockList",
        {{"sortType", "desc"},
@@ -273,10 +187,10 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"disableReview", "1"},
         {"filterLogic", "and"},
         {"filterTags", "quant_skyrise,quant_floordig"}}},
-      {"stock list with only the unread entries 0 set, filter logic 5", 50009, &entry_zero_only, "stockList",
-       kStockListDefaults},
+      {"stock list with only the unread entries 0 set, filter logic 5", kCorePoolStockList, &entry_zero_only,
+       "stockList", kStockListDefaults},
       {"stock list with every entry set",
-       50009,
+       kCorePoolStockList,
        &every_filter,
        "stockList",
        {{"sortType", "desc"},
@@ -288,51 +202,55 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"filterLogic", "or"},
         {"filterTags",
          "quant_vigor,quant_skyrise,quant_inroad,quant_topup,quant_reportscan,quant_goldseed,quant_floordig"}}},
-      {"stock detail", 50010, &shanghai, "stockDetail", {{"market", "SH"}, {"symbol", "600000"}, {"change", "0"}}},
-      {"review", 50011, &review, "review", {{"market", "SZ"}, {"symbol", "000001"}}},
-      {"review without a code", 50011, nullptr, "review", {{"market", ""}, {"symbol", ""}}},
+      {"stock detail",
+       kCorePoolStockDetail,
+       &shanghai,
+       "stockDetail",
+       {{"market", "SH"}, {"symbol", "600000"}, {"change", "0"}}},
+      {"review", kCorePoolReview, &review, "review", {{"market", "SZ"}, {"symbol", "000001"}}},
+      {"review without a code", kCorePoolReview, nullptr, "review", {{"market", ""}, {"symbol", ""}}},
       {"review with a code filling its field",
-       50011,
+       kCorePoolReview,
        &full_code_field,
        "review",
        {{"market", "SZ"}, {"symbol", std::string(kStockCodeSize, '7')}}},
       {"history by default",
-       50012,
+       kCorePoolStockChangeHistory,
        nullptr,
        "stockChangeHistory",
        {{"sortType", "desc"}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"history sort field 1",
-       50012,
+       kCorePoolStockChangeHistory,
        &history_field_1,
        "stockChangeHistory",
        {{"sortType", "desc"}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"history sort field 8, sort type minus one",
-       50012,
+       kCorePoolStockChangeHistory,
        &history_field_8,
        "stockChangeHistory",
        {{"sortField", "selectedType"}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"history sort field 10",
-       50012,
+       kCorePoolStockChangeHistory,
        &history_field_10,
        "stockChangeHistory",
        {{"sortField", "time"}, {"sortType", "asc"}, {"pageNo", "2"}, {"pageSize", "50"}, {"onlyOptional", "1"}}},
       {"history sort field 11",
-       50012,
+       kCorePoolStockChangeHistory,
        &history_field_11,
        "stockChangeHistory",
        {{"sortField", "reportDate"}, {"sortType", "desc"}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"history sort field 12",
-       50012,
+       kCorePoolStockChangeHistory,
        &history_field_12,
        "stockChangeHistory",
        {{"sortType", "desc"}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"valuation band by default",
-       50013,
+       kCorePoolEstimationChannel,
        nullptr,
        "estimationChannel",
        {{"market", ""}, {"symbol", ""}, {"period", "0"}}},
       {"valuation band of period minus one",
-       50013,
+       kCorePoolEstimationChannel,
        &channel,
        "estimationChannel",
        {{"market", "SH"}, {"symbol", "600519"}, {"period", "-1"}}},
@@ -340,49 +258,56 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.type) {
-      case 50006:
+      case kCorePoolTop:
         Ask<QVCorePoolTopResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50007:
+      case kCorePoolIncomeStat:
         Ask<QVCorePoolIncomeStatResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50008:
+      case kCorePoolStockAll:
         Ask<QVCorePoolStockAllResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50009:
+      case kCorePoolStockList:
         Ask<QVCorePoolStockListResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50010:
+      case kCorePoolStockDetail:
         Ask<QVCorePoolStockDetailResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50011:
+      case kCorePoolReview:
         Ask<QVCorePoolReviewResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50012:
+      case kCorePoolStockChangeHistory:
         Ask<QVCorePoolStockChangeHistoryResponse>(c.type, c.parameters, c.interface);
         break;
       default:
         Ask<QVCorePoolEstimationChannelResponse>(c.type, c.parameters, c.interface);
         break;
     }
-    EXPECT_EQ(CorePoolServer::Get().ReceivedParams(c.interface), c.sent);
+    EXPECT_EQ(ReceivedParams(c.interface), c.sent);
   }
 }
 
 TEST_F(CorePoolMgrTest, AStockDetailWithoutACodeIsNotAsked) {
   QVCorePoolStockDetailRequest market_only;
   market_only.stock.market = 1;
+  QVCorePoolStockDetailRequest code_after_a_nul;
+  std::memcpy(code_after_a_nul.stock.code,
+              "\0"
+              "600000",
+              7);
   const struct {
     const char* name;
     const void* parameters;
-  } cases[] = {{"no parameter block", nullptr}, {"a key with a market and no code", &market_only}};
+  } cases[] = {
+      {"no parameter block", nullptr},
+      {"a key with a market and no code", &market_only},
+      {"a code field that begins with its NUL", &code_after_a_nul},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    int asked_before = CorePoolServer::Get().RequestCount("stockDetail");
-    EXPECT_TRUE(Dispatch(50010, c.parameters)) << "the type is served";
-    EXPECT_FALSE(arrivals_.Take(200ms)) << "the window hears nothing";
-    EXPECT_EQ(CorePoolServer::Get().RequestCount("stockDetail"), asked_before);
+    ExpectDeclined(kCorePoolStockDetail, c.parameters);
   }
+  EXPECT_TRUE(server().Received(kModule, "stockDetail").empty());
 }
 
 TEST_F(CorePoolMgrTest, LatestPicks) {
@@ -441,7 +366,7 @@ TEST_F(CorePoolMgrTest, LatestPicks) {
       {"an empty body", "", [](const QVCorePoolTopResponse& response) { EXPECT_FALSE(response.data); }},
       {"a body that is not JSON", "<html>", [](const QVCorePoolTopResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolTopResponse>(50006, nullptr, "top", cases, [](const QVCorePoolTopResponse&) {});
+  ExpectAnswers<QVCorePoolTopResponse>(kCorePoolTop, nullptr, "top", cases, [](const QVCorePoolTopResponse&) {});
 }
 
 TEST_F(CorePoolMgrTest, IncomeStatistics) {
@@ -498,7 +423,7 @@ TEST_F(CorePoolMgrTest, IncomeStatistics) {
       {"a root that is a number", "3.5",
        [](const QVCorePoolIncomeStatResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolIncomeStatResponse>(50007, &asked, "incomeStat", cases,
+  ExpectAnswers<QVCorePoolIncomeStatResponse>(kCorePoolIncomeStat, &asked, "incomeStat", cases,
                                               [](const QVCorePoolIncomeStatResponse& response) {
                                                 ASSERT_TRUE(response.request);
                                                 EXPECT_EQ(response.request->timePeriod, 3);
@@ -552,7 +477,7 @@ TEST_F(CorePoolMgrTest, AllStocksWithTheirBuyTimes) {
       {"a root that is an array", "[]",
        [](const QVCorePoolStockAllResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolStockAllResponse>(50008, nullptr, "stockAll", cases,
+  ExpectAnswers<QVCorePoolStockAllResponse>(kCorePoolStockAll, nullptr, "stockAll", cases,
                                             [](const QVCorePoolStockAllResponse& response) {
                                               ASSERT_TRUE(response.request);
                                               EXPECT_FALSE(response.request->onlyOptional);
@@ -560,21 +485,39 @@ TEST_F(CorePoolMgrTest, AllStocksWithTheirBuyTimes) {
 }
 
 TEST_F(CorePoolMgrTest, AllStocksOnTheUsersWatchLists) {
+  HostProfile no_group_in_the_pool = WatchListProfile();
+  no_group_in_the_pool.watchLists = {{L"外", {{1, "601398"}}}};
+  no_group_in_the_pool.ungroupedStocks.clear();
+  HostProfile nobody = WatchListProfile();
+  nobody.userId.clear();
+  const struct {
+    const char* name;
+    HostProfile profile;
+    std::vector<std::pair<QVStockKey, int64_t>> kept;
+  } cases[] = {
+      {"the groups' stocks and the stock in no group, each with its pool time",
+       WatchListProfile(),
+       {{QVStockKey(1, "600000"), 1}, {QVStockKey(1, "600519"), 2}, {QVStockKey(2, "000001"), 4}}},
+      {"no watch-list stock in the pool", no_group_in_the_pool, {}},
+      {"nobody signed in has no watch list", nobody, {}},
+  };
   const QVCorePoolStockAllRequest asked{.onlyOptional = true};
-  auto response = Ask<QVCorePoolStockAllResponse>(50008, &asked, "stockAll", kPoolAnswer);
-  ASSERT_TRUE(response.data);
-  const std::vector<std::pair<QVStockKey, int64_t>> expected = {{QVStockKey(1, "600000"), 1},
-                                                                {QVStockKey(1, "600519"), 2}};
-  EXPECT_EQ(Entries(*response.data), expected);
-  ASSERT_TRUE(response.request);
-  EXPECT_TRUE(response.request->onlyOptional);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseProfile(c.profile);
+    auto response = Ask<QVCorePoolStockAllResponse>(kCorePoolStockAll, &asked, "stockAll", kPoolAnswer);
+    ASSERT_TRUE(response.data);
+    EXPECT_EQ(Entries(*response.data), c.kept);
+    ASSERT_TRUE(response.request);
+    EXPECT_TRUE(response.request->onlyOptional);
+  }
 
-  auto root_not_object = Ask<QVCorePoolStockAllResponse>(50008, &asked, "stockAll", "[]");
+  auto root_not_object = Ask<QVCorePoolStockAllResponse>(kCorePoolStockAll, &asked, "stockAll", "[]");
   EXPECT_FALSE(root_not_object.data) << "nothing to narrow";
 }
 
 TEST(CorePoolStockAllParseTest, WithoutADataManagerTheWholePoolStays) {
-  ScopedHostSession session(MarketProfile());
+  ScopedHostSession session(WatchListProfile());
   auto asked = std::make_shared<QVCorePoolStockAllRequest>(QVCorePoolStockAllRequest{.onlyOptional = true});
   Json::Value root;
   ASSERT_TRUE(Json::Reader().parse(kPoolAnswer, root));
@@ -665,7 +608,7 @@ TEST_F(CorePoolMgrTest, StockList) {
       {"a root that is an array", "[{}]",
        [](const QVCorePoolStockListResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolStockListResponse>(50009, nullptr, "stockList", cases,
+  ExpectAnswers<QVCorePoolStockListResponse>(kCorePoolStockList, nullptr, "stockList", cases,
                                              [](const QVCorePoolStockListResponse& response) {
                                                ASSERT_TRUE(response.request);
                                                EXPECT_EQ(response.request->pageSize, 30u);
@@ -793,7 +736,7 @@ TEST_F(CorePoolMgrTest, StockDetail) {
          EXPECT_FALSE(response.data);
        }},
   };
-  ExpectAnswers<QVCorePoolStockDetailResponse>(50010, &asked, "stockDetail", cases,
+  ExpectAnswers<QVCorePoolStockDetailResponse>(kCorePoolStockDetail, &asked, "stockDetail", cases,
                                                [&](const QVCorePoolStockDetailResponse& response) {
                                                  ASSERT_TRUE(response.request);
                                                  EXPECT_EQ(response.request->stock, asked.stock);
@@ -823,7 +766,7 @@ TEST_F(CorePoolMgrTest, Review) {
        }},
       {"a root that is a number", "1", [](const QVCorePoolReviewResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolReviewResponse>(50011, &asked, "review", cases,
+  ExpectAnswers<QVCorePoolReviewResponse>(kCorePoolReview, &asked, "review", cases,
                                           [&](const QVCorePoolReviewResponse& response) {
                                             ASSERT_TRUE(response.request);
                                             EXPECT_EQ(response.request->stock, asked.stock);
@@ -876,7 +819,7 @@ TEST_F(CorePoolMgrTest, ChangeHistory) {
       {"a root that is an array", "[]",
        [](const QVCorePoolStockChangeHistoryResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolStockChangeHistoryResponse>(50012, nullptr, "stockChangeHistory", cases,
+  ExpectAnswers<QVCorePoolStockChangeHistoryResponse>(kCorePoolStockChangeHistory, nullptr, "stockChangeHistory", cases,
                                                       [](const QVCorePoolStockChangeHistoryResponse& response) {
                                                         ASSERT_TRUE(response.request);
                                                         EXPECT_EQ(response.request->pageSize, 30u);
@@ -938,7 +881,7 @@ TEST_F(CorePoolMgrTest, ValuationBand) {
       {"a root that is an array", "[]",
        [](const QVCorePoolEstimationChannelResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolEstimationChannelResponse>(50013, &asked, "estimationChannel", cases,
+  ExpectAnswers<QVCorePoolEstimationChannelResponse>(kCorePoolEstimationChannel, &asked, "estimationChannel", cases,
                                                      [&](const QVCorePoolEstimationChannelResponse& response) {
                                                        ASSERT_TRUE(response.request);
                                                        EXPECT_EQ(response.request->period, 3);
@@ -952,7 +895,7 @@ TEST_F(CorePoolMgrTest, OnlyTheKnownPeriodsOfAValuationBandPass) {
   } cases[] = {{"1", 1}, {"3", 3}, {"5", 5}, {"0", 0}, {"2", 0}, {"7", 0}, {"-1", 0}, {"null", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.period);
-    auto response = Ask<QVCorePoolEstimationChannelResponse>(50013, nullptr, "estimationChannel",
+    auto response = Ask<QVCorePoolEstimationChannelResponse>(kCorePoolEstimationChannel, nullptr, "estimationChannel",
                                                              std::string(R"({"data": {"period": )") + c.period + "}}");
     ASSERT_TRUE(response.data);
     EXPECT_EQ(response.data->period, c.stored);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/datamgr/c_data_mgr.h"
+#include "host/datamgr/host_profile.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
@@ -26,11 +27,13 @@ QVCorePoolStockAllInfo Pool() {
   };
 }
 
-HostProfile SignedIn(std::wstring all_stocks_group, std::vector<WatchListGroup> groups) {
+HostProfile SignedIn(std::wstring all_stocks_group, std::vector<WatchListGroup> groups,
+                     std::vector<QVSelfStockEntry> ungrouped = {}) {
   HostProfile profile;
   profile.userId = "u1";
   profile.allStocksGroup = std::move(all_stocks_group);
   profile.watchLists = std::move(groups);
+  profile.ungroupedStocks = std::move(ungrouped);
   return profile;
 }
 
@@ -57,6 +60,10 @@ TEST(CorePoolWatchListTest, KeepsThePoolStocksOfEveryGroupOnce) {
        SignedIn(L"全部", {{L"空", {}}, {L"满", {{1, "600519"}}}}),
        {{QVStockKey(1, "600519"), 20}}},
       {"only empty groups", SignedIn(L"全部", {{L"空", {}}}), {}},
+      {"a stock that only the all-stocks group holds",
+       SignedIn(L"全部", {{L"空", {}}}, {{2, "000001"}}),
+       {{QVStockKey(2, "000001"), 30}}},
+      {"no all-stocks group to hold the stock in no group", SignedIn(L"", {}, {{2, "000001"}}), {}},
       {"no group holds a pool stock", SignedIn(L"全部", {{L"外", {{1, "601398"}}}}), {}},
       {"the same code on another market is another stock", SignedIn(L"全部", {{L"甲", {{2, "600000"}}}}), {}},
       {"without an all-stocks group the user's groups still count",
