@@ -32,6 +32,8 @@ struct ParameterBlock {
 
 constexpr ParameterBlock kParameterBlocks[] = {
     {kEarnScanStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+    {kCorePoolStockAll, R"({"onlyOptional": true})"},
+    {kCorePoolStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
 };
 
 // Answers every exchange with the current input, on the sending thread.
@@ -51,6 +53,9 @@ struct FuzzHost {
     profile->userId = "10001";
     profile->userToken = "t0k3n";
     profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+    // Watch lists, so that answers narrowed to them reach the host's groups.
+    profile->allStocksGroup = L"全部";
+    profile->watchLists = {{L"自选股", {{1, "600000"}, {2, "000001"}}}};
     SetHostProfile(profile);
     auto owned_transport = std::make_unique<InputTransport>();
     transport = owned_transport.get();
