@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "datacom/include/qv_request_types.h"
+#include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_core_pool_mgr.h"
+#include "datacom/records/request_catalogue.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -48,6 +50,8 @@ struct AnswerCase {
   std::string body;
   std::function<void(const Resp&)> check;
 };
+
+const QVCorePoolStockDetailRequest kShanghai{QVStockKey(1, "600519")};
 
 // The market profile, signed in, with watch-list groups: two with stocks, an empty one, and a stock in no group.
 HostProfile WatchListProfile() {
@@ -900,6 +904,49 @@ TEST_F(CorePoolMgrTest, OnlyTheKnownPeriodsOfAValuationBandPass) {
     ASSERT_TRUE(response.data);
     EXPECT_EQ(response.data->period, c.stored);
   }
+}
+
+TEST_F(CorePoolMgrTest, RequestsFillFromJsonByFieldNameAndResponsesPrintByIt) {
+  for (int32_t type = kCorePoolTop; type <= kCorePoolEstimationChannel; ++type) {
+    SCOPED_TRACE(type);
+    const RequestRecords* records = FindRequestRecords(type);
+    ASSERT_NE(records, nullptr);
+    std::string error;
+    EXPECT_TRUE(records->makeRequest(Json::Value(Json::objectValue), error)) << error;
+  }
+
+  Json::Value fields;
+  ASSERT_TRUE(Json::Reader().parse(R"({"sortField": 2, "filterLogic": 0,
+      "selectTypes": [false, false, true, false],
+      "filterTags": [false, true, false, false, false, false, false, false]})",
+                                   fields));
+  std::string error;
+  std::shared_ptr<void> block = FindRequestRecords(kCorePoolStockList)->makeRequest(fields, error);
+  ASSERT_TRUE(block) << error;
+  Ask<QVCorePoolStockListResponse>(kCorePoolStockList, block.get(), "stockList");
+  EXPECT_EQ(ReceivedParams("stockList"), (Params{{"sortField", "buyPrice"},
+                                                 {"sortType", "desc"},
+                                                 {"pageNo", "1"},
+                                                 {"pageSize", "30"},
+                                                 {"onlyOptional", "0"},
+                                                 {"selectTypes", "2"},
+                                                 {"disableReview", "0"},
+                                                 {"filterLogic", "and"},
+                                                 {"filterTags", "quant_vigor"}}));
+
+  const Json::Value printed =
+      ToJson(Ask<QVCorePoolStockAllResponse>(kCorePoolStockAll, nullptr, "stockAll", kPoolAnswer));
+  EXPECT_FALSE(printed["request"]["onlyOptional"].asBool());
+  ASSERT_EQ(printed["data"].size(), 4u);
+  EXPECT_EQ(printed["data"][0]["key"]["code"].asString(), "600000");
+  EXPECT_EQ(printed["data"][0]["value"]["seconds"].asInt64(), 1);
+  EXPECT_EQ(printed["data"][3]["key"]["market"].asInt(), 2);
+
+  const Json::Value refused = ToJson(Ask<QVCorePoolStockDetailResponse>(
+      kCorePoolStockDetail, &kShanghai, "stockDetail", R"({"code": 400001, "message": "非核心池股票"})"));
+  EXPECT_FALSE(refused["success"].asBool());
+  EXPECT_EQ(refused["data"]["code"].asInt(), 400001);
+  EXPECT_EQ(refused["data"]["message"].asString(), "非核心池股票");
 }
 
 }  // namespace
