@@ -32,6 +32,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "datacom/include/qv_data_com_records.h"
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/record_json.h"
 #include "datacom/kit/request_values.h"
@@ -322,6 +323,13 @@ template <DescribedRecord Record>
 bool FromJson(const Json::Value& value, Record& record) {
   std::string error;
   return FillRecord(value, record, error);
+}
+
+// The records that several managers share.
+constexpr auto RecordFields(Tag<QVDataComRequest>) { return std::array<FieldRow<QVDataComRequest>, 0>{}; }
+
+constexpr auto RecordFields(Tag<QVDataComResponse>) {
+  return std::to_array<FieldRow<QVDataComResponse>>({Field<&QVDataComResponse::code>("code")});
 }
 
 }  // namespace zel
