@@ -8,7 +8,6 @@
 
 #include "datacom/include/qv_core_pool_records.h"
 #include "datacom/include/qv_request_types.h"
-#include "datacom/kit/qv_data_com_fields.h"
 #include "datacom/kit/record_fields.h"
 #include "datacom/kit/request_records.h"
 #include "datacom/kit/request_values.h"
