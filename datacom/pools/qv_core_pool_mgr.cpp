@@ -1,5 +1,6 @@
 #include "datacom/pools/qv_core_pool_mgr.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -21,7 +22,7 @@ const RegisterManager<QVCorePoolMgr> kRegistration(ManagerSlot::kCorePool);
 
 constexpr char kModule[] = "corepool";
 
-// Every answer of the pool creates its Info record once the root is an object, whatever lies under "data".
+// The pool's answers create their Info record once the root is an object, whatever lies under "data".
 constexpr AnswerForm kDataObjectOfObjectRoot{.info = InfoCreation::kWhenRootIsObject};
 
 // The only answer code that refuses a stock's detail.
