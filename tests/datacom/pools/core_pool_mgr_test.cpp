@@ -448,6 +448,8 @@ constexpr char kPoolAnswer[] = R"({"data": [
     {"symbol": "600036", "market": "SH", "buyTime": 3000}]})";
 
 TEST_F(CorePoolMgrTest, AllStocksWithTheirBuyTimes) {
+  // The watch lists count only when the request asks for them.
+  UseProfile(WatchListProfile());
   const AnswerCase<QVCorePoolStockAllResponse> cases[] = {
       {"ordered by market, then code", kPoolAnswer,
        [](const QVCorePoolStockAllResponse& response) {
