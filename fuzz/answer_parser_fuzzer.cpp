@@ -33,6 +33,8 @@ struct ParameterBlock {
 
 constexpr ParameterBlock kParameterBlocks[] = {
     {kEarnScanStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+    {kCorePoolStockAll, R"({"onlyOptional": true})"},
+    {kCorePoolStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
 };
 
 // Answers every exchange with the current input, on the sending thread.
@@ -48,13 +50,16 @@ struct FuzzHost {
     // The address table is looked for here, and the load makes this folder the current one: keep it unchanged.
     OverrideProgramFolder(std::filesystem::current_path().wstring() + L"/");
     // Signed in, so that handlers that need a user send their requests too; one profile per client edition,
-    // since the edition chooses some requests' form and parser.
+    // since the edition chooses some requests' form and parser. Watch lists, so that answers narrowed to them
+    // reach the host's groups.
     for (bool tzqv : {false, true}) {
       auto profile = std::make_shared<HostProfile>();
       profile->userId = "10001";
       profile->userToken = "t0k3n";
       profile->tzqv = tzqv;
       profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+      profile->allStocksGroup = L"全部";
+      profile->watchLists = {{L"自选股", {{1, "600000"}, {2, "000001"}}}};
       editions.push_back(profile);
     }
     SetHostProfile(editions.front());

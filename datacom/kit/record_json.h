@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,10 +61,23 @@ Json::Value ToJson(const std::vector<T>& values) {
   return array;
 }
 
-template <class T, size_t N>
-Json::Value ToJson(const std::array<T, N>& values) {
+template <class T, size_t Size>
+Json::Value ToJson(const std::array<T, Size>& values) {
   Json::Value array(Json::arrayValue);
   for (const T& value : values) array.append(ToJson(value));
+  return array;
+}
+
+// An array of {"key": ..., "value": ...} objects in key order.
+template <class Key, class Value>
+Json::Value ToJson(const std::map<Key, Value>& entries) {
+  Json::Value array(Json::arrayValue);
+  for (const auto& [key, value] : entries) {
+    Json::Value entry(Json::objectValue);
+    entry["key"] = ToJson(key);
+    entry["value"] = ToJson(value);
+    array.append(entry);
+  }
   return array;
 }
 
@@ -83,15 +97,30 @@ bool FromJson(const Json::Value& value, std::vector<T>& target) {
   return true;
 }
 
-// Exactly N elements.
-template <class T, size_t N>
-bool FromJson(const Json::Value& value, std::array<T, N>& target) {
-  if (!value.isArray() || value.size() != N) return false;
-  std::array<T, N> items{};
-  for (Json::ArrayIndex i = 0; i < N; ++i) {
+// An array of exactly Size values.
+template <class T, size_t Size>
+bool FromJson(const Json::Value& value, std::array<T, Size>& target) {
+  if (!value.isArray() || value.size() != Size) return false;
+  std::array<T, Size> items{};
+  for (Json::ArrayIndex i = 0; i < Size; ++i) {
     if (!FromJson(value[i], items[i])) return false;
   }
-  target = std::move(items);
+  target = items;
+  return true;
+}
+
+// An array of {"key": ..., "value": ...} objects; a later entry of the same key wins.
+template <class Key, class Value>
+bool FromJson(const Json::Value& value, std::map<Key, Value>& target) {
+  if (!value.isArray()) return false;
+  std::map<Key, Value> entries;
+  for (const Json::Value& entry : value) {
+    Key key{};
+    Value mapped{};
+    if (!entry.isObject() || !FromJson(entry["key"], key) || !FromJson(entry["value"], mapped)) return false;
+    entries.insert_or_assign(key, mapped);
+  }
+  target = std::move(entries);
   return true;
 }
 

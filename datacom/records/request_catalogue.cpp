@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
@@ -15,6 +16,7 @@ const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,
     kLimitWatchRequestRecords,
     kThemeTrackRequestRecords,
+    kCorePoolRequestRecords,
 };
 
 }  // namespace
