@@ -44,11 +44,10 @@ struct QVTopSeatsGetActiveStockListRequest {
 };
 
 // The side of a seat label; the same numbering as a seat's transactionType.
-enum SeatLabelClass : int32_t {
-  kSeatLabelUnknown = 0,
-  kSeatLabelBuy = 1,
-  kSeatLabelSell = 2,
-};
+using SeatLabelClass = int32_t;
+inline constexpr SeatLabelClass kSeatLabelUnknown = 0;
+inline constexpr SeatLabelClass kSeatLabelBuy = 1;
+inline constexpr SeatLabelClass kSeatLabelSell = 2;
 
 struct QVTopSeatsDailyListItem {
   int32_t id = 0;
@@ -63,7 +62,7 @@ struct QVTopSeatsDailyListItem {
   double jgSellAmount = kMissingDouble;
   int32_t jgBuyNum = 0;
   int32_t jgSellNum = 0;
-  // The known labels of the answer's text, in its order.
+  // The known labels of the answer's text, in its order; never kSeatLabelUnknown.
   std::vector<std::pair<std::wstring, SeatLabelClass>> labels;
   int32_t doublePurple = 0;
   double mainCost = kMissingDouble;

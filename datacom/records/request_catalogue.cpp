@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "datacom/content/qv_self_note_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/pools/qv_signal_pool_fields.h"
+#include "datacom/strategies/qv_top_seats_fields.h"
 
 namespace zel {
 
@@ -11,6 +14,9 @@ namespace {
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,
+    kSignalPoolRequestRecords,
+    kTopSeatsRequestRecords,
+    kSelfNoteRequestRecords,
 };
 
 }  // namespace
