@@ -16,6 +16,8 @@
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_top_seats_records.h"
+#include "datacom/records/request_catalogue.h"
+#include "datacom/strategies/qv_top_seats_fields.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -474,6 +476,49 @@ TEST_F(TopSeatsMgrTest, ActiveStockListAnswers) {
        [](const QVTopSeatsGetActiveStockListResponse& response) { EXPECT_FALSE(response.data); }},
   };
   ExpectAnswers<QVTopSeatsGetActiveStockListResponse>(kTopSeatsActiveStockList, nullptr, "activeStockList", cases);
+}
+
+TEST_F(TopSeatsMgrTest, RequestsFillAndResponsesPrintByFieldName) {
+  for (int32_t type : {kTopSeatsDailyList, kTopSeatsLatestTradeDate, kTopSeatsDetail, kTopSeatsActiveStockList}) {
+    EXPECT_TRUE(FindRequestRecords(type)) << type;
+  }
+  Json::Value fields;
+  ASSERT_TRUE(Json::Reader().parse(R"({"tradeDate": {"seconds": 1765411200}, "type": 1,
+                                       "stock": {"market": 2, "code": "000001"}, "filterSt": 2, "keyword": "k"})",
+                                   fields));
+  std::string error;
+  std::shared_ptr<void> block = FindRequestRecords(kTopSeatsDailyList)->makeRequest(fields, error);
+  ASSERT_TRUE(block) << error;
+  auto response = Ask<QVTopSeatsGetDailyListResponse>(
+      kTopSeatsDailyList, block.get(), kModule, "list",
+      R"({"resCode": "0", "resObject": [{"id": 3, "code": "000001", "market": "SZ", "labels": "游资卖,爆买"}]})");
+  std::vector<ReceivedRequest> received = server().Received(kModule, "list");
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back().query, (Params{{"tradeDate", QVTimeTD(1765411200).toDate("%04d-%02d-%02d", "")},
+                                           {"type", "1"},
+                                           {"stockCode", "000001"},
+                                           {"market", "SZ"},
+                                           {"filterSt", "2"},
+                                           {"keyword", "k"}}));
+  Json::Value printed = ToJson(response);
+  EXPECT_EQ(printed["request"]["keyword"].asString(), "k");
+  EXPECT_EQ(printed["resCode"].asString(), "0");
+  const Json::Value& item = printed["data"]["items"][0];
+  EXPECT_EQ(item["id"].asInt(), 3);
+  EXPECT_EQ(item["stock"]["code"].asString(), "000001");
+  EXPECT_TRUE(item["buyAmount"].isNull()) << "a missing amount prints as null";
+  ASSERT_EQ(item["labels"].size(), 2u);
+  EXPECT_EQ(item["labels"][0][0].asString(), "游资卖");
+  EXPECT_EQ(item["labels"][0][1].asInt(), 2);
+  EXPECT_EQ(item["labels"][1][0].asString(), "爆买");
+  EXPECT_EQ(item["labels"][1][1].asInt(), 1);
+
+  QVTopSeatsDailyListItem filled;
+  ASSERT_TRUE(FillRecord(item, filled, error)) << error;
+  EXPECT_EQ(filled.labels, (Labels{{L"游资卖", 2}, {L"爆买", 1}}));
+  Json::Value not_a_pair;
+  ASSERT_TRUE(Json::Reader().parse(R"({"labels": [["游资卖"]]})", not_a_pair));
+  EXPECT_FALSE(FillRecord(not_a_pair, filled, error)) << "a label needs its text and its class";
 }
 
 }  // namespace
