@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "datacom/content/qv_self_note_fields.h"
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_self_note_records.h"
+#include "datacom/records/request_catalogue.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -105,6 +107,26 @@ TEST_F(SelfNoteMgrTest, AnswersGiveTimesInSeconds) {
     }
     EXPECT_EQ(seconds, c.seconds);
   }
+}
+
+TEST_F(SelfNoteMgrTest, TheRequestFillsAndTheResponsePrintsByFieldName) {
+  SignInWithProduct("10001");
+  Json::Value fields;
+  ASSERT_TRUE(Json::Reader().parse(R"({"stock": {"market": 2, "code": "000001"}})", fields));
+  std::string error;
+  const RequestRecords* records = FindRequestRecords(kSelfNoteHis);
+  ASSERT_TRUE(records);
+  std::shared_ptr<void> block = records->makeRequest(fields, error);
+  ASSERT_TRUE(block) << error;
+  QVSelfNoteHisResponse response = Ask(block.get(), R"({"Data": [86400, 172800]})");
+  std::vector<ReceivedRequest> received = server().Received(kModule, "his");
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back().body, "{\"Exch\":\"SZ\",\"Inst\":\"000001\",\"ProjectID\":\"zel-pc\",\"Uid\":\"10001\"}\n");
+  Json::Value printed = ToJson(response);
+  EXPECT_EQ(printed["request"]["stock"]["code"].asString(), "000001");
+  ASSERT_EQ(printed["data"]["times"].size(), 2u);
+  EXPECT_EQ(printed["data"]["times"][1]["seconds"].asInt64(), 172800);
+  EXPECT_TRUE(printed["data"]["times"][1]["valid"].asBool());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_signal_pool_records.h"
+#include "datacom/pools/qv_signal_pool_fields.h"
+#include "datacom/records/request_catalogue.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -332,6 +334,38 @@ TEST_F(SignalPoolMgrTest, LatestStockPoolTimeAnswers) {
   };
   ExpectAnswers<QVSignalPoolGetLatestStockPoolTimeResponse>(kSignalPoolGetLatestStockPoolTime, nullptr,
                                                             "getLatestStockPoolTime", cases);
+}
+
+TEST_F(SignalPoolMgrTest, RequestsFillAndResponsesPrintByFieldName) {
+  EXPECT_TRUE(FindRequestRecords(kSignalPoolGetLatestStockPoolTime));
+  const RequestRecords* records = FindRequestRecords(kSignalPoolGetStockPool);
+  ASSERT_TRUE(records);
+  Json::Value fields;
+  ASSERT_TRUE(Json::Reader().parse(R"({"identifier": "macd-gold", "sortColumn": 4, "sortDirection": 1,
+                                       "dayPeriod": 5, "rows": 10})",
+                                   fields));
+  std::string error;
+  std::shared_ptr<void> block = records->makeRequest(fields, error);
+  ASSERT_TRUE(block) << error;
+  auto response = Ask<QVSignalPoolGetStockPoolResponse>(
+      kSignalPoolGetStockPool, block.get(), kModule, "getStockPool",
+      R"({"resCode": "0", "resObject": {"total": 1, "items": [{"exchangeId": "SZ", "instrumentId": "000001"}]}})");
+  std::vector<ReceivedRequest> received = server().Received(kModule, "getStockPool");
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(DecodedPairs(received.back().body), (Params{{"identifier", "macd-gold"},
+                                                        {"page", "1"},
+                                                        {"rows", "10"},
+                                                        {"calculateFlag", "1"},
+                                                        {"dayPeriod", "5"},
+                                                        {"sortColumn", "hsl"},
+                                                        {"sortDirection", "asc"}}));
+  Json::Value printed = ToJson(response);
+  EXPECT_EQ(printed["request"]["identifier"].asString(), "macd-gold");
+  EXPECT_EQ(printed["resCode"].asString(), "0");
+  const Json::Value& item = printed["data"]["items"][0];
+  EXPECT_EQ(item["stock"]["market"].asUInt(), 2u);
+  EXPECT_EQ(item["stock"]["code"].asString(), "000001");
+  EXPECT_TRUE(item["winRate"].isNull());
 }
 
 }  // namespace
