@@ -1,7 +1,5 @@
 #include "datacom/content/qv_self_note_mgr.h"
 
-#include <cstring>
-
 #include "datacom/content/qv_self_note_fields.h"
 #include "datacom/include/qv_request_types.h"
 #include "datacom/kit/answer_opening.h"
@@ -36,7 +34,7 @@ std::string QVSelfNoteMgr::HisBody(const QVSelfNoteHisRequest& asked) {
   body["Uid"] = QVBaseData::GetUserID();
   body["ProjectID"] = QVBaseData::GetSysProductID();
   body["Exch"] = MarketName(asked.stock.market);
-  body["Inst"] = std::string(asked.stock.code, strnlen(asked.stock.code, kStockCodeSize));
+  body["Inst"] = StockCodeText(asked.stock);
   return Json::FastWriter().write(body);
 }
 

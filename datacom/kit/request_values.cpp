@@ -1,5 +1,6 @@
 #include "datacom/kit/request_values.h"
 
+#include <cstring>
 #include <limits>
 
 #include "datacom/kit/answer_reading.h"
@@ -63,6 +64,15 @@ std::optional<int64_t> TradingDaySeconds(const QVTimeTD& time) {
 }
 
 std::string MarketName(uint8_t market_code) { return QVBaseDataConvert::ConvertCodeToMarketName(market_code); }
+
+std::string StockCodeText(const QVStockKey& stock) {
+  return std::string(stock.code, strnlen(stock.code, kStockCodeSize));
+}
+
+std::optional<std::string> TextUnlessEmpty(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
 
 const char* FlagText(bool flag) { return flag ? "1" : "0"; }
 

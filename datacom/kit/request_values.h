@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "datacom/include/qv_stock_key.h"
 #include "host/datamgr/qv_time_td.h"
 
 namespace zel {
@@ -54,6 +55,12 @@ std::optional<int64_t> TradingDaySeconds(const QVTimeTD& time);
 
 // The market name that a "market" parameter sends for the host's market code; empty for an unknown code.
 std::string MarketName(uint8_t market_code);
+
+// The code of a host's stock key as text; the host's field need not end in a NUL.
+std::string StockCodeText(const QVStockKey& stock);
+
+// The text, or none for an empty one (a parameter sent only when it says something).
+std::optional<std::string> TextUnlessEmpty(std::string text);
 
 // "1" for true, "0" for false.
 const char* FlagText(bool flag);

@@ -1,6 +1,5 @@
 #include "datacom/pools/qv_earn_scan_mgr.h"
 
-#include <cstring>
 #include <string>
 
 #include "datacom/include/qv_request_types.h"
@@ -26,11 +25,6 @@ constexpr CodeText kStockPoolSortFields[] = {
 // The clue cards of `array`, one per object element.
 void AppendClueCards(const Json::Value& array, std::vector<QVEarnScanClueItem>& cards) {
   AppendItems(array, cards, [](const Json::Value& element, QVEarnScanClueItem& card) { ReadFields(element, card); });
-}
-
-// The code of a host's key, which need not end in a NUL within its field.
-std::string StockCodeText(const QVStockKey& stock) {
-  return std::string(stock.code, strnlen(stock.code, kStockCodeSize));
 }
 
 }  // namespace

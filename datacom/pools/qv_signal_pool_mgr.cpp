@@ -38,11 +38,6 @@ std::optional<std::string> DayWhenValid(const QVTimeTD& day) {
   return DateText(day);
 }
 
-std::optional<std::string> TextWhenNotEmpty(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
 }  // namespace
 
 void QVSignalPoolMgr::Init() {
@@ -65,7 +60,7 @@ void QVSignalPoolMgr::OnGetStockPoolRequest(QvRequest* source) {
                              {"dayPeriod", WhenSet(asked.dayPeriod)},
                              {"sortColumn", TextOfCode(asked.sortColumn, kSortColumns)},
                              {"sortDirection", SortOrderText(asked.sortDirection, SortOrderScheme::kAscDesc)},
-                             {"searchKeywords", TextWhenNotEmpty(asked.searchKeywords)},
+                             {"searchKeywords", TextUnlessEmpty(asked.searchKeywords)},
                              {"stockPoolUseType", WhenSet(asked.stockPoolUseType)},
                              {"startDate", DayWhenValid(asked.startDate)},
                              {"endDate", DayWhenValid(asked.endDate)},

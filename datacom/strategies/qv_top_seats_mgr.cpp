@@ -1,7 +1,6 @@
 #include "datacom/strategies/qv_top_seats_mgr.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -26,16 +25,6 @@ constexpr AnswerForm kStatusAndArray{
 
 constexpr int32_t kBought = 1;
 constexpr int32_t kSold = 2;
-
-// The code of a host's key, which need not end in a NUL within its field.
-std::string StockCodeText(const QVStockKey& stock) {
-  return std::string(stock.code, strnlen(stock.code, kStockCodeSize));
-}
-
-std::optional<std::string> TextWhenNotEmpty(std::string text) {
-  if (text.empty()) return std::nullopt;
-  return text;
-}
 
 // The server's interfaces expect every request of this module with the data manager's first option word 4.
 template <class Setup>
@@ -70,10 +59,10 @@ void QVTopSeatsMgr::OnDailyListRequest(QvRequest* source) {
                          setup.Add({
                              {"tradeDate", DateText(asked.tradeDate)},
                              {"type", asked.type},
-                             {"stockCode", TextWhenNotEmpty(StockCodeText(asked.stock))},
+                             {"stockCode", TextUnlessEmpty(StockCodeText(asked.stock))},
                              {"market", market},
                              {"filterSt", filter_st},
-                             {"keyword", TextWhenNotEmpty(asked.keyword)},
+                             {"keyword", TextUnlessEmpty(asked.keyword)},
                          });
                          SetModuleOptions(setup);
                        });
@@ -98,7 +87,7 @@ void QVTopSeatsMgr::OnActiveStockListRequest(QvRequest* source) {
                          setup.Add({
                              {"tradeDate", DateText(asked.tradeDate)},
                              {"limitDay", asked.limitDay},
-                             {"code", TextWhenNotEmpty(asked.code)},
+                             {"code", TextUnlessEmpty(asked.code)},
                          });
                          SetModuleOptions(setup);
                        });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include "tests/support/test_host.h"
@@ -67,6 +68,16 @@ TEST(RequestValuesTest, MarketsAndFlags) {
   EXPECT_EQ(MarketName(0), "");
   EXPECT_STREQ(FlagText(true), "1");
   EXPECT_STREQ(FlagText(false), "0");
+}
+
+TEST(RequestValuesTest, StockCodesAndTextsThatMaySayNothing) {
+  QVStockKey full_field;
+  std::memset(full_field.code, '7', kStockCodeSize);
+  EXPECT_EQ(StockCodeText(full_field), std::string(kStockCodeSize, '7')) << "a field without a NUL ends at its end";
+  EXPECT_EQ(StockCodeText(QVStockKey(1, "600000")), "600000");
+  EXPECT_EQ(StockCodeText(QVStockKey()), "");
+  EXPECT_EQ(TextUnlessEmpty(""), std::nullopt);
+  EXPECT_EQ(TextUnlessEmpty(" "), " ");
 }
 
 }  // namespace
