@@ -1,5 +1,7 @@
 #include "datacom/content/qv_self_note_mgr.h"
 
+#include <string>
+
 #include "datacom/content/qv_self_note_fields.h"
 #include "datacom/include/qv_request_types.h"
 #include "datacom/kit/answer_opening.h"
@@ -7,7 +9,6 @@
 #include "datacom/kit/register_manager.h"
 #include "datacom/kit/request_values.h"
 #include "host/datamgr/qv_base_data.h"
-#include "host/datamgr/qv_json_parse_utils.h"
 
 namespace zel {
 
@@ -22,20 +23,22 @@ constexpr int32_t kInfoCenterOption = 6;
 constexpr AnswerForm kTimesUnderData{
     .envelope = Envelope::kDataUpper, .payload = PayloadType::kArray, .info = InfoCreation::kWhenRootIsObject};
 
-}  // namespace
-
-void QVSelfNoteMgr::Init() {
-  static constexpr HandlerEntry<QVSelfNoteMgr> kHandlers[] = {{kSelfNoteHis, &QVSelfNoteMgr::OnHisRequest}};
-  RegisterHandlers(this, kHandlers);
-}
-
-std::string QVSelfNoteMgr::HisBody(const QVSelfNoteHisRequest& asked) {
+// "Exch", "Inst", "ProjectID" and "Uid" in the compact form of jsoncpp's FastWriter, line feed included, as the
+// information centre receives it; the writer escapes whatever the texts hold.
+std::string HisBody(const QVSelfNoteHisRequest& asked) {
   Json::Value body(Json::objectValue);
   body["Uid"] = QVBaseData::GetUserID();
   body["ProjectID"] = QVBaseData::GetSysProductID();
   body["Exch"] = MarketName(asked.stock.market);
   body["Inst"] = StockCodeText(asked.stock);
   return Json::FastWriter().write(body);
+}
+
+}  // namespace
+
+void QVSelfNoteMgr::Init() {
+  static constexpr HandlerEntry<QVSelfNoteMgr> kHandlers[] = {{kSelfNoteHis, &QVSelfNoteMgr::OnHisRequest}};
+  RegisterHandlers(this, kHandlers);
 }
 
 void QVSelfNoteMgr::OnHisRequest(QvRequest* source) {
@@ -51,8 +54,7 @@ void QVSelfNoteMgr::ParseHis(std::shared_ptr<QVSelfNoteHisRequest>& request, QVS
   ParseAnswer(request, response, root, kTimesUnderData, [](const Json::Value& payload, QVSelfNoteHisInfo& info) {
     // Whole seconds, unlike the feature servers' milliseconds; an element that is no number is second 0.
     FillByPosition(
-        payload, info.times,
-        [](const Json::Value& element, QVTimeTD& time) { time.Reset(QVJsonParseUtils::ParseInt64Data(element, 0)); },
+        payload, info.times, [](const Json::Value& element, QVTimeTD& time) { time = BareSecondsTime(element); },
         ElementRule::kEveryElement);
   });
 }

@@ -6,7 +6,6 @@
 #include <json/json.h>
 
 #include <memory>
-#include <string>
 
 #include "datacom/include/qv_self_note_records.h"
 #include "datacom/plugin/qv_business_object.h"
@@ -21,8 +20,6 @@ class QVSelfNoteMgr : public QVBusinessObject {
 
   void OnHisRequest(QvRequest* source);
 
-  // The body of a request: "Exch", "Inst", "ProjectID" and "Uid" as compact JSON ending in a line feed.
-  static std::string HisBody(const QVSelfNoteHisRequest& asked);
   // Parsers keep nothing of the manager, so a completion that arrives after the manager is gone is still sound.
   static void ParseHis(std::shared_ptr<QVSelfNoteHisRequest>& request, QVSelfNoteHisResponse& response,
                        const Json::Value& root);

@@ -26,7 +26,7 @@ constexpr AnswerForm kStatusAndArray{
 constexpr int32_t kBought = 1;
 constexpr int32_t kSold = 2;
 
-// The server's interfaces expect every request of this module with the data manager's first option word 4.
+// Every request of this module goes with the data manager's first option word 4.
 template <class Setup>
 void SetModuleOptions(Setup& setup) {
   setup.SetFirstOption(4);
