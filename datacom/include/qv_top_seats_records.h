@@ -101,9 +101,9 @@ struct QVTopSeatsSeat {
 };
 
 struct QVTopSeatsGetDetailInfo {
-  // Largest buyAmount first; seats without an amount last.
+  // Largest buyAmount first, seats without an amount (NaN) last; equal amounts in answer order.
   std::vector<QVTopSeatsSeat> buyers;
-  // Largest sellAmount first; seats without an amount last.
+  // Largest sellAmount first, seats without an amount (NaN) last; equal amounts in answer order.
   std::vector<QVTopSeatsSeat> sellers;
 };
 
