@@ -1,7 +1,7 @@
 // How the values of the records that reach the host's windows print as JSON and fill from JSON: texts as UTF-8,
 // a missing double (NaN) as null, times as their seconds with their validity, stock keys as market and code,
-// lists as arrays, shared records as objects or null, and records with a field table (record_fields.h) as objects
-// of their fields by name. Any thread.
+// lists as arrays, pairs as arrays of two, shared records as objects or null, and records with a field table
+// (record_fields.h) as objects of their fields by name. Any thread.
 //
 // A new kind of value is one ToJson and one FromJson overload here, declared before the templates.
 #pragma once
@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datacom/include/qv_stock_key.h"
@@ -53,6 +54,24 @@ bool FromJson(const Json::Value& value, std::wstring& target);
 bool FromJson(const Json::Value& value, QVTimeTD& target);
 // {"market": M, "code": "..."}; a code of 20 or more characters is refused.
 bool FromJson(const Json::Value& value, QVStockKey& target);
+
+// [first, second].
+template <class First, class Second>
+Json::Value ToJson(const std::pair<First, Second>& value) {
+  Json::Value array(Json::arrayValue);
+  array.append(ToJson(value.first));
+  array.append(ToJson(value.second));
+  return array;
+}
+
+template <class First, class Second>
+bool FromJson(const Json::Value& value, std::pair<First, Second>& target) {
+  if (!value.isArray() || value.size() != 2) return false;
+  std::pair<First, Second> filled;
+  if (!FromJson(value[0], filled.first) || !FromJson(value[1], filled.second)) return false;
+  target = std::move(filled);
+  return true;
+}
 
 template <class T>
 Json::Value ToJson(const std::vector<T>& values) {

@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "datacom/content/qv_self_note_fields.h"
 #include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/pools/qv_signal_pool_fields.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
+#include "datacom/strategies/qv_top_seats_fields.h"
 
 namespace zel {
 
@@ -13,10 +16,8 @@ namespace {
 
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
-    kEarnScanRequestRecords,
-    kLimitWatchRequestRecords,
-    kThemeTrackRequestRecords,
-    kCorePoolRequestRecords,
+    kEarnScanRequestRecords,   kLimitWatchRequestRecords, kThemeTrackRequestRecords, kCorePoolRequestRecords,
+    kSignalPoolRequestRecords, kTopSeatsRequestRecords,   kSelfNoteRequestRecords,
 };
 
 }  // namespace

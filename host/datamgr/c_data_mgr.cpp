@@ -58,7 +58,7 @@ void CDataMgr::CreatePostInterface(std::shared_ptr<ParamReqInfo> request) {
 }
 
 void CDataMgr::CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request) {
-  Send(std::move(request), HttpMethod::kPost);
+  Send(std::move(request), HttpMethod::kPostInfoCenter);
 }
 
 void CDataMgr::Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method) {

@@ -30,6 +30,10 @@ namespace zel {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
+// The pairs of a query or of a form body ("a=1&b=2"), in order, decoded ("+" stays a plus: the transport writes
+// spaces as "%20").
+Params DecodedPairs(const std::string& text);
+
 // One request as the feature server received it.
 struct ReceivedRequest {
   std::string method;

@@ -113,7 +113,7 @@ TEST(CDataMgrTest, SendersHandTheRequestToTheTransportAndItsAnswerToTheCallback)
       {"GET", &CDataMgr::CreateGetInterface, HttpMethod::kGet},
       {"synchronous GET", &CDataMgr::CreateGetInterfaceSync, HttpMethod::kGet},
       {"POST", &CDataMgr::CreatePostInterface, HttpMethod::kPost},
-      {"information-centre POST", &CDataMgr::CreatePostInfoCenter, HttpMethod::kPost},
+      {"information-centre POST", &CDataMgr::CreatePostInfoCenter, HttpMethod::kPostInfoCenter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
