@@ -8,6 +8,9 @@
 
 namespace zel {
 
+// The name under which the host asks the named query.
+inline constexpr char kPcAdvDisplayQuery[] = "QVPcAdvDisplayRequest";
+
 // Asks for the advert display; carries nothing.
 struct QVPcAdvDisplayRequest {};
 

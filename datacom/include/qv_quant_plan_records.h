@@ -16,6 +16,10 @@
 
 namespace zel {
 
+// The names under which the host asks the named queries.
+inline constexpr char kQuantPlanListQuery[] = "QVQuantPlanRequest";
+inline constexpr char kQuantPlanDetailQuery[] = "QVQuantPlanRequestDetail";
+
 // Strategy types of products and view requests; the server's list says 1 and 2.
 inline constexpr int32_t kStockStrategy = 200;
 inline constexpr int32_t kEtfStrategy = 201;
