@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "datacom/include/qv_quant_plan_records.h"
 #include "datacom/include/qv_request_types.h"
