@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "datacom/content/qv_pc_adv_fields.h"
 #include "datacom/content/qv_self_note_fields.h"
 #include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
 #include "datacom/pools/qv_signal_pool_fields.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
+#include "datacom/strategies/qv_quant_plan_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
 #include "datacom/strategies/qv_top_seats_fields.h"
 
@@ -17,7 +19,8 @@ namespace {
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,   kLimitWatchRequestRecords, kThemeTrackRequestRecords, kCorePoolRequestRecords,
-    kSignalPoolRequestRecords, kTopSeatsRequestRecords,   kSelfNoteRequestRecords,
+    kSignalPoolRequestRecords, kTopSeatsRequestRecords,   kSelfNoteRequestRecords,   kEarnScanRequestRecords,
+    kQuantPlanRequestRecords,  kPcAdvRequestRecords,
 };
 
 }  // namespace
