@@ -2,8 +2,8 @@
 
 #include <json/json.h>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "datacom/core/shared_text.h"
 
@@ -22,14 +22,12 @@ std::string QuotedJsonText(const std::string& text) {
   return Json::writeString(kWriter, Json::Value(text));
 }
 
-// "%f": fixed notation with six decimals.
+// What "%f" writes: fixed notation with six decimals.
 std::string FormatFixed(double value) {
-  int length = std::snprintf(nullptr, 0, "%f", value);
-  if (length < 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%f", value);
-  text.resize(static_cast<size_t>(length));
-  return text;
+  // The largest double has 309 digits before the point.
+  char text[400];
+  auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace
