@@ -3,11 +3,15 @@
 // request's own completion, which parses it, runs the manager's parser and packages the response for the window.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
-#include "datacom/core/qv_business_manager.h"
+#include "datacom/include/qv_request_types.h"
+#include "datacom/plugin/qv_business_manager.h"
+#include "datacom/records/request_catalogue.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
@@ -19,8 +23,16 @@
 namespace zel {
 namespace {
 
-constexpr int32_t kFirstRequestType = 50001;
-constexpr int32_t kLastRequestType = 50059;
+// The parameter blocks that get each request past its handler's conditions (a stock code, a group, a valid
+// day), by field name; a type without a line asks with its defaults. One line per such request type.
+struct ParameterBlock {
+  int32_t requestType;
+  const char* fields;
+};
+
+constexpr ParameterBlock kParameterBlocks[] = {
+    {kEarnScanStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+};
 
 // Answers every exchange with the current input, on the sending thread.
 class InputTransport : public Transport {
@@ -35,6 +47,9 @@ struct FuzzHost {
     // The address table is looked for here, and the load makes this folder the current one: keep it unchanged.
     OverrideProgramFolder(std::filesystem::current_path().wstring() + L"/");
     auto profile = std::make_shared<HostProfile>();
+    // Signed in, so that handlers that need a user send their requests too.
+    profile->userId = "10001";
+    profile->userToken = "t0k3n";
     profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
     SetHostProfile(profile);
     auto owned_transport = std::make_unique<InputTransport>();
@@ -46,11 +61,20 @@ struct FuzzHost {
     // The window takes every package at once, so none piles up.
     data_mgr->SetDataArrivalSink([this](const CDataMgr::DataArrival& arrival) { env->TakePackage(arrival.lparam); });
     QVBusinessManager::GetInstance().Init();
+    for (const ParameterBlock& block : kParameterBlocks) {
+      const RequestRecords* records = FindRequestRecords(block.requestType);
+      Json::Value fields;
+      std::string error;
+      if (!records || !Json::Reader().parse(block.fields, fields)) std::abort();
+      parameters[block.requestType] = records->makeRequest(fields, error);
+      if (!parameters[block.requestType]) std::abort();
+    }
   }
 
   InputTransport* transport = nullptr;
   ComPtr<CDataMgr> data_mgr;
   ComPtr<CGlobalEnv> env;
+  std::map<int32_t, std::shared_ptr<void>> parameters;
 };
 
 FuzzHost& Host() {
@@ -71,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t type = zel::kFirstRequestType; type <= zel::kLastRequestType; ++type) {
     zel::QvRequest request;
     request.requestType = type;
+    auto block = host.parameters.find(type);
+    request.parameters = block == host.parameters.end() ? nullptr : block->second.get();
     host.data_mgr->DispatchRequest(zel::QVManagerType::kDataCom, &request);
   }
   return 0;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "datacom/include/qv_async_message.h"
+#include "host/datamgr/qv_async_message.h"
 
 namespace zel {
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "datacom/include/param_req_info.h"
-#include "datacom/include/qv_async_message.h"
-#include "datacom/include/qv_data_mgr_object.h"
+#include "host/datamgr/param_req_info.h"
+#include "host/datamgr/qv_async_message.h"
+#include "host/datamgr/qv_data_mgr_object.h"
 #include "host/datamgr/qv_self_ss_info.h"
 #include "host/datamgr/qv_user_power.h"
 #include "host/datamgr/transport.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "datacom/include/param_req_info.h"
+#include "host/datamgr/param_req_info.h"
 
 namespace zel {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "datacom/core/data_com_request.h"
+#include "datacom/kit/data_com_request.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/host_session.h"
 #include "host/environment/c_global_env.h"

@@ -15,91 +15,25 @@
 #include <utility>
 #include <vector>
 
-#include "datacom/core/qv_business_manager.h"
 #include "datacom/include/c_packager.h"
+#include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_earn_scan_mgr.h"
-#include "host/datamgr/curl_transport.h"
-#include "host/datamgr/data_arrival_queue.h"
-#include "platform/app/program_folder.h"
-#include "tests/support/local_http_server.h"
-#include "tests/support/received_package.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/test_host.h"
+#include "tests/support/feature_server.h"
 
 namespace zel {
 namespace {
 
 using namespace std::chrono_literals;
-using Params = std::vector<std::pair<std::string, std::string>>;
-
-constexpr const char* kInterfaces[] = {"top", "index", "cluePool", "stockDetail", "stockPool"};
-
-// The feature server of the whole test program: the address table is read once per process, so the server and
-// the program folder that names it live as long as the process. Each interface answers with the body last set
-// for it and keeps the parameters of the last request, in the order sent.
-class EarnScanServer {
- public:
-  static EarnScanServer& Get() {
-    static EarnScanServer server;
-    return server;
-  }
-
-  void SetAnswer(const std::string& name, std::string body) {
-    std::lock_guard lock(mutex_);
-    answers_[name] = std::move(body);
-  }
-  Params ReceivedParams(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    return received_[name];
-  }
-
- private:
-  EarnScanServer() {
-    std::string config = "<root><earnscan>";
-    for (const char* name : kInterfaces) {
-      http_.server().Get(std::string("/") + name,
-                         [this, name](const httplib::Request& request, httplib::Response& response) {
-                           std::lock_guard lock(mutex_);
-                           received_[name] = QueryOf(request.target);
-                           response.set_content(answers_[name], "application/json");
-                         });
-    }
-    http_.Start();
-    for (const char* name : kInterfaces) {
-      config += std::string("<") + name + ">" + http_.BaseUrl() + "/" + name + "</" + name + ">";
-    }
-    folder_.Write("Config/urlcom.xml", config + "</earnscan></root>");
-    OverrideProgramFolder(folder_.Path());
-  }
-
-  // The target's query as sent: the pairs in order, values as written (the tests send no escaped characters).
-  static Params QueryOf(const std::string& target) {
-    Params params;
-    size_t start = target.find('?');
-    if (start == std::string::npos) return params;
-    std::string query = target.substr(start + 1);
-    size_t begin = 0;
-    while (begin <= query.size()) {
-      size_t end = query.find('&', begin);
-      if (end == std::string::npos) end = query.size();
-      std::string pair = query.substr(begin, end - begin);
-      size_t equals = pair.find('=');
-      params.emplace_back(pair.substr(0, equals), equals == std::string::npos ? "" : pair.substr(equals + 1));
-      begin = end + 1;
-    }
-    return params;
-  }
-
-  TempFolder folder_;
-  LocalHttpServer http_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> answers_;
-  std::map<std::string, Params> received_;
-};
 
 bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 
 std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
+
+// A time member that is missing reads as 0 ms: second 0, a valid time.
+void ExpectSecondZero(const QVTimeTD& time) {
+  EXPECT_TRUE(time.isValid());
+  EXPECT_EQ(time.toTimeStamp(), 0);
+}
 
 bool CodeBytesAreZero(const QVStockKey& key) {
   for (char byte : key.code) {
@@ -116,35 +50,20 @@ struct AnswerCase {
   std::function<void(const Resp&)> check;
 };
 
-HostProfile MarketProfile() {
-  HostProfile profile;
-  profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
-  return profile;
-}
-
-class EarnScanMgrTest : public ::testing::Test {
+class EarnScanMgrTest : public FeatureServerTest {
  protected:
-  void SetUp() override {
-    EarnScanServer::Get();
-    data_mgr_ = ComPtr<CDataMgr>(new CDataMgr(std::make_unique<CurlTransport>(CurlTransportOptions{})));
-    data_mgr_->SetDataArrivalSink(arrivals_.Sink());
-    env_ = std::make_unique<ScopedGlobalEnv>(data_mgr_.get());
-    QVBusinessManager::GetInstance().Init();
-  }
-  void TearDown() override { data_mgr_->SetDataArrivalSink(nullptr); }
+  EarnScanMgrTest() : FeatureServerTest({{"earnscan", {"top", "index", "cluePool", "stockDetail", "stockPool"}}}) {}
 
-  // Dispatches a request of `type` with `parameters` as the host does, with the server answering `body`, and
-  // returns the response that the window finds in its one package.
+  // The response that the window finds for a request of `type` whose interface answers `body`.
   template <class Resp>
   Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    EarnScanServer::Get().SetAnswer(interface, body);
-    QvRequest request;
-    request.window = &window_;
-    request.requestType = type;
-    request.parameters = parameters;
-    EXPECT_TRUE(data_mgr_->DispatchRequest(QVManagerType::kDataCom, &request));
-    EXPECT_TRUE(data_mgr_->WaitUntilAnswered(30s));
-    return TakeOnePackagedResponse<Resp>(arrivals_, env_->env(), &window_, type);
+    return FeatureServerTest::Ask<Resp>(type, parameters, "earnscan", interface, body);
+  }
+
+  // The query that the last request of `interface` carried, in the order sent.
+  Params ReceivedParams(const std::string& interface) {
+    std::vector<ReceivedRequest> received = server().Received("earnscan", interface);
+    return received.empty() ? Params() : received.back().query;
   }
 
   // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
@@ -158,12 +77,6 @@ class EarnScanMgrTest : public ::testing::Test {
       c.check(response);
     }
   }
-
-  ScopedHostSession session_{MarketProfile()};
-  DataArrivalQueue arrivals_;
-  ComPtr<CDataMgr> data_mgr_;
-  std::unique_ptr<ScopedGlobalEnv> env_;
-  int window_ = 0;
 };
 
 TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
@@ -184,35 +97,43 @@ TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
     const char* interface;
     Params sent;
   } cases[] = {
-      {"top", 50001, nullptr, "top", {}},
-      {"index by default", 50002, nullptr, "index", {{"timePeriod", "0"}}},
-      {"index of minus one", 50002, &minus_one, "index", {{"timePeriod", "-1"}}},
-      {"clue pool by default", 50003, nullptr, "cluePool", {{"pageNo", "1"}, {"pageSize", "20"}}},
-      {"clue pool page", 50003, &third_page, "cluePool", {{"pageNo", "3"}, {"pageSize", "50"}}},
-      {"stock detail by default", 50004, nullptr, "stockDetail", {{"market", ""}, {"symbol", ""}, {"change", "0"}}},
-      {"stock detail", 50004, &shanghai, "stockDetail", {{"market", "SH"}, {"symbol", "600000"}, {"change", "0"}}},
+      {"top", kEarnScanTop, nullptr, "top", {}},
+      {"index by default", kEarnScanIndex, nullptr, "index", {{"timePeriod", "0"}}},
+      {"index of minus one", kEarnScanIndex, &minus_one, "index", {{"timePeriod", "-1"}}},
+      {"clue pool by default", kEarnScanCluePool, nullptr, "cluePool", {{"pageNo", "1"}, {"pageSize", "20"}}},
+      {"clue pool page", kEarnScanCluePool, &third_page, "cluePool", {{"pageNo", "3"}, {"pageSize", "50"}}},
+      {"stock detail by default",
+       kEarnScanStockDetail,
+       nullptr,
+       "stockDetail",
+       {{"market", ""}, {"symbol", ""}, {"change", "0"}}},
+      {"stock detail",
+       kEarnScanStockDetail,
+       &shanghai,
+       "stockDetail",
+       {{"market", "SH"}, {"symbol", "600000"}, {"change", "0"}}},
       {"stock detail with a code filling its field",
-       50004,
+       kEarnScanStockDetail,
        &full_code_field,
        "stockDetail",
        {{"market", "SZ"}, {"symbol", std::string(kStockCodeSize, '7')}, {"change", "0"}}},
       {"stock pool by default",
-       50005,
+       kEarnScanStockPool,
        nullptr,
        "stockPool",
        {{"poolType", "0"}, {"pageSize", "10"}, {"pageNo", "1"}, {"isUser", "0"}, {"sortType", "desc"}}},
       {"stock pool page 0, no sort field, sort type 2",
-       50005,
+       kEarnScanStockPool,
        &no_sort,
        "stockPool",
        {{"poolType", "0"}, {"pageSize", "10"}, {"pageNo", "1"}, {"isUser", "0"}}},
       {"stock pool sort field 9",
-       50005,
+       kEarnScanStockPool,
        &unknown_field,
        "stockPool",
        {{"poolType", "3"}, {"pageSize", "25"}, {"pageNo", "4"}, {"isUser", "1"}, {"sortType", "asc"}}},
       {"stock pool sort field 1",
-       50005,
+       kEarnScanStockPool,
        &first_field,
        "stockPool",
        {{"poolType", "0"},
@@ -222,7 +143,7 @@ TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"sortField", "tipsTime"},
         {"sortType", "desc"}}},
       {"stock pool sort field 8",
-       50005,
+       kEarnScanStockPool,
        &last_field,
        "stockPool",
        {{"poolType", "0"},
@@ -235,29 +156,29 @@ TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.type) {
-      case 50001:
+      case kEarnScanTop:
         Ask<QVEarnScanTopResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50002:
+      case kEarnScanIndex:
         Ask<QVEarnScanIndexResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50003:
+      case kEarnScanCluePool:
         Ask<QVEarnScanCluePoolResponse>(c.type, c.parameters, c.interface);
         break;
-      case 50004:
+      case kEarnScanStockDetail:
         Ask<QVEarnScanStockDetailResponse>(c.type, c.parameters, c.interface);
         break;
       default:
         Ask<QVEarnScanStockPoolResponse>(c.type, c.parameters, c.interface);
         break;
     }
-    EXPECT_EQ(EarnScanServer::Get().ReceivedParams(c.interface), c.sent);
+    EXPECT_EQ(ReceivedParams(c.interface), c.sent);
   }
 }
 
 TEST_F(EarnScanMgrTest, TheStockPoolResponseShowsTheCorrectedPage) {
   const QVEarnScanStockPoolRequest page_zero{7, 2, 0, true, 0, 30};
-  auto response = Ask<QVEarnScanStockPoolResponse>(50005, &page_zero, "stockPool");
+  auto response = Ask<QVEarnScanStockPoolResponse>(kEarnScanStockPool, &page_zero, "stockPool");
   ASSERT_TRUE(response.request);
   EXPECT_EQ(response.request->pageNo, 1u);
   EXPECT_EQ(response.request->poolType, 7u);
@@ -287,7 +208,7 @@ TEST_F(EarnScanMgrTest, TopPicks) {
          EXPECT_TRUE(IsMissing(items[1].maxRate));
          EXPECT_EQ(items[1].number, 0);
          EXPECT_EQ(items[2].stock, QVStockKey(2, "000001"));
-         EXPECT_FALSE(items[2].tradDay.isValid());
+         ExpectSecondZero(items[2].tradDay);
          EXPECT_TRUE(IsMissing(items[2].maxRate));
          EXPECT_EQ(items[2].number, 0);
          EXPECT_TRUE(items[2].cuesTitle.empty());
@@ -318,7 +239,7 @@ TEST_F(EarnScanMgrTest, TopPicks) {
       {"an empty body", "", [](const QVEarnScanTopResponse& response) { EXPECT_FALSE(response.data); }},
       {"a body that is not JSON", "<html>", [](const QVEarnScanTopResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVEarnScanTopResponse>(50001, nullptr, "top", cases, [](const QVEarnScanTopResponse&) {});
+  ExpectAnswers<QVEarnScanTopResponse>(kEarnScanTop, nullptr, "top", cases, [](const QVEarnScanTopResponse&) {});
 }
 
 TEST_F(EarnScanMgrTest, PerformanceSummary) {
@@ -344,7 +265,7 @@ TEST_F(EarnScanMgrTest, PerformanceSummary) {
          EXPECT_EQ(info.treasure[2].tradingDay.toTimeStamp(), 1700006400);
          EXPECT_TRUE(IsMissing(info.treasure[2].cumulativeReturns));
          ASSERT_EQ(info.sh300.size(), 1u);
-         EXPECT_FALSE(info.sh300[0].tradingDay.isValid());
+         ExpectSecondZero(info.sh300[0].tradingDay);
          EXPECT_EQ(info.sh300[0].cumulativeReturns, -0.5);
        }},
       {"missing members", R"({"data": {"treasure": [], "sh300": {"a": 1}}})",
@@ -353,7 +274,7 @@ TEST_F(EarnScanMgrTest, PerformanceSummary) {
          EXPECT_TRUE(IsMissing(response.data->currentEarnings));
          EXPECT_TRUE(IsMissing(response.data->annualizedReturn));
          EXPECT_TRUE(IsMissing(response.data->maxUp));
-         EXPECT_FALSE(response.data->updateTime.isValid());
+         ExpectSecondZero(response.data->updateTime);
          EXPECT_TRUE(response.data->treasure.empty());
          EXPECT_TRUE(response.data->sh300.empty());
        }},
@@ -372,10 +293,11 @@ TEST_F(EarnScanMgrTest, PerformanceSummary) {
       {"a root that is an array", "[1]", [](const QVEarnScanIndexResponse& response) { EXPECT_FALSE(response.data); }},
       {"a root that is a number", "3.5", [](const QVEarnScanIndexResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVEarnScanIndexResponse>(50002, &asked, "index", cases, [&](const QVEarnScanIndexResponse& response) {
-    ASSERT_TRUE(response.request);
-    EXPECT_EQ(response.request->timePeriod, 5);
-  });
+  ExpectAnswers<QVEarnScanIndexResponse>(kEarnScanIndex, &asked, "index", cases,
+                                         [&](const QVEarnScanIndexResponse& response) {
+                                           ASSERT_TRUE(response.request);
+                                           EXPECT_EQ(response.request->timePeriod, 5);
+                                         });
 }
 
 constexpr char kFullCard[] = R"({"symbol": "600519", "market": "SH", "feedTime": 1700000001500, "maxRate": 8.75,
@@ -402,7 +324,7 @@ void ExpectFullCard(const QVEarnScanClueItem& card) {
 
 void ExpectEmptyCard(const QVEarnScanClueItem& card) {
   EXPECT_TRUE(CodeBytesAreZero(card.stock));
-  EXPECT_FALSE(card.feedTime.isValid());
+  ExpectSecondZero(card.feedTime);
   EXPECT_TRUE(IsMissing(card.maxRate));
   EXPECT_EQ(card.tipsNumber, 0);
   EXPECT_EQ(card.clueType, 0);
@@ -460,7 +382,7 @@ TEST_F(EarnScanMgrTest, CluePool) {
        [](const QVEarnScanCluePoolResponse& response) { EXPECT_FALSE(response.data); }},
       {"a root that is a number", "0", [](const QVEarnScanCluePoolResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVEarnScanCluePoolResponse>(50003, nullptr, "cluePool", cases,
+  ExpectAnswers<QVEarnScanCluePoolResponse>(kEarnScanCluePool, nullptr, "cluePool", cases,
                                             [&](const QVEarnScanCluePoolResponse& response) {
                                               ASSERT_TRUE(response.request);
                                               EXPECT_EQ(response.request->pageSize, 20u);
@@ -519,7 +441,7 @@ TEST_F(EarnScanMgrTest, StockDetail) {
       {"a root that is a number", "-1",
        [](const QVEarnScanStockDetailResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVEarnScanStockDetailResponse>(50004, &asked, "stockDetail", cases,
+  ExpectAnswers<QVEarnScanStockDetailResponse>(kEarnScanStockDetail, &asked, "stockDetail", cases,
                                                [&](const QVEarnScanStockDetailResponse& response) {
                                                  ASSERT_TRUE(response.request);
                                                  EXPECT_EQ(response.request->stock, asked.stock);
@@ -560,7 +482,7 @@ TEST_F(EarnScanMgrTest, StockPool) {
            EXPECT_EQ(item.selectedDay, 0u);
            EXPECT_EQ(item.tipsNumber, 0u);
          }
-         EXPECT_FALSE(info.pool[1].tipsTime.isValid());
+         ExpectSecondZero(info.pool[1].tipsTime);
          EXPECT_EQ(info.pool[2].stock.market, 1);
          EXPECT_EQ(info.pool[2].tipsTime.toTimeStamp(), -1);
        }},
@@ -595,7 +517,7 @@ TEST_F(EarnScanMgrTest, StockPool) {
       {"a root that is a number", "12",
        [](const QVEarnScanStockPoolResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVEarnScanStockPoolResponse>(50005, nullptr, "stockPool", cases,
+  ExpectAnswers<QVEarnScanStockPoolResponse>(kEarnScanStockPool, nullptr, "stockPool", cases,
                                              [&](const QVEarnScanStockPoolResponse& response) {
                                                ASSERT_TRUE(response.request);
                                                EXPECT_EQ(response.request->pageSize, 10u);

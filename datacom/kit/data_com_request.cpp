@@ -1,0 +1,20 @@
+#include "datacom/kit/data_com_request.h"
+
+#include <cstring>
+
+#include "host/datamgr/c_data_com_fun.h"
+
+namespace zel {
+
+bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length,
+                         Json::Value& root) {
+  if (!body || length == 0) return false;
+  if (mode == CacheInternal) CDataComFun::SetInternalData(key, body, length);
+  if (mode == CacheUser) CDataComFun::SetUserData(key, body, length);
+  const void* nul = std::memchr(body, 0, length);
+  const char* end = nul ? static_cast<const char*>(nul) : body + length;
+  Json::Reader reader;
+  return reader.parse(body, end, root);
+}
+
+}  // namespace zel

@@ -1,0 +1,117 @@
+// A typed interface request: the handler fills it on the host's dispatching thread and sends it; the host's data
+// manager calls its completion once, on any thread, which caches the answer, parses it, lets the manager's parser
+// fill the typed response and notifies the window that asked.
+//
+//   auto request = std::make_shared<DataComRequest<QVEarnScanIndexRequest, QVEarnScanIndexResponse>>(
+//       std::bind_front(&QVEarnScanMgr::ParseIndex, this), qv_request, NotifyPackaged);
+//   request->url = QVBusinessManager::GetInstance().GetUrl("earnscan", "index");
+//   request->AddParam("timePeriod", request->request->timePeriod);
+//   CreateGetInterface(request);
+#pragma once
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "datacom/include/c_packager.h"
+#include "datacom/include/qv_data_com_records.h"
+#include "datacom/kit/data_com_notify.h"
+#include "host/datamgr/param_req_info.h"
+#include "host/datamgr/qv_request.h"
+#include "platform/com/com_ptr.h"
+
+namespace zel {
+
+// Where the raw answer is kept before it is parsed.
+enum CacheMode : int32_t {
+  CacheNone = 0,
+  // The host's internal data store.
+  CacheInternal = 1,
+  // The signed-in user's data store.
+  CacheUser = 2,
+};
+
+// How the window hears of the answer: the response in a package (0), or only the code of a plain response as the
+// LPARAM (1 and 2). Any other value leaves the request without a completion.
+enum NotifyMode : int32_t {
+  NotifyPackaged = 0,
+  NotifyDirect = 1,
+};
+
+// Keeps the whole body under `key` in the store that `mode` names, then parses the text up to the body's first NUL
+// into `root`. False when there is no body or it is not JSON. Storing may throw.
+bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length, Json::Value& root);
+
+template <class Req, class Resp>
+class DataComRequest : public ParamReqInfo {
+ public:
+  using ResponseParser = std::function<void(std::shared_ptr<Req>& request, Resp& response, const Json::Value& root)>;
+
+  // Without `source` the request has neither a typed request nor a completion. Otherwise it takes the window's
+  // words of `source` and a copy of its parameter block (the defaults when it has none).
+  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode) : parser(std::move(parser)) {
+    if (!source) return;
+    hostWord1 = source->hostWord1;
+    hostWord2 = source->hostWord2;
+    window = source->window;
+    hostWord3 = source->hostWord3;
+    message = source->message;
+    requestType = source->requestType;
+    hostWord4 = source->hostWord4;
+    request = source->parameters ? std::make_shared<Req>(*static_cast<const Req*>(source->parameters))
+                                 : std::make_shared<Req>();
+    if (mode == NotifyPackaged) {
+      callback = [this](std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
+        OnResponse(std::move(self), body, length);
+      };
+    } else if (mode == NotifyDirect || mode == 2) {
+      callback = [this](std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
+        OnResponseDirect(std::move(self), body, length);
+      };
+    }
+  }
+  // The completion is bound to this very object.
+  DataComRequest(const DataComRequest&) = delete;
+  DataComRequest& operator=(const DataComRequest&) = delete;
+
+  // The packaged completion: the window receives the response in a CPackager, exactly once, whatever the body.
+  void OnResponse(std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
+    if (!self) return;
+    ComPtr<CPackager<Resp>> package(new CPackager<Resp>());
+    Fill(package->response, body, length);
+    NotifyPackagedData(package.get(), std::move(self));
+  }
+
+  // The direct completion: the window receives the code of a plain response as the LPARAM, 0 for other types.
+  void OnResponseDirect(std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
+    if (!self) return;
+    Resp response{};
+    Fill(response, body, length);
+    intptr_t lparam = 0;
+    if constexpr (std::is_same_v<Resp, QVDataComResponse>) lparam = response.code;
+    NotifyDataArrival(lparam, std::move(self));
+  }
+
+  std::shared_ptr<Req> request;
+  ResponseParser parser;
+  CacheMode cacheMode = CacheNone;
+  std::wstring cacheKey;
+
+ private:
+  void Fill(Resp& response, const char* body, uint32_t length) {
+    try {
+      Json::Value root;
+      if (!CacheAndParseAnswer(cacheMode, cacheKey, body, length, root)) return;
+      std::shared_ptr<Req> asked = request;
+      parser(asked, response, root);
+    } catch (...) {
+      // An answer that breaks the cache or the parser still reaches the window, with what was filled so far.
+    }
+  }
+};
+
+}  // namespace zel

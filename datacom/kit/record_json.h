@@ -1,0 +1,89 @@
+// How the values of the records that reach the host's windows print as JSON and fill from JSON: texts as UTF-8,
+// a missing double (NaN) as null, times as their seconds with their validity, stock keys as market and code,
+// lists as arrays, shared records as objects or null, and records with a field table (record_fields.h) as objects
+// of their fields by name. Any thread.
+//
+// A new kind of value is one ToJson and one FromJson overload here, declared before the templates.
+#pragma once
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datacom/include/qv_stock_key.h"
+#include "host/datamgr/qv_time_td.h"
+
+namespace zel {
+
+Json::Value ToJson(bool value);
+Json::Value ToJson(uint8_t value);
+Json::Value ToJson(int32_t value);
+Json::Value ToJson(uint32_t value);
+Json::Value ToJson(int64_t value);
+Json::Value ToJson(uint64_t value);
+Json::Value ToJson(float value);
+Json::Value ToJson(double value);
+Json::Value ToJson(const std::string& value);
+Json::Value ToJson(const std::wstring& value);
+// {"seconds": ..., "valid": ...}; a time that is not valid has seconds 0.
+Json::Value ToJson(const QVTimeTD& value);
+// {"market": ..., "code": ...}, the code up to its NUL or its field's end.
+Json::Value ToJson(const QVStockKey& value);
+
+// Each fills `target` from `value` and says whether `value` had a fitting type; otherwise `target` keeps what
+// it held. Numbers fill numeric fields when they fit, texts are UTF-8.
+bool FromJson(const Json::Value& value, bool& target);
+bool FromJson(const Json::Value& value, uint8_t& target);
+bool FromJson(const Json::Value& value, int32_t& target);
+bool FromJson(const Json::Value& value, uint32_t& target);
+bool FromJson(const Json::Value& value, int64_t& target);
+bool FromJson(const Json::Value& value, uint64_t& target);
+bool FromJson(const Json::Value& value, float& target);
+// null gives the missing double.
+bool FromJson(const Json::Value& value, double& target);
+bool FromJson(const Json::Value& value, std::string& target);
+bool FromJson(const Json::Value& value, std::wstring& target);
+// {"seconds": N} (or the number N) sets the time; {"valid": false} or null clears it.
+bool FromJson(const Json::Value& value, QVTimeTD& target);
+// {"market": M, "code": "..."}; a code of 20 or more characters is refused.
+bool FromJson(const Json::Value& value, QVStockKey& target);
+
+template <class T>
+Json::Value ToJson(const std::vector<T>& values) {
+  Json::Value array(Json::arrayValue);
+  for (const T& value : values) array.append(ToJson(value));
+  return array;
+}
+
+template <class T>
+Json::Value ToJson(const std::shared_ptr<T>& value) {
+  return value ? ToJson(*value) : Json::Value();
+}
+
+template <class T>
+bool FromJson(const Json::Value& value, std::vector<T>& target) {
+  if (!value.isArray()) return false;
+  std::vector<T> items(value.size());
+  for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+    if (!FromJson(value[i], items[i])) return false;
+  }
+  target = std::move(items);
+  return true;
+}
+
+template <class T>
+bool FromJson(const Json::Value& value, std::shared_ptr<T>& target) {
+  if (value.isNull()) {
+    target.reset();
+    return true;
+  }
+  auto filled = std::make_shared<T>();
+  if (!FromJson(value, *filled)) return false;
+  target = std::move(filled);
+  return true;
+}
+
+}  // namespace zel

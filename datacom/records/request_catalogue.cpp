@@ -1,0 +1,35 @@
+#include "datacom/records/request_catalogue.h"
+
+#include <vector>
+
+#include "datacom/pools/qv_earn_scan_fields.h"
+
+namespace zel {
+
+namespace {
+
+// One line per manager.
+const std::span<const RequestRecords> kManagerRecords[] = {
+    kEarnScanRequestRecords,
+};
+
+}  // namespace
+
+std::span<const RequestRecords> AllRequestRecords() {
+  static const std::vector<RequestRecords> all = [] {
+    std::vector<RequestRecords> records;
+    for (std::span<const RequestRecords> manager : kManagerRecords)
+      records.insert(records.end(), manager.begin(), manager.end());
+    return records;
+  }();
+  return all;
+}
+
+const RequestRecords* FindRequestRecords(int32_t request_type) {
+  for (const RequestRecords& records : AllRequestRecords()) {
+    if (records.requestType == request_type) return &records;
+  }
+  return nullptr;
+}
+
+}  // namespace zel
