@@ -1,12 +1,14 @@
 #include "datacom/content/qv_club_vip_mgr.h"
 
+#include <optional>
 #include <string>
 
-#include "datacom/core/answer_reading.h"
-#include "datacom/core/interface_request.h"
-#include "datacom/core/register_manager.h"
+#include "datacom/content/qv_club_vip_fields.h"
+#include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_opening.h"
+#include "datacom/kit/interface_request.h"
+#include "datacom/kit/register_manager.h"
 #include "host/datamgr/qv_base_data.h"
-#include "host/datamgr/qv_json_parse_utils.h"
 
 namespace zel {
 
@@ -21,18 +23,12 @@ constexpr int32_t kPowerMeOption = 2;
 constexpr int32_t kUnreadCountOption = 0;
 constexpr int32_t kRedDotOption = 3;
 
-// A level without "my_level_id".
-constexpr int32_t kDefaultLevel = 1;
-
-constexpr MemberField<QVClubVipRightItem> kRightFields[] = {
-    {"name", &QVClubVipRightItem::name},
-    {"icon", &QVClubVipRightItem::icon},
-};
-
-// The card of `level`: the first element of "cards" whose "level_id" is it.
+// The card of the user's level: the first element of "cards" whose "level_id" is that level. An element that is
+// neither an object nor null ends the parse.
 void ReadLevelCard(const Json::Value& cards, QVClubVipPowerMeInfo& info) {
   if (!cards.isArray()) return;
-  for (const Json::Value& card : cards) {
+  for (Json::ArrayIndex i = 0; i < cards.size(); ++i) {
+    const Json::Value& card = cards[i];
     if (ReadInt(card, "level_id") != info.myLevelId) continue;
     info.title = ReadWString(card, "title");
     info.desc = ReadWString(card, "desc");
@@ -42,64 +38,63 @@ void ReadLevelCard(const Json::Value& cards, QVClubVipPowerMeInfo& info) {
   }
 }
 
+// The rights of the user's level: the level indexes the server's list. False for a negative level, which spoils
+// the whole answer; a level at or past the list's end holds no rights.
+bool ReadLevelRights(const Json::Value& rights, QVClubVipPowerMeInfo& info) {
+  if (!rights.isArray() || rights.empty()) return true;
+  if (info.myLevelId < 0) return false;
+  auto level = static_cast<Json::ArrayIndex>(info.myLevelId);
+  if (level >= rights.size()) return true;
+  AppendItems(
+      rights[level], info.rights,
+      [](const Json::Value& element, QVClubVipRightItem& item) { ReadFields(element, item); },
+      ElementRule::kEveryElement);
+  return true;
+}
+
 }  // namespace
 
 void QVClubVipMgr::Init() {
   static constexpr HandlerEntry<QVClubVipMgr> kHandlers[] = {
-      {50041, &QVClubVipMgr::OnPowerMeRequest},
-      {50042, &QVClubVipMgr::OnUnreadCountRequest},
-      {50043, &QVClubVipMgr::OnRedDotRequest},
+      {kClubVipPowerMe, &QVClubVipMgr::OnPowerMeRequest},
+      {kClubVipUnreadCount, &QVClubVipMgr::OnUnreadCountRequest},
+      {kClubVipRedDot, &QVClubVipMgr::OnRedDotRequest},
   };
   RegisterHandlers(this, kHandlers);
 }
 
 void QVClubVipMgr::OnPowerMeRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParsePowerMe, {kModule, "powerme", SendMethod::kPost},
-                       [](QVDataComRequest&, ParamReqInfo& request) { request.secondOption = kPowerMeOption; });
+                       [](QVDataComRequest&, auto& setup) { setup.SetSecondOption(kPowerMeOption); });
 }
 
 void QVClubVipMgr::OnUnreadCountRequest(QvRequest* source) {
-  SendInterfaceRequest(
-      source, &ParseUnreadCount, {kModule, "unreadCount", SendMethod::kPost},
-      [](QVClubVipUnreadCountRequest& asked, ParamReqInfo& request) {
-        request.secondOption = kUnreadCountOption;
-        AddParams(request, {
-                               {"ukey", QVBaseData::GetUserToken()},
-                               {"source", asked.sourceFlag == 0 ? std::optional<std::string>("1") : std::nullopt},
-                           });
-      });
+  SendInterfaceRequest(source, &ParseUnreadCount, {kModule, "unreadCount", SendMethod::kPost},
+                       [](QVClubVipUnreadCountRequest& asked, auto& setup) {
+                         setup.SetSecondOption(kUnreadCountOption);
+                         // The token goes out as it is, also when nobody is signed in.
+                         setup.Add({
+                             {"ukey", QVBaseData::GetUserToken()},
+                             {"source", asked.sourceFlag == 0 ? std::optional<std::string>("1") : std::nullopt},
+                         });
+                       });
 }
 
 void QVClubVipMgr::OnRedDotRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseRedDot, {kModule, "redDot", SendMethod::kPost},
-                       [](QVClubVipRedDotRequest&, ParamReqInfo& request) { request.secondOption = kRedDotOption; });
+                       [](QVClubVipRedDotRequest&, auto& setup) { setup.SetSecondOption(kRedDotOption); });
 }
 
 void QVClubVipMgr::ParsePowerMe(std::shared_ptr<QVDataComRequest>&, QVClubVipPowerMeResponse& response,
                                 const Json::Value& root) {
   const Json::Value* payload = Payload(root, Envelope::kData);
   if (!payload || !payload->isObject()) return;
-  // Stored only once the whole answer is read.
+  // Stored only once the whole answer is read: an answer that ends the parse leaves no data.
   auto info = std::make_shared<QVClubVipPowerMeInfo>();
-  info->myLevelId = ReadInt(*payload, "my_level_id", kDefaultLevel);
+  ReadFields(*payload, *info);
   ReadLevelCard(Member(*payload, "cards"), *info);
-  const Json::Value& rights = Member(*payload, "rights");
-  if (rights.isArray() && !rights.empty()) {
-    // The level is the server's and indexes its list: a negative one spoils the whole answer, one past the end
-    // holds no rights.
-    if (info->myLevelId < 0) return;
-    auto level = static_cast<Json::ArrayIndex>(info->myLevelId);
-    if (level < rights.size()) {
-      AppendItems(
-          rights[level], info->rights,
-          [](const Json::Value& element, QVClubVipRightItem& item) {
-            ReadFields(element, item, kRightFields);
-            item.status = ReadInt(element, "status") != 0;
-          },
-          ElementRule::kEveryElement);
-    }
-  }
-  response.data = info;
+  if (!ReadLevelRights(Member(*payload, "rights"), *info)) return;
+  response.data = std::move(info);
 }
 
 void QVClubVipMgr::ParseUnreadCount(std::shared_ptr<QVClubVipUnreadCountRequest>& request,
@@ -107,11 +102,13 @@ void QVClubVipMgr::ParseUnreadCount(std::shared_ptr<QVClubVipUnreadCountRequest>
   response.request = request;
   const Json::Value* payload = Payload(root, Envelope::kData);
   if (!payload || payload->isNull()) return;
-  auto info = std::make_shared<QVClubVipUnreadCountInfo>();
-  response.data = info;
-  // The count may come as the value of "data" itself.
-  info->unreadCount =
-      payload->isObject() ? ReadInt(*payload, "unreadCount") : QVJsonParseUtils::ParseIntData(*payload, 0);
+  response.data = std::make_shared<QVClubVipUnreadCountInfo>();
+  // The count comes in an object or as the value of "data" itself.
+  if (payload->isObject()) {
+    ReadFields(*payload, *response.data);
+  } else {
+    response.data->unreadCount = BareInt(*payload);
+  }
 }
 
 void QVClubVipMgr::ParseRedDot(std::shared_ptr<QVClubVipRedDotRequest>& request, QVClubVipRedDotResponse& response,
@@ -119,8 +116,7 @@ void QVClubVipMgr::ParseRedDot(std::shared_ptr<QVClubVipRedDotRequest>& request,
   response.request = request;
   response.redDot = false;
   const Json::Value* payload = Payload(root, Envelope::kData);
-  if (!payload || !payload->isObject()) return;
-  response.redDot = ReadInt(*payload, "totalUnreadCount") != 0;
+  if (payload && payload->isObject()) response.redDot = ReadInt(*payload, "totalUnreadCount") != 0;
 }
 
 }  // namespace zel

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "datacom/core/qv_business_object.h"
 #include "datacom/include/qv_club_vip_records.h"
 #include "datacom/include/qv_data_com_records.h"
-#include "datacom/include/qv_request.h"
+#include "datacom/plugin/qv_business_object.h"
+#include "host/datamgr/qv_request.h"
 
 namespace zel {
 

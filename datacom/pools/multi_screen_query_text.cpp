@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "datacom/core/shared_text.h"
+#include "datacom/kit/shared_text.h"
 
 namespace zel {
 

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "datacom/core/qv_business_object.h"
 #include "datacom/include/qv_multi_screen_records.h"
-#include "datacom/include/qv_request.h"
+#include "datacom/plugin/qv_business_object.h"
+#include "host/datamgr/qv_request.h"
 
 namespace zel {
 

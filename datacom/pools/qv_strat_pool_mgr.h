@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "datacom/core/qv_business_object.h"
-#include "datacom/include/qv_request.h"
 #include "datacom/include/qv_strat_pool_records.h"
+#include "datacom/plugin/qv_business_object.h"
+#include "host/datamgr/qv_request.h"
 
 namespace zel {
 

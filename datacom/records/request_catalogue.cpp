@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "datacom/content/qv_club_vip_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/pools/qv_multi_screen_fields.h"
+#include "datacom/pools/qv_strat_pool_fields.h"
 
 namespace zel {
 
@@ -11,6 +14,9 @@ namespace {
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,
+    kMultiScreenRequestRecords,
+    kStratPoolRequestRecords,
+    kClubVipRequestRecords,
 };
 
 }  // namespace

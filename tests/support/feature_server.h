@@ -40,6 +40,10 @@ struct ReceivedRequest {
   std::multimap<std::string, std::string> headers;
 };
 
+// The pairs of a query or of a form body ("key=value&..."), in the order sent, decoded ("+" stays a plus: the
+// transport writes spaces as "%20").
+Params DecodedPairs(const std::string& text);
+
 // One interface request as the data manager's transport received it.
 struct SentRequest {
   std::string url;

@@ -3,21 +3,75 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "datacom/content/qv_club_vip_mgr.h"
-#include "tests/datacom/draft/draft_feature_server.h"
+#include "datacom/include/qv_request_types.h"
+#include "tests/support/feature_server.h"
 
 namespace zel {
 namespace {
 
-constexpr char kPowerMe[] = "/clubvip/powerme";
-constexpr char kUnreadCount[] = "/clubvip/unreadCount";
-constexpr char kRedDot[] = "/clubvip/redDot";
+constexpr char kModule[] = "clubvip";
 
-using ClubVipMgrTest = DraftManagerTest;
+// An answer the server gives and what the window must find in the response.
+template <class Resp>
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  std::function<void(const Resp&)> check;
+};
+
+class ClubVipMgrTest : public FeatureServerTest {
+ protected:
+  ClubVipMgrTest() : FeatureServerTest({{kModule, {"powerme", "unreadCount", "redDot"}}}) {}
+
+  // The response that the window finds for a request of `type` whose interface answers `body`.
+  template <class Resp>
+  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
+    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
+  }
+
+  // The parameters of the last request to `interface` as the server received them, in the order sent: the query
+  // of a GET, the form of a POST. Expects the request to have come with `method`.
+  Params ReceivedParams(const std::string& interface, const std::string& method) {
+    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
+    if (received.empty()) {
+      ADD_FAILURE() << "nothing reached " << interface;
+      return {};
+    }
+    EXPECT_EQ(received.back().method, method);
+    return method == "GET" ? received.back().query : DecodedPairs(received.back().body);
+  }
+
+  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
+  template <class Resp>
+  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
+                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
+    for (const AnswerCase<Resp>& c : cases) {
+      SCOPED_TRACE(c.name);
+      Resp response = Ask<Resp>(type, parameters, interface, c.body);
+      each(response);
+      c.check(response);
+    }
+  }
+};
+
+constexpr char kPowerMe[] = "powerme";
+constexpr char kUnreadCount[] = "unreadCount";
+constexpr char kRedDot[] = "redDot";
+
+HostProfile TokenProfile() {
+  HostProfile profile = MarketProfile();
+  profile.userId = "10001";
+  profile.userToken = "t0k3n&x=1";
+  return profile;
+}
 
 TEST_F(ClubVipMgrTest, EachRequestTypeIsPostedWithItsParametersAndOption) {
+  UseProfile(TokenProfile());
   const QVDataComRequest empty;
   const QVClubVipUnreadCountRequest every_source{1};
   const QVClubVipUnreadCountRequest source_one{0};
@@ -30,30 +84,42 @@ TEST_F(ClubVipMgrTest, EachRequestTypeIsPostedWithItsParametersAndOption) {
     Params sent;
     int second_option;
   } cases[] = {
-      {"powerme by default", 50041, nullptr, kPowerMe, {}, 2},
-      {"powerme", 50041, &empty, kPowerMe, {}, 2},
-      {"unread count by default", 50042, nullptr, kUnreadCount, {{"ukey", "t0k3n&x=1"}, {"source", "1"}}, 0},
-      {"unread count of source 0", 50042, &source_one, kUnreadCount, {{"ukey", "t0k3n&x=1"}, {"source", "1"}}, 0},
-      {"unread count of source flag 1", 50042, &every_source, kUnreadCount, {{"ukey", "t0k3n&x=1"}}, 0},
-      {"red dot by default", 50043, nullptr, kRedDot, {}, 3},
-      {"red dot", 50043, &red_dot, kRedDot, {}, 3},
+      {"powerme by default", kClubVipPowerMe, nullptr, kPowerMe, {}, 2},
+      {"powerme", kClubVipPowerMe, &empty, kPowerMe, {}, 2},
+      {"unread count by default",
+       kClubVipUnreadCount,
+       nullptr,
+       kUnreadCount,
+       {{"ukey", "t0k3n&x=1"}, {"source", "1"}},
+       0},
+      {"unread count of source 0",
+       kClubVipUnreadCount,
+       &source_one,
+       kUnreadCount,
+       {{"ukey", "t0k3n&x=1"}, {"source", "1"}},
+       0},
+      {"unread count of source flag 1", kClubVipUnreadCount, &every_source, kUnreadCount, {{"ukey", "t0k3n&x=1"}}, 0},
+      {"red dot by default", kClubVipRedDot, nullptr, kRedDot, {}, 3},
+      {"red dot", kClubVipRedDot, &red_dot, kRedDot, {}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.type) {
-      case 50041:
+      case kClubVipPowerMe:
         Ask<QVClubVipPowerMeResponse>(c.type, c.asked, c.path);
         break;
-      case 50042:
+      case kClubVipUnreadCount:
         Ask<QVClubVipUnreadCountResponse>(c.type, c.asked, c.path);
         break;
       default:
         Ask<QVClubVipRedDotResponse>(c.type, c.asked, c.path);
         break;
     }
-    Received sent = DraftServer::Get().Last(c.path);
-    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(ReceivedParams(c.path, "POST"), c.sent);
+    SentRequest sent = Sent().back();
+    EXPECT_EQ(sent.method, HttpMethod::kPost);
     EXPECT_EQ(sent.params, c.sent);
+    EXPECT_TRUE(sent.body.empty()) << "the parameters travel as a form";
     EXPECT_EQ(sent.firstOption, 4);
     EXPECT_EQ(sent.secondOption, c.second_option);
   }
@@ -73,6 +139,11 @@ std::string PowerMe(const std::string& level_member, const std::string& rights =
       {"level_id": -1, "title": "无", "desc": "负一"}],
     "rights": )" +
          rights + "}}";
+}
+
+TEST_F(ClubVipMgrTest, WithoutASignedInUserTheUnreadCountSendsAnEmptyToken) {
+  Ask<QVClubVipUnreadCountResponse>(kClubVipUnreadCount, nullptr, kUnreadCount);
+  EXPECT_EQ(ReceivedParams(kUnreadCount, "POST"), (Params{{"ukey", ""}, {"source", "1"}}));
 }
 
 TEST_F(ClubVipMgrTest, TheLevelChoosesCardAndRights) {
@@ -167,7 +238,8 @@ TEST_F(ClubVipMgrTest, TheLevelChoosesCardAndRights) {
        [](const QVClubVipPowerMeResponse& response) { EXPECT_FALSE(response.data); }},
       {"a root that is an array", "[]", [](const QVClubVipPowerMeResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVClubVipPowerMeResponse>(50041, nullptr, kPowerMe, cases, [](const QVClubVipPowerMeResponse&) {});
+  ExpectAnswers<QVClubVipPowerMeResponse>(kClubVipPowerMe, nullptr, kPowerMe, cases,
+                                          [](const QVClubVipPowerMeResponse&) {});
 }
 
 TEST_F(ClubVipMgrTest, UnreadCountAnswers) {
@@ -199,7 +271,7 @@ TEST_F(ClubVipMgrTest, UnreadCountAnswers) {
       {"a root that is a number", "7",
        [](const QVClubVipUnreadCountResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVClubVipUnreadCountResponse>(50042, &asked, kUnreadCount, cases,
+  ExpectAnswers<QVClubVipUnreadCountResponse>(kClubVipUnreadCount, &asked, kUnreadCount, cases,
                                               [](const QVClubVipUnreadCountResponse& response) {
                                                 ASSERT_TRUE(response.request);
                                                 EXPECT_EQ(response.request->sourceFlag, 3);
@@ -221,7 +293,7 @@ TEST_F(ClubVipMgrTest, RedDotAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    auto response = Ask<QVClubVipRedDotResponse>(50043, nullptr, kRedDot, c.body);
+    auto response = Ask<QVClubVipRedDotResponse>(kClubVipRedDot, nullptr, kRedDot, c.body);
     EXPECT_EQ(response.redDot, c.red_dot);
     if (*c.body) {
       EXPECT_TRUE(response.request);

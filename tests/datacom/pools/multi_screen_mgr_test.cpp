@@ -7,28 +7,76 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_multi_screen_mgr.h"
-#include "tests/datacom/draft/draft_feature_server.h"
+#include "tests/support/feature_server.h"
 
 namespace zel {
 namespace {
 
-constexpr char kFilterOptions[] = "/multiscreen/filterOptions";
-constexpr char kStockPool[] = "/multiscreen/stockPool";
+constexpr char kModule[] = "multiscreen";
+
+// An answer the server gives and what the window must find in the response.
+template <class Resp>
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  std::function<void(const Resp&)> check;
+};
+
+class MultiScreenMgrTest : public FeatureServerTest {
+ protected:
+  MultiScreenMgrTest() : FeatureServerTest({{kModule, {"filterOptions", "stockPool"}}}) {}
+
+  // The response that the window finds for a request of `type` whose interface answers `body`.
+  template <class Resp>
+  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
+    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
+  }
+
+  // The parameters of the last request to `interface` as the server received them, in the order sent: the query
+  // of a GET, the form of a POST. Expects the request to have come with `method`.
+  Params ReceivedParams(const std::string& interface, const std::string& method) {
+    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
+    if (received.empty()) {
+      ADD_FAILURE() << "nothing reached " << interface;
+      return {};
+    }
+    EXPECT_EQ(received.back().method, method);
+    return method == "GET" ? received.back().query : DecodedPairs(received.back().body);
+  }
+
+  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
+  template <class Resp>
+  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
+                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
+    for (const AnswerCase<Resp>& c : cases) {
+      SCOPED_TRACE(c.name);
+      Resp response = Ask<Resp>(type, parameters, interface, c.body);
+      each(response);
+      c.check(response);
+    }
+  }
+};
+
+constexpr char kFilterOptions[] = "filterOptions";
+constexpr char kStockPool[] = "stockPool";
 
 bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 
-using MultiScreenMgrTest = DraftManagerTest;
-
 TEST_F(MultiScreenMgrTest, FilterOptionsAreAskedWithAGetWithoutParameters) {
-  Ask<QVMultiScreenFilterOptionsResponse>(50015, nullptr, kFilterOptions);
-  Received sent = DraftServer::Get().Last(kFilterOptions);
-  EXPECT_EQ(sent.method, "GET");
-  EXPECT_TRUE(sent.params.empty());
-  EXPECT_EQ(sent.secondOption, 0);
+  Ask<QVMultiScreenFilterOptionsResponse>(kMultiScreenFilterOptions, nullptr, kFilterOptions);
+  EXPECT_TRUE(ReceivedParams(kFilterOptions, "GET").empty());
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent().back().method, HttpMethod::kGet);
+  EXPECT_TRUE(Sent().back().params.empty());
+  EXPECT_EQ(Sent().back().firstOption, 4);
+  EXPECT_EQ(Sent().back().secondOption, 0);
 }
 
 TEST_F(MultiScreenMgrTest, StockPoolQueriesArePostedWithTheirParametersInOrder) {
@@ -121,20 +169,22 @@ TEST_F(MultiScreenMgrTest, StockPoolQueriesArePostedWithTheirParametersInOrder) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ask<QVMultiScreenStockPoolResponse>(50016, c.asked, kStockPool);
-    Received sent = DraftServer::Get().Last(kStockPool);
-    EXPECT_EQ(sent.method, "POST");
+    Ask<QVMultiScreenStockPoolResponse>(kMultiScreenStockPool, c.asked, kStockPool);
+    EXPECT_EQ(ReceivedParams(kStockPool, "POST"), c.sent);
+    SentRequest sent = Sent().back();
+    EXPECT_EQ(sent.method, HttpMethod::kPost);
     EXPECT_EQ(sent.params, c.sent);
-    EXPECT_EQ(sent.secondOption, 1);
+    EXPECT_TRUE(sent.body.empty()) << "the parameters travel as a form";
     EXPECT_EQ(sent.firstOption, 4);
+    EXPECT_EQ(sent.secondOption, 1);
   }
 }
 
 TEST_F(MultiScreenMgrTest, CodesWithQuotesAndBackslashesStayInsideTheirJsonText) {
   QVMultiScreenStockPoolRequest hostile;
   hostile.signalSet = {L"a\"}, {\"code\": \"b", L"c\\", L"d\"e\\\"f\n"};
-  Ask<QVMultiScreenStockPoolResponse>(50016, &hostile, kStockPool);
-  Params sent = DraftServer::Get().Last(kStockPool).params;
+  Ask<QVMultiScreenStockPoolResponse>(kMultiScreenStockPool, &hostile, kStockPool);
+  Params sent = ReceivedParams(kStockPool, "POST");
   std::string text;
   for (const auto& [key, value] : sent) {
     if (key == "signalSet") text = value;
@@ -234,7 +284,7 @@ TEST_F(MultiScreenMgrTest, StockPoolAnswers) {
          EXPECT_FALSE(response.data);
        }},
   };
-  ExpectAnswers<QVMultiScreenStockPoolResponse>(50016, &asked, kStockPool, cases,
+  ExpectAnswers<QVMultiScreenStockPoolResponse>(kMultiScreenStockPool, &asked, kStockPool, cases,
                                                 [](const QVMultiScreenStockPoolResponse&) {});
 }
 
@@ -294,7 +344,7 @@ TEST_F(MultiScreenMgrTest, FilterOptionAnswers) {
       {"a root that is a number", "12",
        [](const QVMultiScreenFilterOptionsResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVMultiScreenFilterOptionsResponse>(50015, nullptr, kFilterOptions, cases,
+  ExpectAnswers<QVMultiScreenFilterOptionsResponse>(kMultiScreenFilterOptions, nullptr, kFilterOptions, cases,
                                                     [](const QVMultiScreenFilterOptionsResponse&) {});
 }
 

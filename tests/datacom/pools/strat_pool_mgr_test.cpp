@@ -4,21 +4,67 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_strat_pool_mgr.h"
-#include "tests/datacom/draft/draft_feature_server.h"
+#include "tests/support/feature_server.h"
 
 namespace zel {
 namespace {
 
-constexpr char kPoolQuery[] = "/stratpool/poolQuery";
-constexpr char kPoolList[] = "/stratpool/poolList";
+constexpr char kModule[] = "stratpool";
+
+// An answer the server gives and what the window must find in the response.
+template <class Resp>
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  std::function<void(const Resp&)> check;
+};
+
+class StratPoolMgrTest : public FeatureServerTest {
+ protected:
+  StratPoolMgrTest() : FeatureServerTest({{kModule, {"poolQuery", "poolList"}}}) {}
+
+  // The response that the window finds for a request of `type` whose interface answers `body`.
+  template <class Resp>
+  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
+    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
+  }
+
+  // The parameters of the last request to `interface` as the server received them, in the order sent: the query
+  // of a GET, the form of a POST. Expects the request to have come with `method`.
+  Params ReceivedParams(const std::string& interface, const std::string& method) {
+    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
+    if (received.empty()) {
+      ADD_FAILURE() << "nothing reached " << interface;
+      return {};
+    }
+    EXPECT_EQ(received.back().method, method);
+    return method == "GET" ? received.back().query : DecodedPairs(received.back().body);
+  }
+
+  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
+  template <class Resp>
+  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
+                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
+    for (const AnswerCase<Resp>& c : cases) {
+      SCOPED_TRACE(c.name);
+      Resp response = Ask<Resp>(type, parameters, interface, c.body);
+      each(response);
+      c.check(response);
+    }
+  }
+};
+
+constexpr char kPoolQuery[] = "poolQuery";
+constexpr char kPoolList[] = "poolList";
 
 bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
-using StratPoolMgrTest = DraftManagerTest;
 
 TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   const QVStratPoolPoolQueryRequest course{"C-301"};
@@ -43,15 +89,15 @@ TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
     const char* path;
     Params sent;
   } cases[] = {
-      {"pool query by default: an empty course", 50017, nullptr, kPoolQuery, {{"course_id", ""}}},
-      {"pool query", 50017, &course, kPoolQuery, {{"course_id", "C-301"}}},
+      {"pool query by default: an empty course", kStratPoolPoolQuery, nullptr, kPoolQuery, {{"course_id", ""}}},
+      {"pool query", kStratPoolPoolQuery, &course, kPoolQuery, {{"course_id", "C-301"}}},
       {"pool list by default",
-       50018,
+       kStratPoolPoolList,
        nullptr,
        kPoolList,
        {{"sortType", "desc"}, {"strategyCode", ""}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"sort field 11, page 0, a trading day in milliseconds",
-       50018,
+       kStratPoolPoolList,
        &net_main,
        kPoolList,
        {{"sortField", "netMain"},
@@ -62,12 +108,12 @@ TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"onlyOptional", "1"},
         {"tradingDay", "1700006400000"}}},
       {"sort field 12, sort type 2",
-       50018,
+       kStratPoolPoolList,
        &ddx,
        kPoolList,
        {{"sortField", "ddx"}, {"strategyCode", ""}, {"pageNo", "1"}, {"pageSize", "30"}, {"onlyOptional", "0"}}},
       {"sort field 13, a day before 1970",
-       50018,
+       kStratPoolPoolList,
        &past_the_table,
        kPoolList,
        {{"sortType", "desc"},
@@ -79,13 +125,14 @@ TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.type == 50017) {
+    if (c.type == kStratPoolPoolQuery) {
       Ask<QVStratPoolPoolQueryResponse>(c.type, c.asked, c.path);
     } else {
       Ask<QVStratPoolPoolListResponse>(c.type, c.asked, c.path);
     }
-    Received sent = DraftServer::Get().Last(c.path);
-    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(ReceivedParams(c.path, "GET"), c.sent);
+    SentRequest sent = Sent().back();
+    EXPECT_EQ(sent.method, HttpMethod::kGet);
     EXPECT_EQ(sent.params, c.sent);
     EXPECT_EQ(sent.firstOption, 4);
     EXPECT_EQ(sent.secondOption, 0);
@@ -109,7 +156,8 @@ TEST_F(StratPoolMgrTest, CategoryColoursAreReadPieceByPiece) {
   for (const char* text : texts) colors += std::string(colors.size() > 1 ? ", " : "") + "\"" + text + "\"";
   colors += ", 7]";
   auto response = Ask<QVStratPoolPoolQueryResponse>(
-      50017, nullptr, kPoolQuery, R"({"data": {"category": {"id": "K1", "name": "趋势", "colors": )" + colors + "}}}");
+      kStratPoolPoolQuery, nullptr, kPoolQuery,
+      R"({"data": {"category": {"id": "K1", "name": "趋势", "colors": )" + colors + "}}}");
   ASSERT_TRUE(response.data);
   EXPECT_EQ(response.data->categoryId, "K1");
   EXPECT_EQ(response.data->categoryName, L"趋势");
@@ -235,7 +283,7 @@ TEST_F(StratPoolMgrTest, PoolDefinitionAnswers) {
       {"a root that is an array", "[]",
        [](const QVStratPoolPoolQueryResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVStratPoolPoolQueryResponse>(50017, nullptr, kPoolQuery, cases,
+  ExpectAnswers<QVStratPoolPoolQueryResponse>(kStratPoolPoolQuery, nullptr, kPoolQuery, cases,
                                               [](const QVStratPoolPoolQueryResponse&) {});
 }
 
@@ -299,7 +347,7 @@ TEST_F(StratPoolMgrTest, PoolListAnswers) {
       {"a root that is an array", "[1]",
        [](const QVStratPoolPoolListResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVStratPoolPoolListResponse>(50018, &asked, kPoolList, cases,
+  ExpectAnswers<QVStratPoolPoolListResponse>(kStratPoolPoolList, &asked, kPoolList, cases,
                                              [](const QVStratPoolPoolListResponse& response) {
                                                ASSERT_TRUE(response.request);
                                                EXPECT_EQ(response.request->strategyCode, "S01");
