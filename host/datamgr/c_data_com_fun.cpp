@@ -5,22 +5,23 @@
 #include <string_view>
 
 #include "host/datamgr/data_store.h"
+#include "host/datamgr/store_writer.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
 
 bool CDataComFun::SetInternalData(const std::wstring& key, const char* data, uint32_t length) {
   if (!data && length > 0) return false;
-  return WriteStoreEntry(InternalStoreFolder(), WideToUtf8(key), std::string_view(data, length));
+  return QueueStoreEntry(InternalStoreFolder(), WideToUtf8(key), std::string_view(data, length));
 }
 
 bool CDataComFun::SetUserData(const std::wstring& key, const char* data, uint32_t length) {
   if (!data && length > 0) return false;
-  return WriteStoreEntry(UserStoreFolder("data"), WideToUtf8(key), std::string_view(data, length));
+  return QueueStoreEntry(UserStoreFolder("data"), WideToUtf8(key), std::string_view(data, length));
 }
 
 bool CDataComFun::GetInternalData(const std::wstring& key, std::string& data) {
-  return ReadStoreEntry(InternalStoreFolder(), WideToUtf8(key), data);
+  return ReadLatestStoreEntry(InternalStoreFolder(), WideToUtf8(key), data);
 }
 
 float CDataComFun::SiSheWuRuFloatValue(float value, int32_t decimals) {

@@ -9,11 +9,12 @@ namespace zel {
 
 class CDataComFun {
  public:
-  // Keep `length` bytes under `key` in the host's own store, or in the signed-in user's. False when the host
-  // keeps no data folder, nobody is signed in (user store), `key` cannot name an entry, or writing fails.
+  // Keep `length` bytes under `key` in the host's own store, or in the signed-in user's: copied at once and
+  // written on the store's own thread (store_writer.h). False when the host keeps no data folder, nobody is signed
+  // in (user store) or `key` cannot name an entry.
   static bool SetInternalData(const std::wstring& key, const char* data, uint32_t length);
   static bool SetUserData(const std::wstring& key, const char* data, uint32_t length);
-  // What SetInternalData kept under `key`; false when there is nothing.
+  // What SetInternalData kept last under `key`, written yet or not; false when there is nothing.
   static bool GetInternalData(const std::wstring& key, std::string& data);
 
   // `value` rounded half away from zero to `decimals` places (0 to 9), as its shortest decimal form shows it:

@@ -16,6 +16,8 @@ void DataArrivalQueue::Post(const CDataMgr::DataArrival& arrival) {
 
 std::optional<CDataMgr::DataArrival> DataArrivalQueue::Take(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
+  // A look without waiting needs no timed wait, which would ask the kernel.
+  if (arrivals_.empty() && timeout.count() <= 0) return std::nullopt;
   if (!posted_.wait_for(lock, timeout, [this] { return !arrivals_.empty(); })) return std::nullopt;
   CDataMgr::DataArrival arrival = arrivals_.front();
   arrivals_.pop_front();

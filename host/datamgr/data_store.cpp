@@ -13,13 +13,12 @@ namespace {
 
 constexpr size_t kMaxNameLength = 200;
 
-// Names come from answers and user ids as well, so nothing may lead out of the store folder.
-bool IsEntryName(std::string_view name) {
+}  // namespace
+
+bool IsStoreEntryName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.front() != '.' &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
-
-}  // namespace
 
 std::filesystem::path InternalStoreFolder() {
   std::filesystem::path data = HostDataFolder();
@@ -29,12 +28,12 @@ std::filesystem::path InternalStoreFolder() {
 std::filesystem::path UserStoreFolder(std::string_view kind) {
   std::filesystem::path data = HostDataFolder();
   std::string user = CurrentHostProfile()->userId;
-  if (data.empty() || !IsEntryName(user)) return {};
+  if (data.empty() || !IsStoreEntryName(user)) return {};
   return data / "users" / user / kind;
 }
 
 bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
-  if (folder.empty() || !IsEntryName(name)) return false;
+  if (folder.empty() || !IsStoreEntryName(name)) return false;
   static std::atomic<unsigned> next_temporary{0};
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -58,7 +57,7 @@ bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name,
 }
 
 bool ReadStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes) {
-  if (folder.empty() || !IsEntryName(name)) return false;
+  if (folder.empty() || !IsStoreEntryName(name)) return false;
   std::ifstream file(folder / name, std::ios::binary);
   if (!file) return false;
   std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -14,6 +14,10 @@ std::filesystem::path InternalStoreFolder();
 // signed in, or the user's id cannot name a folder.
 std::filesystem::path UserStoreFolder(std::string_view kind);
 
+// Whether `name` can name a file of its own in a store folder: not empty, at most 200 bytes, no leading dot, no
+// "/" and no NUL. Names come from answers and user ids, so nothing may lead out of the store folder.
+bool IsStoreEntryName(std::string_view name);
+
 // False when `folder` is empty, `name` cannot name a file of its own there (empty, a separator, a leading
 // dot), or the file system refuses.
 bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes);

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "host/datamgr/store_writer.h"
+
 namespace zel {
 
 namespace {
@@ -33,6 +35,8 @@ std::shared_ptr<const HostProfile> CurrentHostProfile() {
 }
 
 void SetHostDataFolder(const std::filesystem::path& folder) {
+  // Entries still on their way belong to the folder they were kept in.
+  FlushStoreEntries();
   Session& session = TheSession();
   std::lock_guard lock(session.mutex);
   session.data_folder = folder;

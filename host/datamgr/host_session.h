@@ -14,7 +14,7 @@ void SetHostProfile(std::shared_ptr<const HostProfile> profile);
 // Never null: without a profile nobody is signed in and no market is known.
 std::shared_ptr<const HostProfile> CurrentHostProfile();
 
-// Empty: the host keeps nothing on disk.
+// Empty: the host keeps nothing on disk. Waits until the store entries kept so far are written.
 void SetHostDataFolder(const std::filesystem::path& folder);
 std::filesystem::path HostDataFolder();
 

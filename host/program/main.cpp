@@ -1,11 +1,13 @@
 // ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
 // windows, and prints what comes back.
 //
-//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--request TYPE]...
-//           [--banner GIF]... [--background GIF] PLUGIN
+//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]
+//           [--request TYPE[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
 //
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile or
 // loading failure, 2 when GetClassObject failed, 3 when a window function gave no window.
+
+#include <json/json.h>
 
 #include <charconv>
 #include <chrono>
@@ -21,6 +23,7 @@
 
 #include "background/include/back_ground_exports.h"
 #include "datacom/include/data_com_exports.h"
+#include "datacom/records/request_catalogue.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
@@ -46,13 +49,20 @@ constexpr int kBannerMargin = 20;
 // How long the host waits for a window thread to end after it posted WM_QUIT.
 constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
 
+// A request the host dispatches: its type and its parameter block (null: the record's defaults).
+struct HostRequest {
+  int32_t type = 0;
+  std::shared_ptr<void> parameters;
+};
+
 struct Options {
   std::filesystem::path plugin;
   std::filesystem::path profile;
   std::filesystem::path data_folder;
   std::string ca_file;
   std::optional<std::wstring> class_id;
-  std::vector<int32_t> requests;
+  std::vector<HostRequest> requests;
+  bool print_records = false;
   std::vector<std::string> banners;
   std::string background;
 
@@ -60,6 +70,38 @@ struct Options {
   // The banner plug-in's when windows are asked for, else the data component's.
   std::wstring ClassId() const { return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId); }
 };
+
+// "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
+bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
+  size_t equals = text.find('=');
+  std::string_view number = text.substr(0, equals);
+  auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), request.type);
+  if (failure != std::errc() || end != number.data() + number.size()) {
+    error = "not a request type: " + std::string(number);
+    return false;
+  }
+  if (equals == std::string_view::npos) return true;
+  const RequestRecords* records = FindRequestRecords(request.type);
+  if (!records) {
+    error = "no records known for request type " + std::string(number);
+    return false;
+  }
+  Json::Value fields;
+  std::string json(text.substr(equals + 1));
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(json.data(), json.data() + json.size(), &fields, &error)) {
+    error = "request " + std::string(number) + ": " + error;
+    return false;
+  }
+  std::string fill_error;
+  request.parameters = records->makeRequest(fields, fill_error);
+  if (!request.parameters) {
+    error = "request " + std::string(number) + ": " + fill_error;
+    return false;
+  }
+  return true;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -74,14 +116,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     } else if (argument == "--class-id" && has_value) {
       options.class_id = Utf8ToWide(argv[++i]);
     } else if (argument == "--request" && has_value) {
-      std::string_view number = argv[++i];
-      int32_t type = 0;
-      auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), type);
-      if (failure != std::errc() || end != number.data() + number.size()) {
-        error = "not a request type: " + std::string(number);
-        return false;
-      }
-      options.requests.push_back(type);
+      HostRequest request;
+      if (!ParseRequest(argv[++i], request, error)) return false;
+      options.requests.push_back(std::move(request));
+    } else if (argument == "--print-records") {
+      options.print_records = true;
     } else if (argument == "--banner" && has_value) {
       options.banners.push_back(argv[++i]);
     } else if (argument == "--background" && has_value) {
@@ -97,13 +136,36 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   return !options.plugin.empty();
 }
 
+// What the window received: the response in the package by field name, or the LPARAM itself without one.
+void PrintRecord(int32_t request_type, intptr_t lparam, IUnknown* package) {
+  Json::Value record;
+  if (!package) {
+    record["lparam"] = Json::Int64(lparam);
+  } else if (const RequestRecords* records = FindRequestRecords(request_type)) {
+    std::optional<Json::Value> response = records->printPackage(package);
+    if (!response) {
+      std::cout << "record: the package holds no response of request type " << request_type << std::endl;
+      return;
+    }
+    record = *response;
+  } else {
+    std::cout << "record: no records known for request type " << request_type << std::endl;
+    return;
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  builder["emitUTF8"] = true;
+  std::cout << "record: " << Json::writeString(builder, record) << std::endl;
+}
+
 // The host's thread receives the notifications posted to it and hands each window its package.
-void ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env) {
+void ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records) {
   if (!data_mgr.WaitUntilAnswered(kAnswerWait)) std::cout << "some requests were not answered" << std::endl;
   while (auto arrival = arrivals.Take()) {
     ComPtr<IUnknown> package = env.TakePackage(arrival->lparam);
     std::cout << "notification: type " << arrival->requestType << ", message " << arrival->message << ", lparam "
               << arrival->lparam << (package ? ", with a package" : "") << std::endl;
+    if (print_records) PrintRecord(arrival->requestType, arrival->lparam, package.get());
   }
 }
 
@@ -182,14 +244,15 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   std::snprintf(code, sizeof(code), "0x%08X", static_cast<uint32_t>(result));
   std::cout << "class object: " << code << std::endl;
   if (result == S_OK) {
-    for (int32_t type : options.requests) {
+    for (const HostRequest& asked : options.requests) {
       QvRequest request;
-      request.requestType = type;
+      request.requestType = asked.type;
+      request.parameters = asked.parameters.get();
       request.message = kDataArrivedMessage;
       bool taken = data_mgr.DispatchRequest(QVManagerType::kDataCom, &request);
-      std::cout << "request " << type << ": " << (taken ? "taken" : "declined") << std::endl;
+      std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
     }
-    ReceiveNotifications(data_mgr, arrivals, env);
+    ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
   }
   int exit_code = result == S_OK ? 0 : 2;
   if (result == S_OK && options.ShowsWindows()) exit_code = ShowWindows(plugin, options);
@@ -246,7 +309,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!zel::ParseOptions(argc, argv, options, error)) {
     std::cerr << error << "\nUsage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] "
-              << "[--request TYPE]... [--banner GIF]... [--background GIF] PLUGIN" << std::endl;
+              << "[--print-records] [--request TYPE[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN"
+              << std::endl;
     return 1;
   }
   return zel::Run(options);

@@ -15,6 +15,7 @@
 #include "datacom/kit/data_com_senders.h"
 #include "host/datamgr/c_data_com_fun.h"
 #include "host/datamgr/data_arrival_queue.h"
+#include "host/datamgr/store_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -215,6 +216,7 @@ TEST_F(DataComRequestTest, EveryCompletionNotifiesOnceWhateverTheBody) {
     auto request = MakeRequest();
     request->cacheMode = c.cache;
     request->cacheKey = L"Answer.data";
+    FlushStoreEntries();
     std::filesystem::remove_all(data_folder_.path() / "internal");
     Complete(request, c.body);
     EchoResponse response = TakeResponse();
@@ -252,6 +254,7 @@ TEST_F(DataComRequestTest, TheUserCacheKeepsTheAnswerInTheUsersStore) {
   request->cacheKey = L"Mine.data";
   Complete(request, "not json");
   EXPECT_EQ(TakeResponse().parses, 0);
+  FlushStoreEntries();
   EXPECT_EQ(data_folder_.Read("users/10001/data/Mine.data"), "not json");
 }
 

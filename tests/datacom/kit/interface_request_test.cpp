@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/datamgr/store_writer.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -42,7 +43,7 @@ InterfaceCall ChooseByKind(const TestAsk& asked) { return {"testmod", asked.kind
 void RegisterTestHandlers() {
   QVBusinessManager& dispatcher = QVBusinessManager::GetInstance();
   dispatcher.RegisterHandler(kNeedsUser, [](QvRequest* source) {
-    SendInterfaceRequest(source, &ParseText, {"testmod", "home", SendMethod::kGet, NotifyPackaged, true});
+    SendInterfaceRequest(source, &ParseText, {.module = "testmod", .name = "home", .needsUser = true});
   });
   dispatcher.RegisterHandler(kDeclinesEmptyCode, [](QvRequest* source) {
     SendInterfaceRequest(source, &ParseText, {"testmod", "home"}, [](TestAsk& asked) -> std::optional<QueryParams> {
@@ -162,6 +163,7 @@ TEST_F(InterfaceRequestTest, TheCacheKeepsTheRawAnswer) {
   server().SetAnswer("testmod", "home", "not json");
   Dispatch(kCaches, nullptr);
   TakeOnePackagedResponse<TestAnswer>(arrivals(), env(), window(), kCaches);
+  FlushStoreEntries();
   EXPECT_EQ(data_folder.Read("internal/Test.data"), "not json");
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/datamgr/data_store.h"
+#include "host/datamgr/store_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -28,6 +30,7 @@ TEST(CDataComFunTest, InternalStoreKeepsEveryByte) {
   std::string read;
   ASSERT_TRUE(CDataComFun::GetInternalData(L"ColumnDyna.data", read));
   EXPECT_EQ(read, body);
+  FlushStoreEntries();
   EXPECT_EQ(folder.Read("internal/ColumnDyna.data"), body);
 
   ASSERT_TRUE(CDataComFun::SetInternalData(L"ColumnDyna.data", "[]", 2));
@@ -46,6 +49,7 @@ TEST(CDataComFunTest, UserStoreBelongsToTheSignedInUser) {
   TempFolder folder;
   ScopedHostSession session(User("10001"), folder.path());
   ASSERT_TRUE(CDataComFun::SetUserData(L"notes", "user", 4));
+  FlushStoreEntries();
   EXPECT_EQ(folder.Read("users/10001/data/notes"), "user");
   std::string read;
   EXPECT_FALSE(CDataComFun::GetInternalData(L"notes", read));
@@ -93,6 +97,12 @@ TEST(CDataComFunTest, ReadersSeeOneWholeEntryWhileOthersWrite) {
     ++whole;
   }
   for (auto& writer : writers) writer.join();
+  FlushStoreEntries();
+  std::string last;
+  ASSERT_TRUE(ReadStoreEntry(folder.path() / "internal", "shared", last));
+  bool known = false;
+  for (const std::string& body : bodies) known = known || last == body;
+  EXPECT_TRUE(known) << "the file holds one whole entry";
   EXPECT_EQ(whole, 300);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "internal"), {}), 1);
 }

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -16,10 +18,10 @@ struct HostRun {
   std::string output;
 };
 
-HostRun RunHost(const std::string& arguments) {
+HostRun RunHost(const std::string& arguments, const std::string& program = ZEL_HOST_PROGRAM) {
   HostRun run;
   // Headless whatever the developer's display, and no input: a host that shows windows ends at once.
-  std::string command = "env -u DISPLAY " + std::string(ZEL_HOST_PROGRAM) + " " + arguments + " </dev/null 2>&1";
+  std::string command = "env -u DISPLAY " + program + " " + arguments + " </dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -42,6 +44,65 @@ TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
   EXPECT_NE(run.output.find("notification: type 50001, message 32769, lparam 1, with a package\n"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("request 50040: declined\n"), std::string::npos) << run.output;
+}
+
+// A copy of the host program in `folder`, whose address table names the earnings-scan interfaces of `server`.
+std::string HostBesideAddressTable(TempFolder& folder, const LocalHttpServer& server) {
+  std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+  std::string table = "<root><earnscan>";
+  for (const char* name : {"top", "stockDetail"}) {
+    table += std::string("<") + name + ">" + server.BaseUrl() + "/" + name + "</" + name + ">";
+  }
+  folder.Write("Config/urlcom.xml", table + "</earnscan></root>");
+  return (folder.path() / "ZelHost").string();
+}
+
+TEST(ZelHostTest, PrintsTheRecordsThatReachTheWindowAndFillsRequestsFromJson) {
+  LocalHttpServer server;
+  std::string asked_symbol;
+  server.server().Get("/stockDetail", [&](const httplib::Request& request, httplib::Response& response) {
+    asked_symbol = request.get_param_value("symbol");
+    response.set_content(R"({"data": {"card": {"maxRate": 8.5, "tipsNumber": 2},
+                                       "record": [{"tradDay": 1700000000000, "price": 12.5, "isSelect": true}],
+                                       "pool": [{"symbol": "600000", "market": "SH", "cuesTitle": "\u9884\u589e"}]}})",
+                         "application/json");
+  });
+  server.server().Get("/top", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"data": [{"symbol": "600000", "market": "SH"}]})", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  folder.Write("profile.json", R"({"markets": [{"code": 1, "name": "SH"}]})");
+  std::string host = HostBesideAddressTable(folder, server);
+  HostRun run = RunHost("--profile " + folder.path().string() + "/profile.json --print-records " +
+                            R"(--request '50004={"stock": {"market": 1, "code": "600000"}}' )" + ZEL_DATACOM_PLUGIN,
+                        host);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(asked_symbol, "600000");
+  for (const char* printed :
+       {R"("maxRate" : 8.5)", R"("buildUpRate" : null)", R"("code" : "600000")", R"("seconds" : 1700000000)",
+        R"("valid" : true)", "\"cuesTitle\" : \"\xE9\xA2\x84\xE5\xA2\x9E\"", R"("feedTime" : )"}) {
+    EXPECT_NE(run.output.find(printed), std::string::npos) << printed << "\n" << run.output;
+  }
+
+  HostRun top = RunHost("--print-records --request 50001 " + std::string(ZEL_DATACOM_PLUGIN), host);
+  EXPECT_NE(top.output.find(R"("items" : )"), std::string::npos) << top.output;
+  EXPECT_NE(top.output.find(R"("code" : "600000")"), std::string::npos) << top.output;
+
+  struct Case {
+    const char* request;
+    const char* error;
+  } refused[] = {
+      {R"('50004={"stock": 5}')", "wrong type"},
+      {R"('50004={"nope": 1}')", "no field"},
+      {"'50004={'", "request 50004:"},
+      {R"('50040={}')", "no records known"},
+  };
+  for (const Case& c : refused) {
+    HostRun bad = RunHost("--request " + std::string(c.request) + " " + ZEL_DATACOM_PLUGIN, host);
+    EXPECT_EQ(bad.exit_code, 1) << c.request << "\n" << bad.output;
+    EXPECT_NE(bad.output.find(c.error), std::string::npos) << c.request << "\n" << bad.output;
+  }
 }
 
 TEST(ZelHostTest, ShowsTheBannerPluginsWindowsUntilInputEnds) {

@@ -1,0 +1,142 @@
+#include "host/datamgr/store_writer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "host/datamgr/data_store.h"
+
+namespace zel {
+
+namespace {
+
+constexpr auto kRest = std::chrono::milliseconds(20);
+
+class StoreWriter {
+ public:
+  static StoreWriter& Get() {
+    static StoreWriter writer;
+    return writer;
+  }
+
+  ~StoreWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Queue(std::filesystem::path path, std::string_view bytes) {
+    bool idle = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        // The process is ending: nobody waits for this thread any more.
+        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes);
+        return;
+      }
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+      std::string& entry = pending_[path];
+      // The entry's last buffer, when the writer is done with it: a copy into memory already in use costs no
+      // fresh pages, which a large answer would otherwise fault in every time.
+      if (entry.empty()) {
+        if (auto spare = spare_.find(path); spare != spare_.end()) entry = std::move(spare->second);
+      }
+      entry.assign(bytes);
+      ++queued_;
+      idle = idle_;
+    }
+    // Only an idle writer needs waking; a busy or resting one finds the entry when it looks again, so that a run of
+    // answers costs their thread no wake-up each.
+    if (idle) changed_.notify_one();
+  }
+
+  bool ReadPending(const std::filesystem::path& path, std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    if (auto found = pending_.find(path); found != pending_.end()) {
+      bytes = found->second;
+      return true;
+    }
+    if (auto found = writing_.find(path); found != writing_.end()) {
+      bytes = found->second;
+      return true;
+    }
+    return false;
+  }
+
+  void Flush() {
+    std::unique_lock lock(mutex_);
+    uint64_t target = queued_;
+    ++flush_waiters_;
+    changed_.notify_all();
+    written_changed_.wait(lock, [&] { return written_ >= target; });
+    --flush_waiters_;
+  }
+
+ private:
+  StoreWriter() = default;
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      idle_ = true;
+      changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+      idle_ = false;
+      if (pending_.empty()) return;
+      // Rests a little first, so that the entries of a run of answers go in one batch; a flush or the end of the
+      // process cuts the rest short.
+      changed_.wait_for(lock, kRest, [&] { return stopping_ || flush_waiters_ > 0; });
+      writing_ = std::move(pending_);
+      pending_.clear();
+      uint64_t batch_end = queued_;
+      lock.unlock();
+      for (const auto& [path, bytes] : writing_) {
+        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes);
+      }
+      lock.lock();
+      for (auto& [path, bytes] : writing_) spare_[path] = std::move(bytes);
+      writing_.clear();
+      written_ = batch_end;
+      written_changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::condition_variable written_changed_;
+  // Entries waiting for the writer, and the batch it writes now; both are read by readers.
+  std::map<std::filesystem::path, std::string> pending_;
+  std::map<std::filesystem::path, std::string> writing_;
+  // The buffers of written entries, for their next write.
+  std::map<std::filesystem::path, std::string> spare_;
+  uint64_t queued_ = 0;
+  uint64_t written_ = 0;
+  // The writer waits for entries and must be woken.
+  bool idle_ = false;
+  int flush_waiters_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+bool QueueStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
+  if (folder.empty() || !IsStoreEntryName(name)) return false;
+  StoreWriter::Get().Queue(folder / name, bytes);
+  return true;
+}
+
+bool ReadLatestStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes) {
+  if (folder.empty() || !IsStoreEntryName(name)) return false;
+  if (StoreWriter::Get().ReadPending(folder / name, bytes)) return true;
+  return ReadStoreEntry(folder, name, bytes);
+}
+
+void FlushStoreEntries() { StoreWriter::Get().Flush(); }
+
+}  // namespace zel
