@@ -27,7 +27,7 @@ struct QVClubVipRightItem {
   std::wstring spareText1;
   std::wstring spareText2;
   std::wstring spareText3;
-  // Held by the user.
+  // The answer's "status" is not 0.
   bool status = false;
 };
 

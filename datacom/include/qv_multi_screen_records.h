@@ -39,7 +39,6 @@ struct QVMultiScreenStockPoolRequest {
 struct QVMultiScreenOption {
   std::wstring code;
   std::wstring name;
-  // Chosen by default.
   bool choose = false;
 };
 

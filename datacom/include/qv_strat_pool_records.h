@@ -32,7 +32,7 @@ struct QVStratPoolPoolListRequest {
   // Only the stocks of the user's watch list.
   bool onlyOptional = false;
   std::string strategyCode;
-  // No time asks for the server's latest day.
+  // Sent only when it holds a time.
   QVTimeTD tradingDay;
 };
 
