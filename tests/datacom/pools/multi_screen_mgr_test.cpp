@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datacom/include/qv_request_types.h"
+#include "datacom/pools/qv_multi_screen_fields.h"
 #include "datacom/pools/qv_multi_screen_mgr.h"
 #include "tests/support/feature_server.h"
 
@@ -178,6 +179,29 @@ TEST_F(MultiScreenMgrTest, StockPoolQueriesArePostedWithTheirParametersInOrder) 
     EXPECT_EQ(sent.firstOption, 4);
     EXPECT_EQ(sent.secondOption, 1);
   }
+}
+
+TEST_F(MultiScreenMgrTest, AQueryFilledFromJsonByFieldNameIsSentAsGiven) {
+  Json::Value fields;
+  ASSERT_TRUE(Json::Reader().parse(
+      R"({"sortField": 3, "pageSize": 20, "signalSet": ["金叉", "S2"], "plateHotMin": 1.5, "plateHotMax": null})",
+      fields));
+  QVMultiScreenStockPoolRequest asked;
+  std::string error;
+  ASSERT_TRUE(FillRecord(fields, asked, error)) << error;
+  Ask<QVMultiScreenStockPoolResponse>(kMultiScreenStockPool, &asked, kStockPool);
+  EXPECT_EQ(ReceivedParams(kStockPool, "POST"),
+            (Params{{"sortField", "plateHot"},
+                    {"sortType", "desc"},
+                    {"pageNo", "0"},
+                    {"pageSize", "20"},
+                    {"onlyOptional", "0"},
+                    {"hongSignal", "[]"},
+                    {"plateHot", R"({"min": 1.500000})"},
+                    {"signalSet", "[{\"code\": \"\xE9\x87\x91\xE5\x8F\x89\"}, {\"code\": \"S2\"}]"},
+                    {"zhuLiDongXiang", "[]"},
+                    {"duoKongShort", "[]"},
+                    {"duoKongMiddle", "[]"}}));
 }
 
 TEST_F(MultiScreenMgrTest, CodesWithQuotesAndBackslashesStayInsideTheirJsonText) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datacom/include/qv_request_types.h"
+#include "datacom/pools/qv_strat_pool_fields.h"
 #include "datacom/pools/qv_strat_pool_mgr.h"
 #include "tests/support/feature_server.h"
 
@@ -171,6 +172,7 @@ TEST_F(StratPoolMgrTest, CategoryColoursAreReadPieceByPiece) {
     EXPECT_EQ(color.red, want.red);
     EXPECT_EQ(color.reserved, 0);
   }
+  EXPECT_EQ(ToJson(response)["data"]["colors"][2]["blue"].asInt(), 0xFF);
 }
 
 constexpr char kFullDefinition[] = R"({"data": {
@@ -326,6 +328,13 @@ TEST_F(StratPoolMgrTest, PoolListAnswers) {
          EXPECT_FALSE((*pool.timeList)[1].feedTimeStamp.isValid());
          EXPECT_FALSE((*pool.timeList)[1].isPool);
          EXPECT_FALSE((*pool.timeList)[2].isPool);
+         // The window's record prints by field name as the host program shows it.
+         Json::Value printed = ToJson(response);
+         EXPECT_EQ(printed["data"]["timeList"][0]["feedTimeStamp"]["seconds"].asInt64(), 1699920000);
+         EXPECT_TRUE(printed["data"]["timeList"][0]["isPool"].asBool());
+         EXPECT_EQ(printed["data"]["list"][0]["stock"]["code"].asString(), "600000");
+         EXPECT_TRUE(printed["data"]["list"][1]["lastPx"].isNull()) << "a missing price";
+         EXPECT_EQ(printed["request"]["strategyCode"].asString(), "S01");
        }},
       {"an empty list of days leaves no days while the rest is read",
        R"({"data": {"count": 1, "tradingDay": 1500, "list": [{"symbol": "600000", "market": "SH"}],
