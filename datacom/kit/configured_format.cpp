@@ -38,19 +38,19 @@ std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::span
       continue;
     }
     // The conversion's own format, rebuilt from what was checked: "%" flags width precision, then the type.
-    std::wstring spec = L"%";
+    std::wstring conversion_format = L"%";
     while (position < format.size() && std::wstring_view(L"-+ 0#").find(format[position]) != std::wstring_view::npos) {
-      spec += format[position++];
+      conversion_format += format[position++];
     }
     size_t width = 0;
     size_t start = position;
     if (!ReadDigits(format, position, width)) return std::nullopt;
-    spec.append(format.substr(start, position - start));
+    conversion_format.append(format.substr(start, position - start));
     size_t precision = 0;
     if (position < format.size() && format[position] == L'.') {
       start = position++;
       if (!ReadDigits(format, position, precision)) return std::nullopt;
-      spec.append(format.substr(start, position - start));
+      conversion_format.append(format.substr(start, position - start));
     }
     if (position < format.size() && format[position] == L'l' && position + 1 < format.size() &&
         format[position + 1] == L's') {
@@ -64,18 +64,19 @@ std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::span
     if (conversion == L'd' || conversion == L'i' || conversion == L'u') {
       const int64_t* number = std::get_if<int64_t>(&argument);
       if (!number) return std::nullopt;
-      spec += conversion == L'u' ? L"llu" : L"lld";
+      conversion_format += conversion == L'u' ? L"llu" : L"lld";
       buffer.resize(width + precision + 32);
-      count = conversion == L'u'
-                  ? std::swprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<unsigned long long>(*number))
-                  : std::swprintf(buffer.data(), buffer.size(), spec.c_str(), static_cast<long long>(*number));
+      count = conversion == L'u' ? std::swprintf(buffer.data(), buffer.size(), conversion_format.c_str(),
+                                                 static_cast<unsigned long long>(*number))
+                                 : std::swprintf(buffer.data(), buffer.size(), conversion_format.c_str(),
+                                                 static_cast<long long>(*number));
     } else if (conversion == L's') {
       const std::wstring_view* words = std::get_if<std::wstring_view>(&argument);
       if (!words) return std::nullopt;
       std::wstring terminated(*words);
-      spec += L"ls";
+      conversion_format += L"ls";
       buffer.resize(width + terminated.size() + 32);
-      count = std::swprintf(buffer.data(), buffer.size(), spec.c_str(), terminated.c_str());
+      count = std::swprintf(buffer.data(), buffer.size(), conversion_format.c_str(), terminated.c_str());
     } else {
       return std::nullopt;
     }
