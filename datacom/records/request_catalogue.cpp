@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "datacom/content/qv_club_vip_fields.h"
 #include "datacom/content/qv_pc_adv_fields.h"
 #include "datacom/content/qv_self_note_fields.h"
 #include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/pools/qv_multi_screen_fields.h"
 #include "datacom/pools/qv_signal_pool_fields.h"
+#include "datacom/pools/qv_strat_pool_fields.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
 #include "datacom/strategies/qv_quant_plan_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
@@ -20,7 +23,8 @@ namespace {
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,   kLimitWatchRequestRecords, kThemeTrackRequestRecords, kCorePoolRequestRecords,
     kSignalPoolRequestRecords, kTopSeatsRequestRecords,   kSelfNoteRequestRecords,   kEarnScanRequestRecords,
-    kQuantPlanRequestRecords,  kPcAdvRequestRecords,
+    kQuantPlanRequestRecords,  kPcAdvRequestRecords,      kEarnScanRequestRecords,   kMultiScreenRequestRecords,
+    kStratPoolRequestRecords,  kClubVipRequestRecords,
 };
 
 }  // namespace

@@ -13,17 +13,17 @@ using namespace std::chrono_literals;
 
 std::string Key(const std::string& module, const std::string& name) { return module + "/" + name; }
 
-// The target's query pairs in the order sent.
+// The target's query pairs in the order sent, decoded.
 Params QueryOf(const std::string& target) {
   size_t start = target.find('?');
-  if (start == std::string::npos) return {};
-  return DecodedPairs(target.substr(start + 1));
+  return start == std::string::npos ? Params() : DecodedPairs(target.substr(start + 1));
 }
 
 }  // namespace
 
 Params DecodedPairs(const std::string& text) {
   Params params;
+  if (text.empty()) return params;
   size_t begin = 0;
   while (begin <= text.size()) {
     size_t end = text.find('&', begin);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/local_http_server.h"
@@ -156,6 +158,36 @@ TEST(ZelHostTest, AsksNamedQueriesAndPrintsTheirAnswers) {
     HostRun bad = RunHost("--query " + std::string(c.query) + " " + ZEL_DATACOM_PLUGIN, host);
     EXPECT_EQ(bad.exit_code, 1) << c.query << "\n" << bad.output;
     EXPECT_NE(bad.output.find(c.error), std::string::npos) << c.query << "\n" << bad.output;
+  }
+}
+
+TEST(ZelHostTest, TheUserTokenReachesTheServerButNeitherTheOutputNorTheDataFolder) {
+  constexpr char kToken[] = "s3cr3t-t0k3n";
+  LocalHttpServer server;
+  std::string received_token;
+  server.server().Post("/unreadCount", [&](const httplib::Request& request, httplib::Response& response) {
+    received_token = request.get_param_value("ukey");
+    response.set_content(R"({"data": {"unreadCount": 4}})", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  folder.Write("profile.json", std::string(R"({"user": {"id": "10001", "token": ")") + kToken + R"("}})");
+  std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+  folder.Write("Config/urlcom.xml",
+               "<root><clubvip><unreadCount>" + server.BaseUrl() + "/unreadCount</unreadCount></clubvip></root>");
+  std::filesystem::create_directory(folder.path() / "data");
+  HostRun run = RunHost("--profile " + folder.path().string() + "/profile.json --data-folder " +
+                            folder.path().string() + "/data --print-records --request 50042 " + ZEL_DATACOM_PLUGIN,
+                        (folder.path() / "ZelHost").string());
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(received_token, kToken);
+  EXPECT_NE(run.output.find(R"("unreadCount" : 4)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(kToken), std::string::npos) << run.output;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path() / "data")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find(kToken), std::string::npos) << entry.path();
   }
 }
 
