@@ -73,6 +73,11 @@ void UpdateFixture::Serve(const std::string& path, std::string bytes) {
   files_[path] = std::move(bytes);
 }
 
+void UpdateFixture::Unserve(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  files_.erase(path);
+}
+
 int UpdateFixture::Gets(const std::string& path) {
   std::lock_guard lock(mutex_);
   return gets_[path];

@@ -33,6 +33,8 @@ class UpdateFixture : public ::testing::Test {
   ListEntry Publish(const std::string& name, const std::string& content, const std::string& localpath = "\\");
   // Serves `bytes` as they are under "/update/" + `path`.
   void Serve(const std::string& path, std::string bytes);
+  // Answers 404 for "/update/" + `path` from now on.
+  void Unserve(const std::string& path);
   // GET requests seen for "/update/" + `path`.
   int Gets(const std::string& path);
   // A Downloader that trusts the test server.
