@@ -330,6 +330,29 @@ TEST_F(UpdaterProcessTest, LaterClosesTheConfirmationPageAndChangesNothing) {
   EXPECT_TRUE(fs::exists(Native("desktop/" + kOldName + ".desktop")));
 }
 
+TEST_F(UpdaterProcessTest, WithoutADisplayTheDownloadIsKeptAndNothingElseHappens) {
+  for (const char* display : {":4093", ""}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + display);
+    WriteFile(App("upgrade_state.ini"), TodayState(1));
+    fs::remove(App("Logs/ZelUpdater.log"));
+    ScopedEnvironmentVariable no_display("DISPLAY", display);
+    if (*display == '\0') no_display.Unset();
+    auto client = StartClient();
+    auto updater = StartUpdater();
+
+    EXPECT_EQ(ExitCode(*updater), 0) << "no endless wait for a click";
+    EXPECT_NE(Log().find("] 没有可用的显示器（DISPLAY），无法显示升级确认页面，稍后升级\r\n"), std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("开始更新文件"), std::string::npos) << Log();
+    EXPECT_TRUE(fs::exists(App("Update/data/notes.txt"))) << "kept for the next run";
+    EXPECT_EQ(State(), TodayState(1));
+    ExpectReleaseInstalled(1);
+    EXPECT_FALSE(client->Ended()) << "the client keeps running";
+    EXPECT_FALSE(fs::exists(App("client.pid"))) << "no client was started";
+  }
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+}
+
 TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
   WriteFile(App("upgrade_state.ini"), TodayState(2));
   auto client = StartClient();
