@@ -258,6 +258,23 @@ TEST_F(DownloadTest, TotalsFollowTheRealArchiveSize) {
   EXPECT_EQ(progress.calls.back(), std::make_pair(expected, expected));
 }
 
+TEST_F(DownloadTest, TotalsFollowTheBytesThatArriveWhenTheServerSendsNoLength) {
+  ListEntry entry = Publish("big.dll", std::string(3000, 'q') + Md5Of("incompressible tail"));
+  std::int64_t real_size = entry.zipsize;
+  entry.zipsize = 1000;
+  ServeWithoutLength("files/big.dll.zip");
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+  auto downloader = MakeDownloader();
+  ProgressLog progress;
+  progress.Attach(*downloader);
+  ASSERT_TRUE(downloader->DownLoad());
+  auto expected = static_cast<double>(real_size);
+  EXPECT_EQ(downloader->zipTotal(), expected);
+  EXPECT_EQ(downloader->doneTotal(), expected);
+  EXPECT_EQ(progress.calls.back(), std::make_pair(expected, expected));
+  for (size_t i = 1; i < progress.calls.size(); ++i) EXPECT_GE(progress.calls[i].first, progress.calls[i - 1].first);
+}
+
 TEST_F(DownloadTest, FirstEntryIsWhatTheListedFileBecomes) {
   struct Case {
     const char* what;
