@@ -68,6 +68,7 @@ struct ReleaseEntry {
   std::string name;
   std::optional<std::string> old_content;  // nothing: new with release 2
   std::string new_content;
+  unsigned mode = 0;  // the permission bits its archive stores; 0: none
 };
 
 // Where the update window's buttons are on a screen: it is centred, and the skin lays it out the same
@@ -159,6 +160,7 @@ class UpdaterProcessTest : public testing::Test {
         {"config/", "system.xml", SystemXml(kOldName, "1.0.0"), SystemXml(kNewName, "2.0.0")},
         {"data/", "layout.txt", "layout of release 1\n", "layout of release 2, with new columns\n"},
         {"data/", "notes.txt", std::nullopt, "notes of release 2\n"},
+        {"bin/", "report.sh", std::nullopt, "#!/bin/sh\necho release 2\n", 0755},
         {"", "quotes.dat", std::string(70000, 'q'), std::string(70000, 'q')},
     };
     std::vector<ListEntry> old_list{Entry("", "ZelClient.exe", client_binary_)};
@@ -213,7 +215,7 @@ class UpdaterProcessTest : public testing::Test {
     for (char& c : entry.remotepath) c = c == '/' ? '\\' : c;
     std::string archive = Native("archives/" + file.folder + file.name + ".zip");
     fs::create_directories(fs::path(archive).parent_path());
-    WriteZip(archive, {{file.name, file.new_content}});
+    WriteZip(archive, {{file.name, file.new_content, file.mode}});
     entry.zipsize = static_cast<std::int64_t>(fs::file_size(archive));
     Serve("files/" + file.folder + file.name + ".zip", *ReadFile(archive));
     return entry;
@@ -364,6 +366,8 @@ TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
   EXPECT_TRUE(client->Ended()) << "the running client was stopped";
   ExpectReleaseInstalled(2);
   EXPECT_EQ(ReadFile(App("filelists.xml")), server_list_);
+  EXPECT_EQ(fs::status(App("bin/report.sh")).permissions() & fs::perms::all, fs::perms(0755))
+      << "a new executable can be started";
   EXPECT_EQ(State(), TodayState(0));
   EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
 
