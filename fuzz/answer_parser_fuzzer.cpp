@@ -24,7 +24,8 @@ namespace zel {
 namespace {
 
 // The parameter blocks that get each request past its handler's conditions (a stock code, a group, a valid
-// day), by field name; a type without a line asks with its defaults. One line per such request type.
+// day) or onto the parser's path that only a parameter opens (an ETF strategy's enciphered symbols), by field
+// name; a type without a line asks with its defaults. One line per such request type.
 struct ParameterBlock {
   int32_t requestType;
   const char* fields;
@@ -32,6 +33,8 @@ struct ParameterBlock {
 
 constexpr ParameterBlock kParameterBlocks[] = {
     {kEarnScanStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+    {kQuantPlanStrategyHold, R"({"strategyType": 201})"},
+    {kQuantPlanStrategyRank, R"({"strategyType": 201})"},
 };
 
 // Answers every exchange with the current input, on the sending thread.

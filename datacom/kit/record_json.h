@@ -8,7 +8,9 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,25 @@ bool FromJson(const Json::Value& value, std::wstring& target);
 bool FromJson(const Json::Value& value, QVTimeTD& target);
 // {"market": M, "code": "..."}; a code of 20 or more characters is refused.
 bool FromJson(const Json::Value& value, QVStockKey& target);
+
+// Pairs of texts as an object of keys and values.
+Json::Value ToJson(const std::map<std::wstring, std::wstring>& value);
+bool FromJson(const Json::Value& value, std::map<std::wstring, std::wstring>& target);
+
+// A wide text in a fixed buffer of `size` characters: up to its NUL or the buffer's end; a text without room for
+// its terminator is refused.
+Json::Value FixedTextToJson(const wchar_t* text, size_t size);
+bool FixedTextFromJson(const Json::Value& value, wchar_t* buffer, size_t size);
+
+template <size_t N>
+Json::Value ToJson(const wchar_t (&value)[N]) {
+  return FixedTextToJson(value, N);
+}
+
+template <size_t N>
+bool FromJson(const Json::Value& value, wchar_t (&target)[N]) {
+  return FixedTextFromJson(value, target, N);
+}
 
 template <class T>
 Json::Value ToJson(const std::vector<T>& values) {

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "datacom/content/qv_pc_adv_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/strategies/qv_quant_plan_fields.h"
 
 namespace zel {
 
@@ -11,6 +13,8 @@ namespace {
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,
+    kQuantPlanRequestRecords,
+    kPcAdvRequestRecords,
 };
 
 }  // namespace

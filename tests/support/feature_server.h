@@ -146,6 +146,8 @@ class FeatureServerTest : public ::testing::Test {
 
   DataArrivalQueue& arrivals() { return arrivals_; }
   CGlobalEnv& env() { return env_->env(); }
+  // The data manager through which the host asks named queries.
+  CDataMgr& dataMgr() { return *data_mgr_; }
   const void* window() const { return &window_; }
 
  private:
