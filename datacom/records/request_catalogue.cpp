@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "datacom/content/qv_column_fields.h"
 #include "datacom/content/qv_pc_adv_fields.h"
+#include "datacom/content/qv_renew_notice_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
 #include "datacom/strategies/qv_quant_plan_fields.h"
+#include "datacom/strategies/qv_tier_plan_fields.h"
 
 namespace zel {
 
@@ -12,9 +15,8 @@ namespace {
 
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
-    kEarnScanRequestRecords,
-    kQuantPlanRequestRecords,
-    kPcAdvRequestRecords,
+    kEarnScanRequestRecords, kQuantPlanRequestRecords, kPcAdvRequestRecords,
+    kTierPlanRequestRecords, kColumnRequestRecords,    kRenewNoticeRequestRecords,
 };
 
 }  // namespace
