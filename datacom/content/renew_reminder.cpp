@@ -42,16 +42,6 @@ TimeLeft CountTimeLeft(int64_t remaining) {
   return {static_cast<int32_t>(minutes < 1 ? 1 : minutes), L"分钟"};
 }
 
-// The renewal page address with the offer group and the request's two arguments; empty unless the configured
-// format takes exactly those three texts.
-std::wstring ScanPageUrl(const QVRenewNoticeRenewQueryInfo& info, const QVRenewNoticeRenewQueryRequest& asked) {
-  std::wstring format = datacom::Utf8ToWide(QVBusinessManager::GetInstance().GetUrl("renewnotice", "renewalScanPage"));
-  std::wstring group = datacom::Utf8ToWide(info.popularizeGroupNo);
-  std::wstring first = datacom::Utf8ToWide(asked.scanPageParam1);
-  std::wstring second = datacom::Utf8ToWide(asked.scanPageParam2);
-  return datacom::FormatConfiguredWithAll(format, {group, first, second}).value_or(std::wstring());
-}
-
 // Whether the reminder of `group` was already handed out today; if not, records today as the day it was. Without a
 // data manager the reminder is always handed out.
 bool AlreadyRemindedToday(const std::string& group) {
@@ -68,6 +58,14 @@ bool AlreadyRemindedToday(const std::string& group) {
 }
 
 }  // namespace
+
+std::wstring ScanPageUrl(std::wstring_view format, const std::string& group,
+                         const QVRenewNoticeRenewQueryRequest& asked) {
+  std::wstring group_text = datacom::Utf8ToWide(group);
+  std::wstring first = datacom::Utf8ToWide(asked.scanPageParam1);
+  std::wstring second = datacom::Utf8ToWide(asked.scanPageParam2);
+  return datacom::FormatConfiguredWithAll(format, {group_text, first, second}).value_or(std::wstring());
+}
 
 std::wstring FormatPrice(double price) {
   if (std::isnan(price)) return {};
@@ -102,7 +100,8 @@ void DecideReminder(const Json::Value& data, const QVRenewNoticeRenewQueryReques
   int64_t remaining = source.end - source.now;
   if (remaining > kReminderWindow) return;
   info.endTime.Reset(source.end / 1000);
-  info.scanPageUrl = ScanPageUrl(info, asked);
+  std::wstring format = datacom::Utf8ToWide(QVBusinessManager::GetInstance().GetUrl("renewnotice", "renewalScanPage"));
+  info.scanPageUrl = ScanPageUrl(format, info.popularizeGroupNo, asked);
   if (remaining <= 0) {
     // An ended right is reported on every answer, not once a day.
     info.remindType = has_permission ? kPermissionReminder : kRenewalReminder;

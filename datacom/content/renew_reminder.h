@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <string_view>
 
 #include "datacom/include/qv_renew_notice_records.h"
 
@@ -14,6 +15,11 @@ namespace zel {
 // address table's ("renewnotice", "renewalScanPage"), a format of exactly three texts; any other gives none.
 void DecideReminder(const Json::Value& data, const QVRenewNoticeRenewQueryRequest& asked,
                     QVRenewNoticeRenewQueryInfo& info);
+
+// The renewal page address: `format`, a configured format of exactly three texts, with the offer group and the
+// request's two arguments; empty for any other format.
+std::wstring ScanPageUrl(std::wstring_view format, const std::string& group,
+                         const QVRenewNoticeRenewQueryRequest& asked);
 
 // A price as the discount wording shows it: a whole number without a point, any other without trailing zeros (and
 // without a point left bare); empty for NaN. Defined for every double: infinities print as "inf" and "-inf".
