@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "datacom/include/qv_quant_plan_records.h"
 #include "datacom/include/qv_request_types.h"
@@ -28,6 +29,15 @@ struct NotZero {
   template <auto Pointer>
   static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
     record.*Pointer = ReadUInt(object, row.member) != 0;
+  }
+};
+
+// A double that reads as 0 rather than NaN when missing (clang takes no double template argument, so no
+// Default<0.0>).
+struct ZeroIfMissing {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    record.*Pointer = ReadDouble(object, row.member, 0.0);
   }
 };
 
@@ -196,11 +206,11 @@ constexpr auto RecordFields(Tag<QVFolioHoldItem>) {
   return std::to_array<FieldRow<R>>({
       Field<&R::stock>("stock").ByHand(),
       Field<&R::weightFloat>("weightFloat"),
-      Field<&R::longPriceNew>("longPriceNew").Read(Default<0.0>{}),
+      Field<&R::longPriceNew>("longPriceNew").Read(quant_plan_fields::ZeroIfMissing{}),
       Field<&R::chainCode>("chainCode").From("ChainCode").Read(quant_plan_fields::FixedText{}),
       Field<&R::chainName>("chainName").From("ChainName").Read(quant_plan_fields::FixedText{}),
       Field<&R::reason>("reason").Read(quant_plan_fields::FixedText{}),
-      Field<&R::returns>("returns").Read(Default<0.0>{}),
+      Field<&R::returns>("returns").Read(quant_plan_fields::ZeroIfMissing{}),
       Field<&R::inTime>("inTime").Read(UnsignedMilliseconds{}),
       Field<&R::spareInt1>("spareInt1").ByHand(),
       Field<&R::spareInt2>("spareInt2").ByHand(),
@@ -247,8 +257,8 @@ constexpr auto RecordFields(Tag<QVFolioTradeItem>) {
       Field<&R::isSell>("isSell").From("tradeType").Read(Equals<2>{}),
       Field<&R::status>("status"),
       Field<&R::price>("price").ByHand(),
-      Field<&R::beforeWeight>("beforeWeight").Read(Default<0.0>{}),
-      Field<&R::targetWeight>("targetWeight").Read(Default<0.0>{}),
+      Field<&R::beforeWeight>("beforeWeight").Read(quant_plan_fields::ZeroIfMissing{}),
+      Field<&R::targetWeight>("targetWeight").Read(quant_plan_fields::ZeroIfMissing{}),
       Field<&R::returns>("returns"),
   });
 }

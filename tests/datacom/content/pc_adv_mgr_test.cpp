@@ -168,3 +168,6 @@ TEST_F(PcAdvMgrTest, ACompletionRunAfterTheQueryReturnedIsHarmless) {
 
 }  // namespace
 }  // namespace zel
+
+// Under the address sanitizer, a completion that wrote into the query's stack after the query returned is reported.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }

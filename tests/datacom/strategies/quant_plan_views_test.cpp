@@ -46,6 +46,8 @@ TEST_F(QuantPlanViewsTest, EachViewAsksItsStockOrEtfInterfaceWithItsParameters) 
   QVFolioCommonRequest etf_trades = stock_trades;
   etf_trades.strategyType = kEtfStrategy;
   etf_trades.stock = QVStockKey(2, "159915");
+  QVFolioCommonRequest market_without_code;
+  market_without_code.stock.market = 1;
   const QVQuantPlanLineRequest etf_line{kEtfStrategy, "c-5", -3};
   const Params kEmptyCourse{{"course_id", ""}};
   const Params kAllTrades{{"course_id", ""}, {"pageNo", "1"}, {"pageSize", "30"}, {"supportPositionAdjust", "true"}};
@@ -66,6 +68,7 @@ TEST_F(QuantPlanViewsTest, EachViewAsksItsStockOrEtfInterfaceWithItsParameters) 
       {"ranks by default", kQuantPlanStrategyRank, nullptr, "strategyrank", kEmptyCourse},
       {"ETF ranks", kQuantPlanStrategyRank, &etf_folio, "etfstrategyrank", {{"course_id", "c-3"}}},
       {"all trades by default", kQuantPlanStrategyTrade, nullptr, "strategytrade", kAllTrades},
+      {"a market without a code", kQuantPlanStrategyTrade, &market_without_code, "strategytrade", kAllTrades},
       {"trades of one stock",
        kQuantPlanStrategyTrade,
        &stock_trades,
