@@ -38,6 +38,11 @@ constexpr ParameterBlock kParameterBlocks[] = {
     {kCorePoolStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
     {kQuantPlanStrategyHold, R"({"strategyType": 201})"},
     {kQuantPlanStrategyRank, R"({"strategyType": 201})"},
+    {kTierPlanHome, R"({"groupId": "G1"})"},
+    {kTierPlanHolder, R"({"groupId": "G1"})"},
+    {kTierPlanRank, R"({"groupId": "G1"})"},
+    {kTierPlanInout, R"({"groupId": "G1"})"},
+    {kTierPlanHisInout, R"({"groupId": "G1", "tradingDay": {"seconds": 1700006400}})"},
 };
 
 // Answers every exchange with the current input, on the sending thread.

@@ -2,8 +2,10 @@
 
 #include <span>
 
+#include "datacom/content/qv_column_fields.h"
 #include "datacom/content/qv_pc_adv_fields.h"
 #include "datacom/strategies/qv_quant_plan_fields.h"
+#include "datacom/strategies/qv_tier_plan_fields.h"
 
 namespace zel {
 
@@ -13,6 +15,8 @@ namespace {
 const std::span<const NamedQueryRecords> kManagerQueries[] = {
     kQuantPlanNamedQueries,
     kPcAdvNamedQueries,
+    kTierPlanNamedQueries,
+    kColumnNamedQueries,
 };
 
 }  // namespace

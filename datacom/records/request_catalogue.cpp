@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "datacom/content/qv_club_vip_fields.h"
+#include "datacom/content/qv_column_fields.h"
 #include "datacom/content/qv_pc_adv_fields.h"
+#include "datacom/content/qv_renew_notice_fields.h"
 #include "datacom/content/qv_self_note_fields.h"
 #include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
@@ -13,6 +15,7 @@
 #include "datacom/strategies/qv_limit_watch_fields.h"
 #include "datacom/strategies/qv_quant_plan_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
+#include "datacom/strategies/qv_tier_plan_fields.h"
 #include "datacom/strategies/qv_top_seats_fields.h"
 
 namespace zel {
@@ -24,7 +27,8 @@ const std::span<const RequestRecords> kManagerRecords[] = {
     kEarnScanRequestRecords,   kLimitWatchRequestRecords, kThemeTrackRequestRecords, kCorePoolRequestRecords,
     kSignalPoolRequestRecords, kTopSeatsRequestRecords,   kSelfNoteRequestRecords,   kEarnScanRequestRecords,
     kQuantPlanRequestRecords,  kPcAdvRequestRecords,      kEarnScanRequestRecords,   kMultiScreenRequestRecords,
-    kStratPoolRequestRecords,  kClubVipRequestRecords,
+    kStratPoolRequestRecords,  kClubVipRequestRecords,    kEarnScanRequestRecords,   kQuantPlanRequestRecords,
+    kPcAdvRequestRecords,      kTierPlanRequestRecords,   kColumnRequestRecords,     kRenewNoticeRequestRecords,
 };
 
 }  // namespace
