@@ -227,6 +227,14 @@ GifResult CGifPlayer::DisposeCurrentFrame() {
 GifResult CGifPlayer::OverlayNextFrame() {
   GifResult result = ReadFrame(next_frame_);
   if (result != GifResult::kOk) return result;
+  // A new loop starts on the background, and that is what a first frame that restores the previous one restores.
+  if (next_frame_ == 0) {
+    cairo_t* clear = cairo_create(composition_.get());
+    Fill(clear, background_);
+    result = Finish(clear);
+    if (result != GifResult::kOk) return result;
+    ++loop_number_;
+  }
   if (disposal_ == kRestorePrevious) {
     if (!saved_) {
       saved_ = NewImage(logical_size_);
@@ -244,10 +252,6 @@ GifResult CGifPlayer::OverlayNextFrame() {
     if (result != GifResult::kOk) return result;
   }
   cairo_t* cr = cairo_create(composition_.get());
-  if (next_frame_ == 0) {
-    Fill(cr, background_);
-    ++loop_number_;
-  }
   DrawStretched(cr, frame_.get(), frame_left_, frame_top_, frame_width_, frame_height_);
   result = Finish(cr);
   if (result == GifResult::kOk) next_frame_ = (next_frame_ + 1) % frame_count_;
