@@ -1,5 +1,6 @@
 #include "background/player/gif_player.h"
 
+#include "background/player/opaque_stretch.h"
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
 
@@ -299,15 +300,24 @@ GifResult CGifPlayer::Render() {
   const double width = client->width;
   const double height = client->height;
 
+  // The composition goes over black: black around it, then its pixels stretched in, opaque.
+  const Rect picture{0, kCloseSize, client->width - kCloseSize, client->height};
   cairo_t* cr = cairo_create(target_.get());
-  Fill(cr, {0, 0, 0, 1});
-  DrawStretched(cr, composition_.get(), 0, kCloseSize, width - kCloseSize, height - kCloseSize);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, 0, 0, width, height);
+  if (!picture.IsEmpty()) cairo_rectangle(cr, picture.left, picture.top, picture.Width(), picture.Height());
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_fill(cr);
   if (close_image_) DrawStretched(cr, close_image_.get(), width - kCloseSize, 0, kCloseSize, kCloseSize);
   const cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_flush(target_.get());
   if (TargetLost(status, target_.get())) return RecreateTarget();
-  return ResultOf(status);
+  if (status != CAIRO_STATUS_SUCCESS) return ResultOf(status);
+  if (!picture.IsEmpty() && !StretchOverBlack(composition_.get(), target_.get(), picture)) {
+    return GifResult::kDrawFailed;
+  }
+  return GifResult::kOk;
 }
 
 GifResult CGifPlayer::RecreateTarget() {
