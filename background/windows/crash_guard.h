@@ -17,14 +17,14 @@ void InstallCrashGuard();
 // guard are put back; where it had none, the guard stays for the life of the process.
 void RestoreCrashGuardPrevious();
 
-// Set by the guard's first fault; never cleared.
+// Set by the first failure the guard takes; never cleared.
 bool CrashGuardTripped();
 
 // The banner thread names itself (on that thread) and later its window: what the guard hides.
 void SetCrashGuardBannerThread();
 void SetCrashGuardBannerWindow(WindowHandle window);
 
-// The guard's fault handler: runs on the faulting thread and never returns to it.
+// The guard's handler of faults and uncaught exceptions: runs on the failing thread and never returns to it.
 void CrashGuardFilter();
 
 }  // namespace zel
