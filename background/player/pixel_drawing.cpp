@@ -1,7 +1,6 @@
-#include "background/player/opaque_stretch.h"
+#include "background/player/pixel_drawing.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,10 +10,11 @@ namespace zel {
 
 namespace {
 
-// Weights in 1/128ths, as the usual bilinear filters keep them: the differences of two 8-bit values times a weight
-// then fit 16 bits, which lets the row loops run on wide vectors.
+// Weights in 1/128ths, as the usual bilinear filters keep them: the difference of two 8-bit values times a weight
+// then fits 16 bits, which lets the row loops run on wide vectors.
 constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
+constexpr uint32_t kOpaque = 0xFF000000u;
 
 struct Image {
   uint8_t* data = nullptr;
@@ -23,6 +23,7 @@ struct Image {
   int stride = 0;
 
   uint8_t* Row(int y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
+  uint32_t* Pixels(int y) const { return reinterpret_cast<uint32_t*>(Row(y)); }
 };
 
 // A finished image keeps a pointer to pixels that are gone; only drawing on it tells.
@@ -44,8 +45,18 @@ bool Open(cairo_surface_t* surface, Image& image) {
   return image.data != nullptr || image.width == 0 || image.height == 0;
 }
 
-// Where the centre of output pixel `index` (of `out_size` covering `in_size` input pixels) samples the input: the
-// input pixel at or before it, and the weight of the one after.
+Rect Visible(const Rect& area, const Image& target) {
+  return Rect{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.width),
+              std::min(area.bottom, target.height)};
+}
+
+void MarkDrawn(cairo_surface_t* target, const Rect& drawn) {
+  cairo_surface_mark_dirty_rectangle(target, drawn.left, drawn.top, drawn.Width(), drawn.Height());
+}
+
+// Where the centre of output pixel `index` (of `out_size` covering `in_size` input pixels) samples the input, in
+// 16.16 fixed point as the usual bilinear filters step: the input pixel at or before it, and the weight of the one
+// after.
 struct Sample {
   int first = 0;
   int second = 0;
@@ -53,14 +64,9 @@ struct Sample {
 };
 
 Sample SampleAt(int index, int out_size, int in_size) {
-  const double position = (index + 0.5) * in_size / out_size - 0.5;
-  const double before = std::floor(position);
-  int weight = static_cast<int>(std::lround((position - before) * kWeightOne));
-  int first = static_cast<int>(before);
-  if (weight == kWeightOne) {
-    ++first;
-    weight = 0;
-  }
+  const int64_t position = ((2 * int64_t{index} + 1) * in_size << 16) / (2 * int64_t{out_size}) - (1 << 15);
+  const int first = static_cast<int>(position >> 16);
+  const int weight = static_cast<int>((position >> (16 - kWeightBits)) & (kWeightOne - 1));
   return {std::clamp(first, 0, in_size - 1), std::clamp(first + 1, 0, in_size - 1), weight};
 }
 
@@ -70,13 +76,8 @@ void BlendRows(const uint8_t* first, const uint8_t* second, uint8_t* out, int by
   }
 }
 
-void MakeOpaque(uint8_t* row, int pixels) {
-  for (int i = 0; i < pixels; ++i) {
-    uint32_t pixel;
-    std::memcpy(&pixel, row + 4 * i, 4);
-    pixel |= 0xFF000000u;
-    std::memcpy(row + 4 * i, &pixel, 4);
-  }
+void MakeOpaque(uint32_t* row, int pixels) {
+  for (int i = 0; i < pixels; ++i) row[i] |= kOpaque;
 }
 
 // One source row stretched across the output's columns.
@@ -94,12 +95,22 @@ void StretchRow(const uint8_t* in, const std::vector<Sample>& columns, uint8_t* 
 
 }  // namespace
 
+bool FillBlack(cairo_surface_t* target, const Rect& area) {
+  Image out;
+  if (!Open(target, out)) return false;
+  const Rect visible = Visible(area, out);
+  if (visible.IsEmpty()) return true;
+  for (int y = visible.top; y < visible.bottom; ++y)
+    std::fill_n(out.Pixels(y) + visible.left, visible.Width(), kOpaque);
+  MarkDrawn(target, visible);
+  return true;
+}
+
 bool StretchOverBlack(cairo_surface_t* source, cairo_surface_t* target, const Rect& area) {
   Image in;
   Image out;
   if (!Open(source, in) || !Open(target, out)) return false;
-  const Rect visible{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, out.width),
-                     std::min(area.bottom, out.height)};
+  const Rect visible = Visible(area, out);
   if (in.width <= 0 || in.height <= 0 || visible.IsEmpty()) return true;
 
   // Rows of the source as wide as the output: the source's own when the width does not change, else stretched
@@ -130,11 +141,25 @@ bool StretchOverBlack(cairo_surface_t* source, cairo_surface_t* target, const Re
     const Sample row = SampleAt(y - area.top, area.Height(), in.height);
     const uint8_t* first = source_row(row.first);
     const uint8_t* second = source_row(row.second);
-    uint8_t* target_row = out.Row(y) + 4 * visible.left;
-    BlendRows(first, second, target_row, row_bytes, row.weight);
-    MakeOpaque(target_row, visible.Width());
+    BlendRows(first, second, out.Row(y) + 4 * visible.left, row_bytes, row.weight);
+    MakeOpaque(out.Pixels(y) + visible.left, visible.Width());
   }
-  cairo_surface_mark_dirty_rectangle(target, visible.left, visible.top, visible.Width(), visible.Height());
+  MarkDrawn(target, visible);
+  return true;
+}
+
+bool OverlayFrame(cairo_surface_t* frame, cairo_surface_t* target, Point at) {
+  Image in;
+  Image out;
+  if (!Open(frame, in) || !Open(target, out)) return false;
+  const Rect visible = Visible(Rect{at.x, at.y, at.x + in.width, at.y + in.height}, out);
+  if (visible.IsEmpty()) return true;
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    const uint32_t* from = in.Pixels(y - at.y) + (visible.left - at.x);
+    uint32_t* to = out.Pixels(y) + visible.left;
+    for (int x = 0; x < visible.Width(); ++x) to[x] = from[x] != 0 ? from[x] : to[x];
+  }
+  MarkDrawn(target, visible);
   return true;
 }
 

@@ -1,5 +1,6 @@
-// The player's stretch of its composition against cairo's own linear filter drawing the same pixels over black.
-#include "background/player/opaque_stretch.h"
+// The player's own drawing into pixels against cairo drawing the same: its linear filter over black, and frames
+// put over the composition.
+#include "background/player/pixel_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ std::string Differences(cairo_surface_t* ours, cairo_surface_t* cairo) {
   return differences;
 }
 
-TEST(OpaqueStretchTest, MatchesCairosLinearFilterOverBlack) {
+TEST(PixelDrawingTest, MatchesCairosLinearFilterOverBlack) {
   const struct {
     const char* name;
     Rect area;
@@ -107,13 +108,53 @@ TEST(OpaqueStretchTest, MatchesCairosLinearFilterOverBlack) {
   }
 }
 
-TEST(OpaqueStretchTest, RefusesWhatIsNoImage) {
+// A GIF frame's pixels: opaque colours and transparent holes.
+SurfacePtr Frame(int width, int height) {
+  SurfacePtr image = Source(width, height);
+  cairo_surface_flush(image.get());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image.get()) +
+                                            y * cairo_image_surface_get_stride(image.get()));
+    for (int x = 0; x < width; ++x) row[x] = (x + y) % 3 == 0 ? 0 : (row[x] | 0xFF000000u);
+  }
+  cairo_surface_mark_dirty(image.get());
+  return image;
+}
+
+TEST(PixelDrawingTest, FramesGoOverTheCompositionAsCairoDrawsThem) {
+  const SurfacePtr frame = Frame(7, 5);
+  for (Point at : {Point{3, 2}, Point{-2, -3}, Point{36, 27}, Point{40, 0}}) {
+    SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
+    SurfacePtr ours = Source(40, 30);
+    SurfacePtr expected = Source(40, 30);
+    ASSERT_TRUE(OverlayFrame(frame.get(), ours.get(), at));
+    cairo_t* cr = cairo_create(expected.get());
+    cairo_set_source_surface(cr, frame.get(), at.x, at.y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(PixelAt(ours.get(), x, y), PixelAt(expected.get(), x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST(PixelDrawingTest, BlackFillsOnlyItsArea) {
+  SurfacePtr target = Target(10, 8);
+  ASSERT_TRUE(FillBlack(target.get(), Rect{-3, 6, 4, 20}));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(PixelAt(target.get(), x, y), x < 4 && y >= 6 ? 0xFF000000 : kUntouched);
+  }
+}
+
+TEST(PixelDrawingTest, RefusesWhatIsNoImage) {
   const SurfacePtr source = Source(2, 2);
   SurfacePtr alpha_only(cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4));
   EXPECT_FALSE(StretchOverBlack(source.get(), alpha_only.get(), Rect{0, 0, 4, 4}));
   SurfacePtr finished = Target(4, 4);
   cairo_surface_finish(finished.get());
   EXPECT_FALSE(StretchOverBlack(source.get(), finished.get(), Rect{0, 0, 4, 4}));
+  EXPECT_FALSE(FillBlack(finished.get(), Rect{0, 0, 4, 4}));
+  EXPECT_FALSE(OverlayFrame(source.get(), finished.get(), Point{0, 0}));
   SurfacePtr empty(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0));
   SurfacePtr target = Target(4, 4);
   EXPECT_TRUE(StretchOverBlack(empty.get(), target.get(), Rect{0, 0, 4, 4}));
