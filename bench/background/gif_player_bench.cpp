@@ -28,6 +28,7 @@ constexpr int kHeight = 100;
 constexpr uint16_t kDelayCentiseconds = 4;
 // 30 s of the animation's timer ticks.
 constexpr unsigned kFramesShown = 750;
+constexpr int kRuns = 5;
 
 double CpuUs(std::clock_t since) { return 1e6 * static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
 
@@ -245,11 +246,15 @@ int Run(int frames) {
   if (!WriteAnimation(folder, "main.gif", frames)) return 1;
   const std::string main_path = (folder.path() / "main.gif").string();
   std::printf("%d frames, file %.1f MiB\n", frames, Mib(std::filesystem::file_size(main_path)));
-  // Once each before measuring, so that both find the file in the page cache and the code paged in.
-  PlayWithGiflib(main_path, 10);
-  PlayWithPlayer(folder.Path("main.gif"), 10);
-  const Measure giflib = PlayWithGiflib(main_path, kFramesShown);
-  const Measure player = PlayWithPlayer(folder.Path("main.gif"), kFramesShown);
+  // Each in turn, several times: the fastest run of each is the one least disturbed by the rest of the machine.
+  Measure giflib;
+  Measure player;
+  for (int run = 0; run < kRuns; ++run) {
+    const Measure g = PlayWithGiflib(main_path, kFramesShown);
+    const Measure p = PlayWithPlayer(folder.Path("main.gif"), kFramesShown);
+    if (run == 0 || g.PerFrameUs() < giflib.PerFrameUs()) giflib = g;
+    if (run == 0 || p.PerFrameUs() < player.PerFrameUs()) player = p;
+  }
   std::printf("%-22s %6s %9s %12s %9s %15s\n", "", "shown", "open us", "compose us", "draw us", "total us/frame");
   for (const auto& [name, m] : {std::pair{"player", player}, std::pair{"giflib frame by frame", giflib}}) {
     std::printf("%-22s %6u %9.0f %12.1f %9.1f %15.1f\n", name, m.frames_shown, m.open_us, m.compose_us / m.frames_shown,
@@ -258,11 +263,11 @@ int Run(int frames) {
   std::printf("player / giflib per displayed frame, drawing included: %.2f (target 1.20 at most)\n",
               player.PerFrameUs() / giflib.PerFrameUs());
   std::printf(
-      "(CPU time; per frame = the whole run, opening included, over the frames shown. Compose: decoding the frame\n"
-      " and putting it on the composition. Draw: the player stretches the composition into a %d x %d image surface\n"
-      " with its close button; the baseline draws nothing. Left out: the display itself (no X server: the window's\n"
-      " surface is an image) and the timers (ticks come at once).)\n\n",
-      kWidth + 16, kHeight + 59);
+      "(CPU time, the fastest of %d runs each; per frame = the whole run, opening included, over the frames shown.\n"
+      " Compose: decoding the frame and putting it on the composition. Draw: the player stretches the composition\n"
+      " into a %d x %d image surface with its close button; the baseline draws nothing. Left out: the display\n"
+      " itself (no X server: the window's surface is an image) and the timers (ticks come at once).)\n\n",
+      kRuns, kWidth + 16, kHeight + 59);
 
   std::printf("peak resident memory of the process while playing one loop and the start of the next\n");
   std::printf("%8s %10s %14s %14s\n", "frames", "file", "player", "giflib");
