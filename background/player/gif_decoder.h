@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "background/include/back_ground_exports.h"
 #include "background/player/gif_result.h"
 
 namespace zel {
@@ -44,7 +45,7 @@ struct GifFrameInfo {
 class GifDecoder {
  public:
   // Frames and logical screens above this many pixels are refused.
-  static constexpr uint64_t kMaxPixels = uint64_t{1} << 25;
+  static constexpr uint64_t kMaxPixels = kMaxGifPixels;
 
   // Opens `path` and checks the whole file's structure (a truncated file fails), without decoding pixels.
   static GifResult Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder);

@@ -1,5 +1,6 @@
 #include "background/player/gif_player.h"
 
+#include "background/player/pixel_drawing.h"
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
 
@@ -54,31 +55,6 @@ void Fill(cairo_t* cr, const RgbaColor& color) {
   cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
   cairo_paint(cr);
   cairo_restore(cr);
-}
-
-// Blends `source` over the rectangle, stretched to fill it with linear interpolation; the edge pixels extend
-// outward so that the edges do not fade.
-void DrawStretched(cairo_t* cr, cairo_surface_t* source, double left, double top, double width, double height) {
-  const int source_width = cairo_image_surface_get_width(source);
-  const int source_height = cairo_image_surface_get_height(source);
-  if (source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0) return;
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
-  cairo_matrix_t matrix;
-  cairo_matrix_init_scale(&matrix, source_width / width, source_height / height);
-  cairo_matrix_translate(&matrix, -left, -top);
-  cairo_pattern_set_matrix(pattern, &matrix);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_set_source(cr, pattern);
-  cairo_pattern_destroy(pattern);
-  cairo_rectangle(cr, left, top, width, height);
-  cairo_fill(cr);
-}
-
-// The window can no longer show what is drawn into `target` (its display went away, for example).
-bool TargetLost(cairo_status_t drawing, cairo_surface_t* target) {
-  return cairo_surface_status(target) != CAIRO_STATUS_SUCCESS || drawing == CAIRO_STATUS_SURFACE_FINISHED ||
-         drawing == CAIRO_STATUS_DEVICE_ERROR || drawing == CAIRO_STATUS_DEVICE_FINISHED;
 }
 
 }  // namespace
@@ -227,6 +203,14 @@ GifResult CGifPlayer::DisposeCurrentFrame() {
 GifResult CGifPlayer::OverlayNextFrame() {
   GifResult result = ReadFrame(next_frame_);
   if (result != GifResult::kOk) return result;
+  // A new loop starts on the background, and that is what a first frame that restores the previous one restores.
+  if (next_frame_ == 0) {
+    cairo_t* clear = cairo_create(composition_.get());
+    Fill(clear, background_);
+    result = Finish(clear);
+    if (result != GifResult::kOk) return result;
+    ++loop_number_;
+  }
   if (disposal_ == kRestorePrevious) {
     if (!saved_) {
       saved_ = NewImage(logical_size_);
@@ -243,15 +227,10 @@ GifResult CGifPlayer::OverlayNextFrame() {
     result = Finish(copy);
     if (result != GifResult::kOk) return result;
   }
-  cairo_t* cr = cairo_create(composition_.get());
-  if (next_frame_ == 0) {
-    Fill(cr, background_);
-    ++loop_number_;
-  }
-  DrawStretched(cr, frame_.get(), frame_left_, frame_top_, frame_width_, frame_height_);
-  result = Finish(cr);
-  if (result == GifResult::kOk) next_frame_ = (next_frame_ + 1) % frame_count_;
-  return result;
+  const Point at{static_cast<int>(frame_left_), static_cast<int>(frame_top_)};
+  if (!OverlayFrame(frame_.get(), composition_.get(), at)) return GifResult::kDrawFailed;
+  next_frame_ = (next_frame_ + 1) % frame_count_;
+  return GifResult::kOk;
 }
 
 GifResult CGifPlayer::AdvanceAnimation() {
@@ -292,18 +271,20 @@ GifResult CGifPlayer::Render() {
   if (host_->IsOccluded()) return GifResult::kOk;
   std::optional<PixelSize> client = host_->ClientSize();
   if (!client) return GifResult::kNoWindow;
-  const double width = client->width;
-  const double height = client->height;
-
-  cairo_t* cr = cairo_create(target_.get());
-  Fill(cr, {0, 0, 0, 1});
-  DrawStretched(cr, composition_.get(), 0, kCloseSize, width - kCloseSize, height - kCloseSize);
-  if (close_image_) DrawStretched(cr, close_image_.get(), width - kCloseSize, 0, kCloseSize, kCloseSize);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(target_.get());
-  if (TargetLost(status, target_.get())) return RecreateTarget();
-  return ResultOf(status);
+  // The composition and the close button each over black, and black around them.
+  const int width = client->width;
+  const int height = client->height;
+  const Rect picture{0, kCloseSize, width - kCloseSize, height};
+  const Rect close_button{width - kCloseSize, 0, width, kCloseSize};
+  cairo_surface_t* target = target_.get();
+  const bool drawn =
+      FillBlack(target, Rect{0, 0, close_button.left, close_button.bottom}) &&
+      FillBlack(target, Rect{picture.right, picture.top, width, height}) &&
+      StretchOverBlack(composition_.get(), target, picture) &&
+      (close_image_ ? StretchOverBlack(close_image_.get(), target, close_button) : FillBlack(target, close_button));
+  // The window took its surface back (its display went away, for example).
+  if (!drawn) return RecreateTarget();
+  return GifResult::kOk;
 }
 
 GifResult CGifPlayer::RecreateTarget() {

@@ -5,6 +5,7 @@
 
 #include "background/windows/crash_guard.h"
 #include "background/windows/gif_window.h"
+#include "platform/fault/fault_handlers.h"
 #include "platform/window/timer_clock.h"
 #include "platform/window/window.h"
 #include "platform/window/window_timer.h"
@@ -55,6 +56,8 @@ void RunBannerLoop(std::chrono::steady_clock::time_point start) {
 
 void BannerThreadMain(std::vector<AdvInfoParas> adverts, WindowHandle parent,
                       const std::shared_ptr<HandOverSlot>& out) {
+  // The guard must still run when this thread has overflowed its stack.
+  AlternateSignalStack signal_stack;
   InstallCrashGuard();
   SetCrashGuardBannerThread();
   RegisterWindowClass(WindowClass{kBannerClass, GifWindowProc, CursorShape::kArrow});

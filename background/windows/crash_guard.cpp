@@ -26,6 +26,8 @@ std::atomic<int> banner_system_thread{0};
 
 struct Guard {
   std::mutex mutex;
+  // Banners still within their guarded time; one banner's end must not take the guard from another.
+  int holders = 0;
   std::optional<SavedFaultHandlers> previous;
   std::once_flag responder_started;
 };
@@ -63,14 +65,14 @@ void InstallCrashGuard() {
   Guard& guard = Module();
   std::call_once(guard.responder_started, StartResponder);
   std::lock_guard lock(guard.mutex);
-  if (!guard.previous) guard.previous = InstallFaultHandler(CrashGuardFilter);
+  if (guard.holders++ == 0) guard.previous = InstallFaultHandler(CrashGuardFilter);
 }
 
 void RestoreCrashGuardPrevious() {
   Guard& guard = Module();
   std::lock_guard lock(guard.mutex);
-  if (!guard.previous) return;
-  RestoreFaultHandlers(*guard.previous);
+  if (guard.holders == 0 || --guard.holders > 0) return;
+  RestoreExistingFaultHandlers(*guard.previous);
   guard.previous.reset();
 }
 

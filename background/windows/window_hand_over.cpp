@@ -24,10 +24,23 @@ HandOver& Module() {
 
 [[maybe_unused]] const HandOver& made_at_load = Module();
 
-void PublishLocked(HandOverSlot& slot, WindowHandle window) {
-  if (slot.published) return;
+bool PublishLocked(HandOverSlot& slot, WindowHandle window) {
+  if (slot.published) return false;
   slot.window = window;
   slot.published = true;
+  return true;
+}
+
+// False when the slot was published before.
+bool Publish(HandOverSlot& slot, WindowHandle window) {
+  HandOver& hand_over = Module();
+  bool first = false;
+  {
+    std::lock_guard lock(hand_over.mutex);
+    first = PublishLocked(slot, window);
+  }
+  hand_over.published.notify_all();
+  return first;
 }
 
 }  // namespace
@@ -42,7 +55,10 @@ WindowHandle StartWindowThread(WindowThreadBody body) {
       try {
         body(slot);
       } catch (...) {
-        // A thread that failed half-way has no window to give; the caller hears of it as null below.
+        // A thread that failed half-way has no window to give, and the caller hears of it as null; once the
+        // window is handed over, the exception is the process's to handle (the crash guard, or the end).
+        if (!Publish(*slot, nullptr)) throw;
+        return;
       }
       PublishWindow(*slot, nullptr);
     }).detach();
@@ -55,14 +71,7 @@ WindowHandle StartWindowThread(WindowThreadBody body) {
   return slot->window;
 }
 
-void PublishWindow(HandOverSlot& slot, WindowHandle window) {
-  HandOver& hand_over = Module();
-  {
-    std::lock_guard lock(hand_over.mutex);
-    PublishLocked(slot, window);
-  }
-  hand_over.published.notify_all();
-}
+void PublishWindow(HandOverSlot& slot, WindowHandle window) { Publish(slot, window); }
 
 void PublishNoWindowToPending() {
   HandOver& hand_over = Module();

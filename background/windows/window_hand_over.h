@@ -18,7 +18,8 @@ struct HandOverSlot {
 using WindowThreadBody = std::function<void(const std::shared_ptr<HandOverSlot>& slot)>;
 
 // Runs `body` on a detached thread and waits until its slot is published; the window published. A body that ends
-// without publishing publishes no window. Throws std::system_error when no thread can be started.
+// or throws without publishing publishes no window; an exception after it published is left unhandled, as on any
+// thread of the process. Throws std::system_error when no thread can be started.
 WindowHandle StartWindowThread(WindowThreadBody body);
 
 // The window thread's side; only the first publication of a slot counts.

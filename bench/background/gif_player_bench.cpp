@@ -1,13 +1,16 @@
-// CPU time per displayed frame and heap while the GIF player plays a generated 400 × 100 animation for 30 s of
-// simulated timer ticks, against giflib's whole-file decode (DGifSlurp) of the same file.
-// Usage: gif_player_bench [frames]   (default 500; the memory table always plays 100, 500 and 2000 frames)
+// CPU time per displayed frame and peak resident memory while the GIF player plays a generated 400 × 100 animation,
+// against giflib decoding the same frames one at a time, as the player does: records read in order, each frame's
+// rows with DGifGetLine, its colours looked up into a composition, the file opened again when a loop ends.
+// Usage: gif_player_bench [frames]   (default 500; the memory table plays files of 100, 2000 and 5000 frames)
 #include <cairo.h>
 #include <gif_lib.h>
-#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,16 +26,25 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 100;
 constexpr uint16_t kDelayCentiseconds = 4;
-constexpr unsigned kPlayMs = 30000;
+// 30 s of the animation's timer ticks.
+constexpr unsigned kFramesShown = 750;
+constexpr int kRuns = 5;
 
-size_t HeapInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
-double CpuMs(std::clock_t since) { return 1000.0 * static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
+double CpuUs(std::clock_t since) { return 1e6 * static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
 
 double Mib(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+size_t StatusBytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key + ":", 0) == 0) return std::stoul(line.substr(key.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// The peak resident size starts again from the present one.
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A moving gradient, a square that crosses the banner and sparse noise: every frame differs everywhere.
 std::string MakeAnimation(int frames) {
@@ -62,19 +74,31 @@ std::string MakeAnimation(int frames) {
   return writer.Finish();
 }
 
+// Written by a child process, so that making the file leaves nothing in this process's memory.
+bool WriteAnimation(const TempFolder& folder, const std::string& name, int frames) {
+  const pid_t child = fork();
+  if (child == 0) {
+    folder.Write(name, MakeAnimation(frames));
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct Measure {
   unsigned frames_shown = 0;
-  double load_cpu_ms = 0;     // opening the file (and, for the player, composing the first frame)
-  double compose_cpu_ms = 0;  // bringing the composition to each further frame
-  double draw_cpu_ms = 0;     // drawing into the window (player only)
-  size_t peak_heap = 0;       // above the heap in use before the run
+  double open_us = 0;     // opening the file
+  double compose_us = 0;  // bringing the composition to each displayed frame, decoding included
+  double draw_us = 0;     // drawing the composition into the window (player only)
+  size_t peak_resident = 0;
 
-  double PerFrameUs() const { return 1000.0 * (load_cpu_ms + compose_cpu_ms + draw_cpu_ms) / frames_shown; }
+  double PerFrameUs() const { return (open_us + compose_us + draw_us) / frames_shown; }
 };
 
-Measure PlayWithPlayer(const std::wstring& path) {
+// The player in a window stand-in whose surface is an image; the timer's ticks come at once.
+Measure PlayWithPlayer(const std::wstring& path, unsigned frames_shown) {
   Measure measure;
-  const size_t heap_before = HeapInUse();
+  ResetPeakResident();
   RecordingGifHost host;
   CGifPlayer player(&host);
   std::clock_t start = std::clock();
@@ -82,62 +106,126 @@ Measure PlayWithPlayer(const std::wstring& path) {
     std::fprintf(stderr, "LoadGif failed\n");
     return measure;
   }
-  measure.load_cpu_ms = CpuMs(start);
+  measure.open_us = CpuUs(start);
   start = std::clock();
   player.Render();
-  measure.draw_cpu_ms += CpuMs(start);
-  measure.frames_shown = 1;
-  measure.peak_heap = HeapInUse() - heap_before;
-  // The timer's ticks, without waiting for them; periods below 10 ms run at 10 ms as the system's timers do.
-  for (unsigned elapsed = 0; host.timer_running && elapsed < kPlayMs;) {
-    elapsed += std::max(host.timer_periods.back(), 10u);
-    host.timer_periods.clear();
+  measure.draw_us += CpuUs(start);
+  for (measure.frames_shown = 1; measure.frames_shown < frames_shown && host.timer_running; ++measure.frames_shown) {
     start = std::clock();
     player.AdvanceAnimation();
-    measure.compose_cpu_ms += CpuMs(start);
+    measure.compose_us += CpuUs(start);
     start = std::clock();
     player.Render();
-    measure.draw_cpu_ms += CpuMs(start);
-    ++measure.frames_shown;
-    measure.peak_heap = std::max(measure.peak_heap, HeapInUse() - heap_before);
+    measure.draw_us += CpuUs(start);
   }
+  measure.peak_resident = StatusBytes("VmHWM");
   return measure;
 }
 
-// The same frames shown from giflib's decode of the whole file: palette lookup over the frame's rectangle.
-Measure PlayWithSlurp(const std::string& path, unsigned frames_shown) {
-  Measure measure;
-  const size_t heap_before = HeapInUse();
-  const std::clock_t start = std::clock();
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif || DGifSlurp(gif) == GIF_ERROR) {
-    std::fprintf(stderr, "DGifSlurp failed\n");
-    return measure;
+// giflib alone, frame after frame as the player reads them, into a composition of the logical screen.
+class GiflibFrames {
+ public:
+  explicit GiflibFrames(const std::string& path) : path_(path) {}
+  ~GiflibFrames() { Close(); }
+
+  bool Open() {
+    Close();
+    int error = 0;
+    gif_ = DGifOpenFileName(path_.c_str(), &error);
+    if (!gif_) return false;
+    composition_.assign(static_cast<size_t>(gif_->SWidth) * static_cast<size_t>(gif_->SHeight), 0);
+    return true;
   }
-  measure.load_cpu_ms = CpuMs(start);
-  std::vector<uint32_t> composition(static_cast<size_t>(gif->SWidth) * gif->SHeight);
-  measure.peak_heap = HeapInUse() - heap_before;
-  const std::clock_t compose_start = std::clock();
-  for (unsigned shown = 0; shown < frames_shown; ++shown) {
-    const SavedImage& image = gif->SavedImages[shown % static_cast<unsigned>(gif->ImageCount)];
-    const ColorMapObject* colors = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    GraphicsControlBlock control{0, false, 0, NO_TRANSPARENT_COLOR};
-    DGifSavedExtensionToGCB(gif, static_cast<int>(shown % static_cast<unsigned>(gif->ImageCount)), &control);
-    const GifImageDesc& desc = image.ImageDesc;
-    for (int y = 0; y < desc.Height && desc.Top + y < gif->SHeight; ++y) {
-      for (int x = 0; x < desc.Width && desc.Left + x < gif->SWidth; ++x) {
-        const int index = image.RasterBits[y * desc.Width + x];
-        if (index == control.TransparentColor || index >= colors->ColorCount) continue;
-        const GifColorType& c = colors->Colors[index];
-        composition[static_cast<size_t>((desc.Top + y) * gif->SWidth + desc.Left + x)] =
-            0xFF000000u | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
+
+  // Composes the next frame, starting the file again after its last one.
+  bool NextFrame() {
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+      GifRecordType type = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return false;
+      if (type == IMAGE_DESC_RECORD_TYPE) break;
+      if (type == TERMINATE_RECORD_TYPE) {
+        if (!Reopen()) return false;
+        continue;
+      }
+      if (type != EXTENSION_RECORD_TYPE) return false;
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return false;
+      GraphicsControlBlock control;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+        transparent = control.TransparentColor;
+      }
+      while (block) {
+        if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return false;
       }
     }
+    if (DGifGetImageDesc(gif_) == GIF_ERROR) return false;
+    GifFreeSavedImages(gif_);
+    gif_->ImageCount = 0;
+    const GifImageDesc& image = gif_->Image;
+    const ColorMapObject* colors = image.ColorMap ? image.ColorMap : gif_->SColorMap;
+    uint32_t palette[256] = {};
+    for (int i = 0; colors && i < std::min(colors->ColorCount, 256); ++i) {
+      const GifColorType& c = colors->Colors[i];
+      palette[i] = 0xFF000000u | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
+    }
+    line_.resize(static_cast<size_t>(image.Width));
+    const int visible_width = std::clamp(gif_->SWidth - image.Left, 0, image.Width);
+    for (int y = 0; y < image.Height; ++y) {
+      if (DGifGetLine(gif_, line_.data(), image.Width) == GIF_ERROR) return false;
+      if (image.Top + y >= gif_->SHeight) continue;
+      uint32_t* row = composition_.data() + static_cast<size_t>(image.Top + y) * gif_->SWidth + image.Left;
+      const GifPixelType* indexes = line_.data();
+      if (transparent == NO_TRANSPARENT_COLOR) {
+        for (int x = 0; x < visible_width; ++x) row[x] = palette[indexes[x]];
+      } else {
+        for (int x = 0; x < visible_width; ++x) {
+          if (indexes[x] != transparent) row[x] = palette[indexes[x]];
+        }
+      }
+    }
+    return true;
   }
-  measure.frames_shown = frames_shown;
-  measure.compose_cpu_ms = CpuMs(compose_start);
-  DGifCloseFile(gif, &error);
+
+ private:
+  bool Reopen() {
+    Close();
+    int error = 0;
+    gif_ = DGifOpenFileName(path_.c_str(), &error);
+    return gif_ != nullptr;
+  }
+  void Close() {
+    int error = 0;
+    if (gif_) DGifCloseFile(gif_, &error);
+    gif_ = nullptr;
+  }
+
+  std::string path_;
+  GifFileType* gif_ = nullptr;
+  std::vector<uint32_t> composition_;
+  std::vector<GifPixelType> line_;
+};
+
+Measure PlayWithGiflib(const std::string& path, unsigned frames_shown) {
+  Measure measure;
+  ResetPeakResident();
+  GiflibFrames frames(path);
+  std::clock_t start = std::clock();
+  if (!frames.Open()) {
+    std::fprintf(stderr, "DGifOpenFileName failed\n");
+    return measure;
+  }
+  measure.open_us = CpuUs(start);
+  start = std::clock();
+  for (; measure.frames_shown < frames_shown; ++measure.frames_shown) {
+    if (!frames.NextFrame()) {
+      std::fprintf(stderr, "giflib failed at frame %u\n", measure.frames_shown);
+      break;
+    }
+  }
+  measure.compose_us = CpuUs(start);
+  measure.peak_resident = StatusBytes("VmHWM");
   return measure;
 }
 
@@ -152,35 +240,46 @@ void WriteCloseImage(const TempFolder& folder) {
 int Run(int frames) {
   TempFolder folder;
   WriteCloseImage(folder);
-  std::printf("GIF player: %d x %d, %d ms a frame, %u ms of timer ticks\n\n", kWidth, kHeight, kDelayCentiseconds * 10,
-              kPlayMs);
+  std::printf("GIF player: %d x %d, %d ms a frame, %u frames shown (%u ms of timer ticks)\n\n", kWidth, kHeight,
+              kDelayCentiseconds * 10, kFramesShown, kFramesShown * kDelayCentiseconds * 10);
 
-  const std::wstring main_path = folder.Write("main.gif", MakeAnimation(frames));
-  const std::string main_narrow = (folder.path() / "main.gif").string();
-  std::printf("%d frames, file %.1f MiB\n", frames, Mib(std::filesystem::file_size(main_narrow)));
-  const Measure player = PlayWithPlayer(main_path);
-  const Measure slurp = PlayWithSlurp(main_narrow, player.frames_shown);
-  std::printf("%-20s %6s %9s %12s %9s %14s %10s\n", "", "shown", "load ms", "compose us", "draw us", "total us/frame",
-              "peak heap");
-  for (const auto& [name, m] : {std::pair{"player (on demand)", player}, std::pair{"DGifSlurp baseline", slurp}}) {
-    std::printf("%-20s %6u %9.1f %12.1f %9.1f %14.1f %6.2f MiB\n", name, m.frames_shown, m.load_cpu_ms,
-                1000.0 * m.compose_cpu_ms / m.frames_shown, 1000.0 * m.draw_cpu_ms / m.frames_shown, m.PerFrameUs(),
-                Mib(m.peak_heap));
+  if (!WriteAnimation(folder, "main.gif", frames)) return 1;
+  const std::string main_path = (folder.path() / "main.gif").string();
+  std::printf("%d frames, file %.1f MiB\n", frames, Mib(std::filesystem::file_size(main_path)));
+  // Each in turn, several times: the fastest run of each is the one least disturbed by the rest of the machine.
+  Measure giflib;
+  Measure player;
+  for (int run = 0; run < kRuns; ++run) {
+    const Measure g = PlayWithGiflib(main_path, kFramesShown);
+    const Measure p = PlayWithPlayer(folder.Path("main.gif"), kFramesShown);
+    if (run == 0 || g.PerFrameUs() < giflib.PerFrameUs()) giflib = g;
+    if (run == 0 || p.PerFrameUs() < player.PerFrameUs()) player = p;
   }
+  std::printf("%-22s %6s %9s %12s %9s %15s\n", "", "shown", "open us", "compose us", "draw us", "total us/frame");
+  for (const auto& [name, m] : {std::pair{"player", player}, std::pair{"giflib frame by frame", giflib}}) {
+    std::printf("%-22s %6u %9.0f %12.1f %9.1f %15.1f\n", name, m.frames_shown, m.open_us, m.compose_us / m.frames_shown,
+                m.draw_us / m.frames_shown, m.PerFrameUs());
+  }
+  std::printf("player / giflib per displayed frame, drawing included: %.2f (target 1.20 at most)\n",
+              player.PerFrameUs() / giflib.PerFrameUs());
   std::printf(
-      "(CPU time; per frame = the whole run, load included, over the frames shown. The player decodes each\n"
-      " frame when it is due; the baseline decodes them all at load and only looks colours up afterwards.\n"
-      " Only the player draws, stretched into a %d x %d window with its close button.)\n\n",
-      kWidth + 16, kHeight + 59);
+      "(CPU time, the fastest of %d runs each; per frame = the whole run, opening included, over the frames shown.\n"
+      " Compose: decoding the frame and putting it on the composition. Draw: the player stretches the composition\n"
+      " into a %d x %d image surface with its close button; the baseline draws nothing. Left out: the display\n"
+      " itself (no X server: the window's surface is an image) and the timers (ticks come at once).)\n\n",
+      kRuns, kWidth + 16, kHeight + 59);
 
-  std::printf("peak heap while playing, by number of frames in the file\n");
-  std::printf("%8s %14s %14s\n", "frames", "player", "DGifSlurp");
-  for (int count : {100, 500, 2000}) {
-    const std::wstring path = folder.Write("count.gif", MakeAnimation(count));
-    const Measure p = PlayWithPlayer(path);
-    const Measure s = PlayWithSlurp((folder.path() / "count.gif").string(), p.frames_shown);
-    std::printf("%8d %10.2f MiB %10.2f MiB\n", count, Mib(p.peak_heap), Mib(s.peak_heap));
+  std::printf("peak resident memory of the process while playing one loop and the start of the next\n");
+  std::printf("%8s %10s %14s %14s\n", "frames", "file", "player", "giflib");
+  for (int count : {100, 2000, 5000}) {
+    if (!WriteAnimation(folder, "count.gif", count)) return 1;
+    const std::string path = (folder.path() / "count.gif").string();
+    const Measure p = PlayWithPlayer(folder.Path("count.gif"), static_cast<unsigned>(count) + 10);
+    const Measure g = PlayWithGiflib(path, static_cast<unsigned>(count) + 10);
+    std::printf("%8d %6.1f MiB %10.2f MiB %10.2f MiB\n", count, Mib(std::filesystem::file_size(path)),
+                Mib(p.peak_resident), Mib(g.peak_resident));
   }
+  std::printf("(VmHWM, reset before each run: the program, its libraries and everything the run adds.)\n");
   OverrideProgramFolder(L"");
   return 0;
 }

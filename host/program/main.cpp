@@ -3,6 +3,7 @@
 //
 //   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]
 //           [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
+//   ZelHost --help
 //
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile or
 // loading failure, 2 when GetClassObject failed, 3 when a window function gave no window.
@@ -32,7 +33,9 @@
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
 #include "host/environment/c_global_env.h"
+#include "host/program/gif_check.h"
 #include "host/program/plugin_host.h"
+#include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/message_loop.h"
@@ -64,6 +67,15 @@ struct HostQuery {
   std::shared_ptr<QVAsyncMessage> message;
 };
 
+constexpr char kUsage[] =
+    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]\n"
+    "               [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN\n"
+    "       ZelHost --help\n"
+    "Loads PLUGIN as the client does: sends the data component each request TYPE (its parameter block filled from\n"
+    "JSON by field name) and each named query, and prints what is notified (as JSON records with --print-records),\n"
+    "or shows the banner plug-in's banner (one --banner per advert) and background window until standard input ends\n"
+    "(Ctrl-D) or Ctrl-C.\n";
+
 struct Options {
   std::filesystem::path plugin;
   std::filesystem::path profile;
@@ -75,6 +87,7 @@ struct Options {
   bool print_records = false;
   std::vector<std::string> banners;
   std::string background;
+  bool help = false;
 
   bool ShowsWindows() const { return !banners.empty() || !background.empty(); }
   // The banner plug-in's when windows are asked for, else the data component's.
@@ -144,6 +157,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     bool has_value = i + 1 < argc;
+    if (argument == "--help") {
+      options.help = true;
+      return true;
+    }
     if (argument == "--profile" && has_value) {
       options.profile = argv[++i];
     } else if (argument == "--data-folder" && has_value) {
@@ -228,6 +245,12 @@ void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
   std::cout << "advert event " << event << ": " << WideToUtf8(advert.impression_key) << std::endl;
 }
 
+// " (FILE: reason)" when the GIF would not play, else nothing.
+std::string WhyNotPlayed(const std::string& gif) {
+  const std::string reason = WhyGifWouldNotPlay(gif);
+  return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
+}
+
 // Ends a window's thread the way the client does and waits (a while) until it is gone.
 void EndWindowThread(WindowHandle window) {
   if (!PostMessage(window, WM_QUIT, 0, 0)) return;
@@ -252,7 +275,9 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
   std::vector<WindowHandle> windows;
   if (!options.background.empty()) {
     WindowHandle background = get_background(options.background.c_str(), "");
-    std::cout << "background window: " << (background ? "shown" : "none") << std::endl;
+    // The window comes even when its GIF does not play; the user then sees nothing in it, and hears why.
+    std::cout << "background window: " << (background ? "shown" : "none") << WhyNotPlayed(options.background)
+              << std::endl;
     if (background) windows.push_back(background);
     all_made &= background != nullptr;
   }
@@ -277,13 +302,19 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
                 << place.bottom << std::endl;
       windows.push_back(banner);
     } else {
-      std::cout << "banner window: none" << std::endl;
+      // The plug-in gives no reason; the first GIF that would not play is the likely one.
+      std::string why = " (the plug-in gave no window)";
+      for (const std::string& gif : options.banners) {
+        if (std::string reason = WhyNotPlayed(gif); !reason.empty()) {
+          why = reason;
+          break;
+        }
+      }
+      std::cout << "banner window: none" << why << std::endl;
     }
     all_made &= banner != nullptr;
   }
-  std::string line;
-  while (std::getline(std::cin, line)) {
-  }
+  if (!windows.empty()) WaitForUserEnd();
   for (WindowHandle window : windows) EndWindowThread(window);
   return all_made ? 0 : 3;
 }
@@ -365,10 +396,12 @@ int main(int argc, char** argv) {
   zel::Options options;
   std::string error;
   if (!zel::ParseOptions(argc, argv, options, error)) {
-    std::cerr << error << "\nUsage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] "
-              << "[--print-records] [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... "
-              << "[--background GIF] PLUGIN" << std::endl;
+    std::cerr << error << "\n" << zel::kUsage << std::flush;
     return 1;
+  }
+  if (options.help) {
+    std::cout << zel::kUsage << std::flush;
+    return 0;
   }
   return zel::Run(std::move(options));
 }

@@ -210,6 +210,20 @@ TEST_F(GifPlayerTest, EachLoopStartsFromTheBackgroundColour) {
   EXPECT_EQ(player.loop_number(), 2u);
 }
 
+TEST_F(GifPlayerTest, FirstFrameThatRestoresThePreviousGivesBackTheBackgroundOnEveryPass) {
+  GifWriter writer(4, 1, kColors, kYellowIndex);
+  writer.AddFrame(Frame(0, 2, 1, 10, 3));
+  writer.AddFrame(Frame(3, 1, 2, 10));
+  ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+  for (unsigned pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(Composition(), (std::vector<uint32_t>{kRed, kRed, kYellow, kYellow}));
+    ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
+    EXPECT_EQ(Composition(), (std::vector<uint32_t>{kYellow, kYellow, kYellow, kGreen}));
+    ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
+  }
+}
+
 class GifPlayerRenderTest : public GifPlayerTest {
  protected:
   void SetUp() override {

@@ -30,10 +30,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kLimit = 20s;
 
-// The host program on the test's display, its standard input and output in the test's hands.
+// The host program on the test's display, its standard output in the test's hands and its standard input too, unless
+// it reads /dev/null as a program started in the background by a script does.
 class HostProcess {
  public:
-  HostProcess(const std::string& display, const std::vector<std::string>& arguments) {
+  enum class Input { kPipe, kNone };
+
+  HostProcess(const std::string& display, const std::vector<std::string>& arguments, Input input_kind = Input::kPipe) {
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0) return;
@@ -57,7 +60,11 @@ class HostProcess {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    if (input_kind == Input::kPipe) {
+      posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     if (posix_spawn(&pid_, ZEL_HOST_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -101,6 +108,9 @@ class HostProcess {
   }
 
   const std::string& output_seen() const { return output_seen_; }
+
+  // What a user's Ctrl-C, or a script that is done with the program, sends.
+  void Interrupt() const { kill(pid_, SIGINT); }
 
   void CloseInput() {
     if (input_ >= 0) close(input_);
@@ -189,6 +199,30 @@ TEST(BannerHostX11Test, HostShowsTheAnimatedBannerAndItsClickReachesTheAdvert) {
   EXPECT_EQ(*clicked, "advert event 0: " + banner_gif);
 
   host.CloseInput();
+  EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+}
+
+TEST(BannerHostX11Test, BackgroundWindowOfAHostWithoutInputStaysOnTheScreenUntilInterrupted) {
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  TempFolder folder;
+  const std::string background_gif =
+      WideToUtf8(folder.Write("background.gif", SolidColorGif(200, 100, {kGreenIndex, kYellowIndex}, 20)));
+  const std::string shot = (folder.path() / "screen.png").string();
+
+  HostProcess host(server.display_name(), {"--background", background_gif, ZEL_BANNER_PLUGIN},
+                   HostProcess::Input::kNone);
+  ASSERT_TRUE(host.started());
+  ASSERT_TRUE(host.LineStartingWith("background window: shown")) << host.output_seen();
+  const Point picture{100, 80};
+  SurfacePtr screen = server.CaptureWhen(shot, [&](cairo_surface_t* pixels) {
+    return IsOneOf(PixelAt(pixels, picture.x, picture.y), kGreenPixel, kYellowPixel);
+  });
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(IsOneOf(PixelAt(screen.get(), picture.x, picture.y), kGreenPixel, kYellowPixel))
+      << std::hex << PixelAt(screen.get(), picture.x, picture.y);
+
+  host.Interrupt();
   EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
 }
 

@@ -1,15 +1,20 @@
-// The banner's crash guard against real faults. Each case runs in a child process of its own (a death test), so a
-// guard that fails cannot take the test program with it; the child reports by its exit code.
+// The banner's crash guard against real faults, uncaught exceptions and stack overflows. Each case runs in a child
+// process of its own (a death test), so a guard that fails cannot take the test program with it; the child reports by
+// its exit code.
 #include "background/windows/crash_guard.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "background/include/back_ground_exports.h"
@@ -34,9 +39,57 @@ void FaultNow() {
   *static_cast<volatile int*>(page) = 1;
 }
 
-// The faulting thread is left detached: the guard ends it without its clean-up, so a join would hand its stack, with
+void ThrowNow() { throw std::runtime_error("nobody catches this"); }
+
+// Calls itself until the thread's stack runs out; each frame stays in use after the call, so none is folded away.
+void OverflowStack(int depth) {
+  volatile char frame[64];
+  frame[0] = static_cast<char>(depth);
+  if (depth < std::numeric_limits<int>::max()) OverflowStack(depth + 1);
+  frame[1] = frame[0];
+}
+
+void OverflowNow() { OverflowStack(0); }
+
+// What goes wrong on a thread, as the process sees it.
+struct Failure {
+  const char* name;
+  void (*happen)();
+};
+constexpr Failure kInvalidAccess{"invalid access", FaultNow};
+constexpr Failure kUncaughtException{"uncaught exception", ThrowNow};
+constexpr Failure kStackOverflow{"stack overflow", OverflowNow};
+
+// The failing thread is left detached: the guard ends it without its clean-up, so a join would hand its stack, with
 // stale thread-specific values, to the next thread.
-void FaultOnAnotherThread() { std::thread(FaultNow).detach(); }
+void FailOnAnotherThread(const Failure& failure) { std::thread(failure.happen).detach(); }
+
+// The process's own handlers, set before any banner: they end the child with their own exit codes.
+constexpr int kOwnFaultHandlerExit = 7;
+constexpr int kOwnTerminateHandlerExit = 8;
+
+void InstallOwnHandlers() {
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    constexpr char kText[] = "own fault handler\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+    _exit(kOwnFaultHandlerExit);
+  };
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+  std::set_terminate([] {
+    std::fprintf(stderr, "own terminate handler\n");
+    _exit(kOwnTerminateHandlerExit);
+  });
+}
+
+// A process that never set a handler of its own (a sanitizer's handlers go too).
+void RemoveOwnHandlers() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
+}
 
 // Ends the child: 0 when every check held; a failed check names itself on the error output.
 [[noreturn]] void Finish(const TempFolder& folder, bool ok, const char* what) {
@@ -78,42 +131,48 @@ class CrashGuardTest : public ::testing::Test {
   AdvertEvents events;
 };
 
-TEST_F(CrashGuardTest, FaultOnAnotherThreadHidesTheBannerAndRefusesLaterBanners) {
-  auto child = [&] {
-    UseHeadlessDisplayForTesting();
-    WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
-    CHILD_CHECK(banner != nullptr);
-    CHILD_CHECK(IsWindowVisible(banner));
-    FaultOnAnotherThread();
-    CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
-    CHILD_CHECK(IsWindow(banner));
-    CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
-    CHILD_CHECK(events.Take().empty());
-    Finish(folder, true, "lived on");
-  };
-  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+TEST_F(CrashGuardTest, FailureOnAnotherThreadHidesTheBannerAndRefusesLaterBanners) {
+  for (const Failure& failure : {kInvalidAccess, kUncaughtException}) {
+    SCOPED_TRACE(failure.name);
+    auto child = [&] {
+      UseHeadlessDisplayForTesting();
+      WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+      CHILD_CHECK(banner != nullptr);
+      CHILD_CHECK(IsWindowVisible(banner));
+      FailOnAnotherThread(failure);
+      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
+      CHILD_CHECK(IsWindow(banner));
+      CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
+      CHILD_CHECK(events.Take().empty());
+      Finish(folder, true, "lived on");
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+  }
 }
 
-TEST_F(CrashGuardTest, FaultOnTheBannerThreadTakesItsWindowAway) {
-  auto child = [&] {
-    UseHeadlessDisplayForTesting();
-    AdvInfoParas advert = events.Advert(Gif(), L"a", L"a");
-    advert.callback = [](AdvInfoParas, int32_t event) {
-      if (event == kAdvertClicked) FaultNow();
+TEST_F(CrashGuardTest, FailureOnTheBannerThreadTakesItsWindowAway) {
+  for (const Failure& failure : {kInvalidAccess, kUncaughtException, kStackOverflow}) {
+    SCOPED_TRACE(failure.name);
+    auto child = [&] {
+      UseHeadlessDisplayForTesting();
+      AdvInfoParas advert = events.Advert(Gif(), L"a", L"a");
+      advert.callback = [happen = failure.happen](AdvInfoParas, int32_t event) {
+        if (event == kAdvertClicked) happen();
+      };
+      WindowHandle banner = ShownBanner(advert);
+      CHILD_CHECK(banner != nullptr);
+      SimulateMouse(MouseAction::kPress, Point{300, 150});
+      CHILD_CHECK(WaitFor([&] { return !IsWindow(banner); }));
+      CHILD_CHECK(!IsWindowVisible(banner));
+      CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
+      // The rest of the plug-in and the process go on.
+      WindowHandle background = GetBackGroundHwnd(WideToUtf8(Gif()).c_str(), "");
+      CHILD_CHECK(background != nullptr);
+      CHILD_CHECK(IsWindowVisible(background));
+      Finish(folder, true, "lived on");
     };
-    WindowHandle banner = ShownBanner(advert);
-    CHILD_CHECK(banner != nullptr);
-    SimulateMouse(MouseAction::kPress, Point{300, 150});
-    CHILD_CHECK(WaitFor([&] { return !IsWindow(banner); }));
-    CHILD_CHECK(!IsWindowVisible(banner));
-    CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
-    // The rest of the plug-in and the process go on.
-    WindowHandle background = GetBackGroundHwnd(WideToUtf8(Gif()).c_str(), "");
-    CHILD_CHECK(background != nullptr);
-    CHILD_CHECK(IsWindowVisible(background));
-    Finish(folder, true, "lived on");
-  };
-  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+  }
 }
 
 TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
@@ -131,7 +190,7 @@ TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
     });
     caller.detach();
     running.get_future().wait();
-    FaultOnAnotherThread();
+    FailOnAnotherThread(kInvalidAccess);
     std::future<WindowHandle> handed_over = result.get_future();
     CHILD_CHECK(handed_over.wait_for(kLimit) == std::future_status::ready);
     CHILD_CHECK(handed_over.get() == nullptr);
@@ -141,22 +200,68 @@ TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
 }
 
-TEST_F(CrashGuardTest, GuardGivesWayAfterTheBannersFirstHundredSeconds) {
+TEST_F(CrashGuardTest, GuardGivesWayToTheProcessesOwnHandlersAfterTheBannersFirstHundredSeconds) {
+  const struct {
+    Failure failure;
+    int exit_code;
+    const char* handler;
+  } cases[] = {{kInvalidAccess, kOwnFaultHandlerExit, "own fault handler"},
+               {kUncaughtException, kOwnTerminateHandlerExit, "own terminate handler"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure.name);
+    auto child = [&] {
+      InstallOwnHandlers();
+      UseHeadlessDisplayForTesting();
+      auto* clock = new FakeTimerClock;
+      WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+      CHILD_CHECK(banner != nullptr);
+      clock->Advance(100001ms);
+      CHILD_CHECK(WaitForWindowThread(banner));
+      std::thread(c.failure.happen).join();
+      Finish(folder, true, "the failure was swallowed");
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(c.exit_code), c.handler);
+  }
+}
+
+TEST_F(CrashGuardTest, OneBannerGivingWayLeavesTheGuardToAnotherStillInItsFirstHundredSeconds) {
   auto child = [&] {
+    InstallOwnHandlers();
     UseHeadlessDisplayForTesting();
     auto* clock = new FakeTimerClock;
-    WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
-    CHILD_CHECK(banner != nullptr);
-    clock->Advance(100001ms);
-    CHILD_CHECK(WaitForWindowThread(banner));
-    std::fprintf(stderr, "faulting\n");
-    std::thread(FaultNow).join();
-    Finish(folder, true, "the fault was swallowed");
+    WindowHandle first = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+    CHILD_CHECK(first != nullptr);
+    clock->Advance(50000ms);
+    WindowHandle second = ShownBanner(events.Advert(Gif(), L"b", L"b"));
+    CHILD_CHECK(second != nullptr);
+    clock->Advance(50001ms);
+    CHILD_CHECK(WaitForWindowThread(first));
+    CHILD_CHECK(WaitForWindowThread(second));
+    FailOnAnotherThread(kInvalidAccess);
+    CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(second); }));
+    Finish(folder, true, "lived on");
   };
-  // The handlers from before the banner take the fault: the default one ends the process, a sanitizer's reports it
-  // and exits with a failure.
-  auto process_ended_by_fault = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
-  EXPECT_EXIT(child(), process_ended_by_fault, "faulting");
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+}
+
+TEST_F(CrashGuardTest, GuardStaysForTheLifeOfAProcessWithoutHandlersOfItsOwn) {
+  for (const Failure& failure : {kInvalidAccess, kUncaughtException}) {
+    SCOPED_TRACE(failure.name);
+    auto child = [&] {
+      RemoveOwnHandlers();
+      UseHeadlessDisplayForTesting();
+      auto* clock = new FakeTimerClock;
+      WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+      CHILD_CHECK(banner != nullptr);
+      clock->Advance(100001ms);
+      CHILD_CHECK(WaitForWindowThread(banner));
+      FailOnAnotherThread(failure);
+      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
+      CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
+      Finish(folder, true, "lived on");
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
+  }
 }
 
 }  // namespace
