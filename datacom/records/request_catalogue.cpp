@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "datacom/content/qv_course_adv_fields.h"
+#include "datacom/content/qv_edu_nav_fields.h"
 #include "datacom/pools/qv_earn_scan_fields.h"
+#include "datacom/strategies/qv_etf_members_fields.h"
+#include "datacom/strategies/qv_heat_rank_fields.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
 
@@ -12,9 +16,8 @@ namespace {
 
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
-    kEarnScanRequestRecords,
-    kLimitWatchRequestRecords,
-    kThemeTrackRequestRecords,
+    kEarnScanRequestRecords,   kLimitWatchRequestRecords, kThemeTrackRequestRecords, kHeatRankRequestRecords,
+    kEtfMembersRequestRecords, kEduNavRequestRecords,     kCourseAdvRequestRecords,
 };
 
 }  // namespace
