@@ -33,6 +33,7 @@ struct ParameterBlock {
 
 constexpr ParameterBlock kParameterBlocks[] = {
     {kEarnScanStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+    {kEtfMembersEtfMemberList, R"({"stock": {"market": 1, "code": "510300"}})"},
 };
 
 // Answers every exchange with the current input, on the sending thread.
