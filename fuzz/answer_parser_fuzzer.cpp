@@ -25,7 +25,8 @@ namespace zel {
 namespace {
 
 // The parameter blocks that get each request past its handler's conditions (a stock code, a group, a valid
-// day), by field name; a type without a line asks with its defaults. One line per such request type.
+// day) or onto the parser's path that only a parameter opens (an ETF strategy's enciphered symbols), by field
+// name; a type without a line asks with its defaults. One line per such request type.
 struct ParameterBlock {
   int32_t requestType;
   const char* fields;
@@ -33,6 +34,15 @@ struct ParameterBlock {
 
 constexpr ParameterBlock kParameterBlocks[] = {
     {kEarnScanStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+    {kCorePoolStockAll, R"({"onlyOptional": true})"},
+    {kCorePoolStockDetail, R"({"stock": {"market": 1, "code": "600000"}})"},
+    {kQuantPlanStrategyHold, R"({"strategyType": 201})"},
+    {kQuantPlanStrategyRank, R"({"strategyType": 201})"},
+    {kTierPlanHome, R"({"groupId": "G1"})"},
+    {kTierPlanHolder, R"({"groupId": "G1"})"},
+    {kTierPlanRank, R"({"groupId": "G1"})"},
+    {kTierPlanInout, R"({"groupId": "G1"})"},
+    {kTierPlanHisInout, R"({"groupId": "G1", "tradingDay": {"seconds": 1700006400}})"},
     {kEtfMembersEtfMemberList, R"({"stock": {"market": 1, "code": "510300"}})"},
 };
 
@@ -49,13 +59,16 @@ struct FuzzHost {
     // The address table is looked for here, and the load makes this folder the current one: keep it unchanged.
     OverrideProgramFolder(std::filesystem::current_path().wstring() + L"/");
     // Signed in, so that handlers that need a user send their requests too; one profile per client edition,
-    // since the edition chooses some requests' form and parser.
+    // since the edition chooses some requests' form and parser. Watch lists, so that answers narrowed to them
+    // reach the host's groups.
     for (bool tzqv : {false, true}) {
       auto profile = std::make_shared<HostProfile>();
       profile->userId = "10001";
       profile->userToken = "t0k3n";
       profile->tzqv = tzqv;
       profile->markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+      profile->allStocksGroup = L"全部";
+      profile->watchLists = {{L"自选股", {{1, "600000"}, {2, "000001"}}}};
       editions.push_back(profile);
     }
     SetHostProfile(editions.front());

@@ -97,6 +97,8 @@ std::wstring BareWString(const Json::Value& element) { return QVJsonParseUtils::
 
 int32_t BareInt(const Json::Value& element) { return QVJsonParseUtils::ParseIntData(element, 0); }
 
+uint32_t BareUInt(const Json::Value& element) { return QVJsonParseUtils::ParseUIntData(element, 0); }
+
 QVTimeTD BareMillisecondsTime(const Json::Value& element) {
   return QVTimeTD(QVJsonParseUtils::ParseInt64Data(element, 0) / 1000);
 }

@@ -62,6 +62,7 @@ void ReadTextTime(const Json::Value& object, std::string_view name, std::string_
 std::string BareString(const Json::Value& element);
 std::wstring BareWString(const Json::Value& element);
 int32_t BareInt(const Json::Value& element);
+uint32_t BareUInt(const Json::Value& element);
 QVTimeTD BareMillisecondsTime(const Json::Value& element);
 QVTimeTD BareSecondsTime(const Json::Value& element);
 

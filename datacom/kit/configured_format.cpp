@@ -20,11 +20,11 @@ bool ReadDigits(std::wstring_view format, size_t& position, size_t& value) {
   return true;
 }
 
-}  // namespace
-
-std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::span<const FormatArgument> arguments) {
+// The formatted text, with the number of arguments its conversions took in `next_argument`.
+std::optional<std::wstring> FormatCounting(std::wstring_view format, std::span<const FormatArgument> arguments,
+                                           size_t& next_argument) {
   std::wstring text;
-  size_t next_argument = 0;
+  next_argument = 0;
   size_t position = 0;
   while (position < format.size()) {
     wchar_t character = format[position++];
@@ -86,9 +86,25 @@ std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::span
   return text;
 }
 
+}  // namespace
+
+std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::span<const FormatArgument> arguments) {
+  size_t used = 0;
+  return FormatCounting(format, arguments, used);
+}
+
 std::optional<std::wstring> FormatConfigured(std::wstring_view format,
                                              std::initializer_list<FormatArgument> arguments) {
   return FormatConfigured(format, std::span<const FormatArgument>(arguments.begin(), arguments.size()));
+}
+
+std::optional<std::wstring> FormatConfiguredWithAll(std::wstring_view format,
+                                                    std::initializer_list<FormatArgument> arguments) {
+  size_t used = 0;
+  std::optional<std::wstring> text =
+      FormatCounting(format, std::span<const FormatArgument>(arguments.begin(), arguments.size()), used);
+  if (used != arguments.size()) return std::nullopt;
+  return text;
 }
 
 }  // namespace zel::datacom

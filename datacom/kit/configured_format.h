@@ -25,5 +25,8 @@ using FormatArgument = std::variant<int64_t, std::wstring_view>;
 // left unused.
 std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::span<const FormatArgument> arguments);
 std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::initializer_list<FormatArgument> arguments);
+// The same, and none unless the conversions take every argument: for a format that must name them all.
+std::optional<std::wstring> FormatConfiguredWithAll(std::wstring_view format,
+                                                    std::initializer_list<FormatArgument> arguments);
 
 }  // namespace zel::datacom

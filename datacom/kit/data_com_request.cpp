@@ -6,11 +6,15 @@
 
 namespace zel {
 
+void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length) {
+  if (mode == CacheInternal) CDataComFun::SetInternalData(key, body, length);
+  if (mode == CacheUser) CDataComFun::SetUserData(key, body, length);
+}
+
 bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length,
                          Json::Value& root) {
   if (!body || length == 0) return false;
-  if (mode == CacheInternal) CDataComFun::SetInternalData(key, body, length);
-  if (mode == CacheUser) CDataComFun::SetUserData(key, body, length);
+  StoreAnswer(mode, key, body, length);
   const void* nul = std::memchr(body, 0, length);
   const char* end = nul ? static_cast<const char*>(nul) : body + length;
   Json::Reader reader;

@@ -35,12 +35,24 @@ enum CacheMode : int32_t {
   CacheUser = 2,
 };
 
+// When the raw answer is kept.
+enum class CacheWhen {
+  // Before it is parsed, whatever it holds.
+  kAlways,
+  // Only once it parsed as JSON and the parser read it without an error, so that an answer that cannot be read
+  // never replaces a good one.
+  kReadWhole,
+};
+
 // How the window hears of the answer: the response in a package (0), or only the code of a plain response as the
 // LPARAM (1 and 2). Any other value leaves the request without a completion.
 enum NotifyMode : int32_t {
   NotifyPackaged = 0,
   NotifyDirect = 1,
 };
+
+// Keeps the whole body under `key` in the store that `mode` names.
+void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length);
 
 // Keeps the whole body under `key` in the store that `mode` names, then parses the text up to the body's first NUL
 // into `root`. False when there is no body or it is not JSON. Storing may throw.
@@ -100,14 +112,17 @@ class DataComRequest : public ParamReqInfo {
   ResponseParser parser;
   CacheMode cacheMode = CacheNone;
   std::wstring cacheKey;
+  CacheWhen cacheWhen = CacheWhen::kAlways;
 
  private:
   void Fill(Resp& response, const char* body, uint32_t length) {
     try {
       Json::Value root;
-      if (!CacheAndParseAnswer(cacheMode, cacheKey, body, length, root)) return;
+      bool after_reading = cacheWhen == CacheWhen::kReadWhole;
+      if (!CacheAndParseAnswer(after_reading ? CacheNone : cacheMode, cacheKey, body, length, root)) return;
       std::shared_ptr<Req> asked = request;
       parser(asked, response, root);
+      if (after_reading) StoreAnswer(cacheMode, cacheKey, body, length);
     } catch (...) {
       // An answer that breaks the cache or the parser still reaches the window, with what was filled so far.
     }

@@ -97,10 +97,12 @@ class RequestSetup {
   // The data manager's first and second option words (defaults 4 and 0).
   void SetFirstOption(int32_t word) { request_.firstOption = word; }
   void SetSecondOption(int32_t word) { request_.secondOption = word; }
-  // Keeps the raw answer under `key` in the store that `mode` names before it is parsed.
-  void SetCache(CacheMode mode, std::wstring key) {
+  // Keeps the raw answer under `key` in the store that `mode` names, before it is parsed or only once it was
+  // read whole.
+  void SetCache(CacheMode mode, std::wstring key, CacheWhen when = CacheWhen::kAlways) {
     request_.cacheMode = mode;
     request_.cacheKey = std::move(key);
+    request_.cacheWhen = when;
   }
   // Nothing is sent and the window is not notified.
   void Decline() { declined_ = true; }

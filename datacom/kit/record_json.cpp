@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
+#include <utility>
 
 #include "datacom/include/qv_missing_double.h"
 #include "platform/text/wide_text.h"
@@ -125,6 +127,33 @@ bool FromJson(const Json::Value& value, QVStockKey& target) {
   if (value.isMember("code") && !FromJson(value["code"], code)) return false;
   if (code.size() >= kStockCodeSize) return false;
   target = QVStockKey(market, code.c_str());
+  return true;
+}
+
+Json::Value ToJson(const std::map<std::wstring, std::wstring>& value) {
+  Json::Value object(Json::objectValue);
+  for (const auto& [key, text] : value) object[WideToUtf8(key)] = WideToUtf8(text);
+  return object;
+}
+
+bool FromJson(const Json::Value& value, std::map<std::wstring, std::wstring>& target) {
+  if (!value.isObject()) return false;
+  std::map<std::wstring, std::wstring> pairs;
+  for (const std::string& key : value.getMemberNames()) {
+    if (!FromJson(value[key], pairs[Utf8ToWide(key)])) return false;
+  }
+  target = std::move(pairs);
+  return true;
+}
+
+Json::Value FixedTextToJson(const wchar_t* text, size_t size) {
+  return ToJson(std::wstring(text, wcsnlen(text, size)));
+}
+
+bool FixedTextFromJson(const Json::Value& value, wchar_t* buffer, size_t size) {
+  std::wstring text;
+  if (!FromJson(value, text) || text.size() >= size) return false;
+  std::wmemcpy(buffer, text.c_str(), text.size() + 1);
   return true;
 }
 

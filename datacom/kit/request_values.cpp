@@ -65,10 +65,15 @@ std::optional<int64_t> TradingDaySeconds(const QVTimeTD& time) {
 
 std::string MarketName(uint8_t market_code) { return QVBaseDataConvert::ConvertCodeToMarketName(market_code); }
 
-const char* FlagText(bool flag) { return flag ? "1" : "0"; }
-
 std::string StockCodeText(const QVStockKey& stock) {
   return std::string(stock.code, strnlen(stock.code, kStockCodeSize));
 }
+
+std::optional<std::string> TextUnlessEmpty(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+const char* FlagText(bool flag) { return flag ? "1" : "0"; }
 
 }  // namespace zel

@@ -56,11 +56,13 @@ std::optional<int64_t> TradingDaySeconds(const QVTimeTD& time);
 // The market name that a "market" parameter sends for the host's market code; empty for an unknown code.
 std::string MarketName(uint8_t market_code);
 
+// The code of a host's stock key as text; the host's field need not end in a NUL.
+std::string StockCodeText(const QVStockKey& stock);
+
+// The text, or none for an empty one (a parameter sent only when it says something).
+std::optional<std::string> TextUnlessEmpty(std::string text);
+
 // "1" for true, "0" for false.
 const char* FlagText(bool flag);
-
-// The code of a key as a "symbol" parameter sends it: up to its NUL or its field's end (the host's key need not
-// end in a NUL).
-std::string StockCodeText(const QVStockKey& stock);
 
 }  // namespace zel

@@ -58,7 +58,7 @@ void CDataMgr::CreatePostInterface(std::shared_ptr<ParamReqInfo> request) {
 }
 
 void CDataMgr::CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request) {
-  Send(std::move(request), HttpMethod::kPost);
+  Send(std::move(request), HttpMethod::kPostInfoCenter);
 }
 
 void CDataMgr::Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method) {
@@ -184,16 +184,16 @@ std::shared_ptr<QVSelfSSInfo> CDataMgr::GetSelfStockInfo(const std::wstring& gro
   if (kind != SELF_GROUP_TYPE::kAllStocks || profile->allStocksGroup.empty() || group != profile->allStocksGroup) {
     return nullptr;
   }
-  // Every stock once, in the order of the groups.
+  // Every stock once, in the order of the groups, then those in no group.
   auto all = std::make_shared<QVSelfSSInfo>();
-  for (const WatchListGroup& list : profile->watchLists) {
-    for (const QVSelfStockEntry& stock : list.stocks) {
-      bool seen = std::any_of(all->entries.begin(), all->entries.end(), [&](const QVSelfStockEntry& entry) {
-        return entry.market == stock.market && entry.code == stock.code;
-      });
-      if (!seen) all->entries.push_back(stock);
-    }
-  }
+  auto add = [&](const QVSelfStockEntry& stock) {
+    bool seen = std::any_of(all->entries.begin(), all->entries.end(), [&](const QVSelfStockEntry& entry) {
+      return entry.market == stock.market && entry.code == stock.code;
+    });
+    if (!seen) all->entries.push_back(stock);
+  };
+  for (const WatchListGroup& list : profile->watchLists) std::for_each(list.stocks.begin(), list.stocks.end(), add);
+  std::for_each(profile->ungroupedStocks.begin(), profile->ungroupedStocks.end(), add);
   return all;
 }
 

@@ -80,6 +80,22 @@ bool ReadMarkets(const Json::Value& markets, HostProfile& profile, std::string& 
 }
 
 // Watch-list stocks name their market, so the markets are read first.
+bool ReadWatchListStocks(const Json::Value& stocks, std::string_view what, const HostProfile& profile,
+                         std::vector<QVSelfStockEntry>& entries, std::string& error) {
+  if (!Expect(stocks, Json::arrayValue, what, error)) return false;
+  for (const auto& stock : stocks) {
+    std::string market = Text(stock["market"]);
+    auto known = std::find_if(profile.markets.begin(), profile.markets.end(),
+                              [&](const MarketEntry& entry) { return entry.name == market; });
+    if (known == profile.markets.end() || !stock["code"].isString()) {
+      error = "watch-list stock with an unknown market \"" + market + "\" or without a code";
+      return false;
+    }
+    entries.push_back({static_cast<uint8_t>(known->code), stock["code"].asString()});
+  }
+  return true;
+}
+
 bool ReadWatchLists(const Json::Value& lists, HostProfile& profile, std::string& error) {
   if (!Expect(lists, Json::objectValue, "watchLists", error)) return false;
   profile.allStocksGroup = Utf8ToWide(Text(lists["allStocksGroup"]));
@@ -91,21 +107,12 @@ bool ReadWatchLists(const Json::Value& lists, HostProfile& profile, std::string&
       return false;
     }
     WatchListGroup list{Utf8ToWide(group["name"].asString()), {}};
-    const Json::Value& stocks = group["stocks"];
-    if (!Expect(stocks, Json::arrayValue, "the stocks of a watch-list group", error)) return false;
-    for (const auto& stock : stocks) {
-      std::string market = Text(stock["market"]);
-      auto known = std::find_if(profile.markets.begin(), profile.markets.end(),
-                                [&](const MarketEntry& entry) { return entry.name == market; });
-      if (known == profile.markets.end() || !stock["code"].isString()) {
-        error = "watch-list stock with an unknown market \"" + market + "\" or without a code";
-        return false;
-      }
-      list.stocks.push_back({static_cast<uint8_t>(known->code), stock["code"].asString()});
+    if (!ReadWatchListStocks(group["stocks"], "the stocks of a watch-list group", profile, list.stocks, error)) {
+      return false;
     }
     profile.watchLists.push_back(std::move(list));
   }
-  return true;
+  return ReadWatchListStocks(lists["ungrouped"], "watchLists.ungrouped", profile, profile.ungroupedStocks, error);
 }
 
 }  // namespace

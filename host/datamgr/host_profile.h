@@ -47,6 +47,8 @@ struct HostProfile {
   // The name of the group that holds all the user's watch-list stocks; empty when the host offers none.
   std::wstring allStocksGroup;
   std::vector<WatchListGroup> watchLists;
+  // Watch-list stocks in none of the user's groups: only the all-stocks group holds them.
+  std::vector<QVSelfStockEntry> ungroupedStocks;
 
   std::vector<MarketEntry> markets;
 };

@@ -9,7 +9,12 @@
 
 namespace zel {
 
-enum class HttpMethod { kGet, kPost };
+enum class HttpMethod {
+  kGet,
+  kPost,
+  // A POST to the information centre; here the same exchange as kPost.
+  kPostInfoCenter,
+};
 
 class Transport {
  public:

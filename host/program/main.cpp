@@ -2,7 +2,7 @@
 // windows, and prints what comes back.
 //
 //   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]
-//           [--request TYPE[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
+//           [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
 //
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile or
 // loading failure, 2 when GetClassObject failed, 3 when a window function gave no window.
@@ -19,10 +19,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "background/include/back_ground_exports.h"
 #include "datacom/include/data_com_exports.h"
+#include "datacom/records/query_catalogue.h"
 #include "datacom/records/request_catalogue.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
@@ -55,6 +57,13 @@ struct HostRequest {
   std::shared_ptr<void> parameters;
 };
 
+// A named query the host asks: its name and its message, which carries the question.
+struct HostQuery {
+  std::string name;
+  const NamedQueryRecords* records = nullptr;
+  std::shared_ptr<QVAsyncMessage> message;
+};
+
 struct Options {
   std::filesystem::path plugin;
   std::filesystem::path profile;
@@ -62,6 +71,7 @@ struct Options {
   std::string ca_file;
   std::optional<std::wstring> class_id;
   std::vector<HostRequest> requests;
+  std::vector<HostQuery> queries;
   bool print_records = false;
   std::vector<std::string> banners;
   std::string background;
@@ -70,6 +80,13 @@ struct Options {
   // The banner plug-in's when windows are asked for, else the data component's.
   std::wstring ClassId() const { return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId); }
 };
+
+// A JSON object from the command line.
+bool ParseJsonObject(const std::string& json, Json::Value& value, std::string& error) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(json.data(), json.data() + json.size(), &value, &error);
+}
 
 // "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
 bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
@@ -87,10 +104,7 @@ bool ParseRequest(std::string_view text, HostRequest& request, std::string& erro
     return false;
   }
   Json::Value fields;
-  std::string json(text.substr(equals + 1));
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(json.data(), json.data() + json.size(), &fields, &error)) {
+  if (!ParseJsonObject(std::string(text.substr(equals + 1)), fields, error)) {
     error = "request " + std::string(number) + ": " + error;
     return false;
   }
@@ -98,6 +112,29 @@ bool ParseRequest(std::string_view text, HostRequest& request, std::string& erro
   request.parameters = records->makeRequest(fields, fill_error);
   if (!request.parameters) {
     error = "request " + std::string(number) + ": " + fill_error;
+    return false;
+  }
+  return true;
+}
+
+// "NAME", or "NAME=JSON" with the question's fields by name.
+bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
+  size_t equals = text.find('=');
+  query.name = text.substr(0, equals);
+  query.records = FindNamedQueryRecords(query.name);
+  if (!query.records) {
+    error = "no named query " + query.name;
+    return false;
+  }
+  Json::Value fields(Json::objectValue);
+  if (equals != std::string_view::npos && !ParseJsonObject(std::string(text.substr(equals + 1)), fields, error)) {
+    error = "query " + query.name + ": " + error;
+    return false;
+  }
+  std::string fill_error;
+  query.message = query.records->makeMessage(fields, fill_error);
+  if (!query.message) {
+    error = "query " + query.name + ": " + fill_error;
     return false;
   }
   return true;
@@ -119,6 +156,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       HostRequest request;
       if (!ParseRequest(argv[++i], request, error)) return false;
       options.requests.push_back(std::move(request));
+    } else if (argument == "--query" && has_value) {
+      HostQuery query;
+      if (!ParseQuery(argv[++i], query, error)) return false;
+      options.queries.push_back(std::move(query));
     } else if (argument == "--print-records") {
       options.print_records = true;
     } else if (argument == "--banner" && has_value) {
@@ -134,6 +175,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.plugin.empty()) error = "no plug-in library given";
   return !options.plugin.empty();
+}
+
+// `value` indented, texts as UTF-8, after its label.
+void PrintJson(const char* label, const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  builder["emitUTF8"] = true;
+  std::cout << label << ": " << Json::writeString(builder, value) << std::endl;
 }
 
 // What the window received: the response in the package by field name, or the LPARAM itself without one.
@@ -152,10 +201,16 @@ void PrintRecord(int32_t request_type, intptr_t lparam, IUnknown* package) {
     std::cout << "record: no records known for request type " << request_type << std::endl;
     return;
   }
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "  ";
-  builder["emitUTF8"] = true;
-  std::cout << "record: " << Json::writeString(builder, record) << std::endl;
+  PrintJson("record", record);
+}
+
+// Asks each query on this thread, as the client does, and prints its result and the answer it holds.
+void AskQueries(CDataMgr& data_mgr, const std::vector<HostQuery>& queries) {
+  for (const HostQuery& query : queries) {
+    bool answered = data_mgr.SendSyncNotification(query.name, query.message);
+    std::cout << "query " << query.name << ": " << (answered ? "true" : "false") << std::endl;
+    if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
+  }
 }
 
 // The host's thread receives the notifications posted to it and hands each window its package.
@@ -252,6 +307,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
       bool taken = data_mgr.DispatchRequest(QVManagerType::kDataCom, &request);
       std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
     }
+    AskQueries(data_mgr, options.queries);
     ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
   }
   int exit_code = result == S_OK ? 0 : 2;
@@ -261,7 +317,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   return exit_code;
 }
 
-int Run(const Options& options) {
+int Run(Options options) {
   if (!options.profile.empty()) {
     auto profile = std::make_shared<HostProfile>();
     std::string error;
@@ -291,8 +347,9 @@ int Run(const Options& options) {
     std::cerr << error << std::endl;
   }
 
-  // Packages still waiting for a window, and requests still under way, hold the plug-in's code: they go before the
-  // plug-in does.
+  // Packages still waiting for a window, requests still under way and the answers of named queries hold the
+  // plug-in's code: they go before the plug-in does.
+  options.queries.clear();
   data_mgr->SetDataArrivalSink(nullptr);
   CGlobalEnv::SetGlobalEnv(nullptr);
   env = nullptr;
@@ -309,9 +366,9 @@ int main(int argc, char** argv) {
   std::string error;
   if (!zel::ParseOptions(argc, argv, options, error)) {
     std::cerr << error << "\nUsage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] "
-              << "[--print-records] [--request TYPE[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN"
-              << std::endl;
+              << "[--print-records] [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... "
+              << "[--background GIF] PLUGIN" << std::endl;
     return 1;
   }
-  return zel::Run(options);
+  return zel::Run(std::move(options));
 }

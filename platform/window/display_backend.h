@@ -34,18 +34,22 @@ class DisplayBackend {
   // display without the owner's help.
   virtual void Disconnect() = 0;
 
+  // Whether input reaches the windows: a user's display, or the headless one when tests drive it.
+  virtual bool Interactive() const = 0;
+
   virtual Point CursorPos() = 0;
   virtual bool LeftButtonDown() = 0;
   virtual Rect ScreenRect() = 0;
 };
 
 // The display that a thread opens with its first window: the one chosen for tests, else X11 when
-// DISPLAY names one, else headless (also when the X11 display cannot be opened).
+// DISPLAY names one, else headless (also when the X11 display cannot be opened); only a headless display
+// that tests chose is interactive.
 std::unique_ptr<DisplayBackend> OpenDisplayBackend();
 // Tests choose: nothing (DISPLAY decides), "" (headless) or an X11 display name.
 void ChooseDisplay(std::optional<std::string> display_name);
 
-std::unique_ptr<DisplayBackend> CreateHeadlessBackend();
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive);
 // Null when the display cannot be opened.
 std::unique_ptr<DisplayBackend> CreateX11Backend(const std::string& display_name);
 

@@ -18,10 +18,12 @@ void ChooseDisplay(std::optional<std::string> display_name) {
 
 std::unique_ptr<DisplayBackend> OpenDisplayBackend() {
   std::string name;
+  bool headless_chosen = false;
   {
     std::lock_guard lock(choice_mutex);
     if (chosen_display) {
       name = *chosen_display;
+      headless_chosen = name.empty();
     } else if (const char* display = std::getenv("DISPLAY")) {
       name = display;
     }
@@ -29,7 +31,7 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend() {
   if (!name.empty()) {
     if (auto x11 = CreateX11Backend(name)) return x11;
   }
-  return CreateHeadlessBackend();
+  return CreateHeadlessBackend(headless_chosen);
 }
 
 }  // namespace zel

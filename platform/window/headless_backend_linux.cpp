@@ -14,6 +14,9 @@ std::mutex pointer_mutex;
 // Windows live in memory only: their surfaces are what tests read.
 class HeadlessBackend final : public DisplayBackend {
  public:
+  explicit HeadlessBackend(bool interactive) : interactive_(interactive) {}
+
+  bool Interactive() const override { return interactive_; }
   int EventDescriptor() const override { return -1; }
   bool TranslateEvents(ThreadQueue&) override { return false; }
   void CreateNativeWindow(WindowRecord&) override {}
@@ -33,6 +36,9 @@ class HeadlessBackend final : public DisplayBackend {
   }
 
   Rect ScreenRect() override { return kHeadlessScreen; }
+
+ private:
+  bool interactive_;
 };
 
 }  // namespace
@@ -43,6 +49,8 @@ HeadlessPointer& HeadlessPointerState(std::unique_lock<std::mutex>& lock) {
   return pointer;
 }
 
-std::unique_ptr<DisplayBackend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive) {
+  return std::make_unique<HeadlessBackend>(interactive);
+}
 
 }  // namespace zel

@@ -77,6 +77,10 @@ void AbandonThreadWindows(ThreadId thread);
 
 // True while the window exists.
 bool IsWindow(WindowHandle window);
+// Whether someone can see and click the window: on an X11 display, or on the headless display that tests
+// chose and drive. False on the headless display taken when no X11 display could be opened, and when the
+// window is gone. Owner thread only.
+bool IsWindowInteractive(WindowHandle window);
 // The thread that owns the window; 0 when it is gone.
 ThreadId WindowThread(WindowHandle window);
 

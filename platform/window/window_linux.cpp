@@ -243,6 +243,11 @@ void AbandonThreadWindows(ThreadId thread) {
 
 bool IsWindow(WindowHandle window) { return FindWindow(window) != nullptr; }
 
+bool IsWindowInteractive(WindowHandle window) {
+  auto record = FindOwnWindow(window);
+  return record && record->queue->Backend().Interactive();
+}
+
 ThreadId WindowThread(WindowHandle window) {
   auto record = FindWindow(window);
   return record ? record->queue->id() : 0;

@@ -209,6 +209,7 @@ class X11Backend final : public DisplayBackend {
   bool LeftButtonDown() override { return button_down_; }
 
   Rect ScreenRect() override { return Rect{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)}; }
+  bool Interactive() const override { return true; }
 
  private:
   bool Translate(ThreadQueue& queue, const XEvent& event) {

@@ -13,17 +13,22 @@ using namespace std::chrono_literals;
 
 std::string Key(const std::string& module, const std::string& name) { return module + "/" + name; }
 
-// The target's query pairs in the order sent, decoded ("+" stays a plus: the transport writes spaces as "%20").
+// The target's query pairs in the order sent, decoded.
 Params QueryOf(const std::string& target) {
-  Params params;
   size_t start = target.find('?');
-  if (start == std::string::npos) return params;
-  std::string query = target.substr(start + 1);
+  return start == std::string::npos ? Params() : DecodedPairs(target.substr(start + 1));
+}
+
+}  // namespace
+
+Params DecodedPairs(const std::string& text) {
+  Params params;
+  if (text.empty()) return params;
   size_t begin = 0;
-  while (begin <= query.size()) {
-    size_t end = query.find('&', begin);
-    if (end == std::string::npos) end = query.size();
-    std::string pair = query.substr(begin, end - begin);
+  while (begin <= text.size()) {
+    size_t end = text.find('&', begin);
+    if (end == std::string::npos) end = text.size();
+    std::string pair = text.substr(begin, end - begin);
     size_t equals = pair.find('=');
     std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
     params.emplace_back(httplib::detail::decode_url(pair.substr(0, equals), false),
@@ -32,8 +37,6 @@ Params QueryOf(const std::string& target) {
   }
   return params;
 }
-
-}  // namespace
 
 FeatureServer& FeatureServer::Get(const std::vector<ServedModule>& modules,
                                   const std::vector<ConfiguredEntry>& entries) {

@@ -30,6 +30,10 @@ namespace zel {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
+// The pairs of a query or of a form body ("a=1&b=2"), in order, decoded ("+" stays a plus: the transport writes
+// spaces as "%20").
+Params DecodedPairs(const std::string& text);
+
 // One request as the feature server received it.
 struct ReceivedRequest {
   std::string method;
@@ -146,6 +150,8 @@ class FeatureServerTest : public ::testing::Test {
 
   DataArrivalQueue& arrivals() { return arrivals_; }
   CGlobalEnv& env() { return env_->env(); }
+  // The data manager through which the host asks named queries.
+  CDataMgr& dataMgr() { return *data_mgr_; }
   const void* window() const { return &window_; }
 
  private:

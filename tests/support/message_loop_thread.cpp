@@ -12,12 +12,13 @@ constexpr std::chrono::seconds kLimit{10};
 
 }  // namespace
 
-MessageLoopThread::MessageLoopThread() {
+MessageLoopThread::MessageLoopThread(std::function<void()> after_loop) {
   std::promise<ThreadId> started;
   auto id = started.get_future();
-  thread_ = std::thread([this, &started] {
+  thread_ = std::thread([this, &started, after_loop = std::move(after_loop)] {
     started.set_value(CurrentThreadId());
     exit_code_ = RunMessageLoop();
+    if (after_loop) after_loop();
   });
   id_ = id.get();
 }

@@ -12,8 +12,9 @@ namespace zel {
 
 class MessageLoopThread {
  public:
-  // Starts the thread and waits until its loop runs.
-  MessageLoopThread();
+  // Starts the thread and waits until its loop runs; `after_loop` runs on the thread once its loop ended
+  // (the clean-up of what the test set up there).
+  explicit MessageLoopThread(std::function<void()> after_loop = {});
   // Quits the loop (when it still runs) and joins the thread.
   ~MessageLoopThread();
   MessageLoopThread(const MessageLoopThread&) = delete;

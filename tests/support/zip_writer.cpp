@@ -12,11 +12,20 @@ ZipWriter::ZipWriter(const std::string& path) : zip_(zipOpen64(path.c_str(), APP
 
 ZipWriter::~ZipWriter() { Close(); }
 
-void ZipWriter::BeginEntry(const std::string& name, int level) {
+void ZipWriter::BeginEntry(const std::string& name, int level, unsigned unix_mode) {
   EndEntry();
   zip_fileinfo info{};
   int method = level == 0 ? 0 : Z_DEFLATED;
-  if (zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1) != ZIP_OK) {
+  // "Version made by": host 3 (Unix) carries the mode in the high half of the external attributes.
+  constexpr unsigned kMadeOnUnix = 3 << 8 | 20;
+  constexpr unsigned kRegularFile = 0100000;
+  uLong made_by = 0;
+  if (unix_mode != 0) {
+    made_by = kMadeOnUnix;
+    info.external_fa = static_cast<uLong>(kRegularFile | unix_mode) << 16;
+  }
+  if (zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0, -MAX_WBITS,
+                              DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, made_by, 0, 1) != ZIP_OK) {
     throw std::runtime_error("cannot add " + name);
   }
   entry_open_ = true;
@@ -44,7 +53,7 @@ void ZipWriter::EndEntry() {
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   ZipWriter writer(path);
   for (const auto& entry : entries) {
-    writer.BeginEntry(entry.name);
+    writer.BeginEntry(entry.name, 6, entry.unix_mode);
     writer.Write(entry.content);
   }
   writer.Close();

@@ -16,8 +16,9 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // Starts an entry; a name ending in "/" is a folder. Level 0 stores, 1 to 9 deflate.
-  void BeginEntry(const std::string& name, int level = 6);
+  // Starts an entry; a name ending in "/" is a folder. Level 0 stores, 1 to 9 deflate. A `unix_mode` other
+  // than 0 is stored as the entry's permission bits, as zip tools on Unix store them.
+  void BeginEntry(const std::string& name, int level = 6, unsigned unix_mode = 0);
   void Write(std::string_view bytes);
   // Ends the open entry and the archive; the destructor does it when not called.
   void Close();
@@ -32,6 +33,7 @@ class ZipWriter {
 struct ZipEntry {
   std::string name;
   std::string content;
+  unsigned unix_mode = 0;
 };
 
 // An archive of small entries in the given order.

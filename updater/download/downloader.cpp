@@ -1,6 +1,9 @@
 #include "updater/download/downloader.h"
 
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 
 #include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
@@ -31,6 +34,44 @@ double ListSize(std::int32_t size) { return static_cast<double>(static_cast<std:
 
 bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
+// Far above any real list (a few hundred bytes an entry): a larger one is refused before it is read whole.
+constexpr std::uint64_t kMaxListBytes = 16 << 20;
+
+std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
+
+void LogMissingSetting(const std::wstring& key) {
+  if (!UpdateSettings::Instance().Load()) {
+    ZLOG_ERROR << "读取升级配置失败：" << SettingsPath();
+  } else {
+    ZLOG_ERROR << "升级配置缺少设置：" << key << "，文件：" << SettingsPath();
+  }
+}
+
+// The list's plain file, else its ".yt" form: whichever the reader would open. 0 when neither is there.
+std::uint64_t ListFileBytes(const std::wstring& path) {
+  std::error_code error;
+  for (const std::wstring& candidate : {path, path + L".yt"}) {
+    std::uintmax_t bytes = std::filesystem::file_size(WideToUtf8(candidate), error);
+    if (!error) return bytes;
+  }
+  return 0;
+}
+
+bool ListSizeAllowed(const std::wstring& path) {
+  std::uint64_t bytes = ListFileBytes(path);
+  if (bytes <= kMaxListBytes) return true;
+  ZLOG_ERROR << "文件列表过大，拒绝解析：" << path << " 大小：" << bytes << " 上限：" << kMaxListBytes;
+  return false;
+}
+
+std::wstring ListIdOrLog(const std::wstring& path) {
+  if (!ListSizeAllowed(path)) return {};
+  std::wstring error;
+  std::wstring id = ReadFileListId(path, &error);
+  if (id.empty()) ZLOG_ERROR << "读取文件列表ID失败：" << path << "，错误原因：" << error;
+  return id;
+}
+
 }  // namespace
 
 Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
@@ -40,30 +81,65 @@ Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
 
 bool Downloader::checkVersionUpdate() {
   std::wstring base = GetUpdateSetting(L"update");
-  if (base.empty()) return false;
+  if (base.empty()) {
+    LogMissingSetting(L"update");
+    return false;
+  }
   std::wstring url = base + L"filelists.xml";
   std::wstring update_folder = ProgramFolder() + L"Update/";
-  if (!Files().CreateFolders(update_folder)) return false;
+  if (!Files().CreateFolders(update_folder)) {
+    int error = LastSystemError();
+    ZLOG_ERROR << "创建路径：" << update_folder << "失败，错误原因：" << SystemErrorText(error);
+    return false;
+  }
+  // A list too large to be real is not even downloaded whole.
+  auto too_large = std::make_shared<std::atomic<bool>>(false);
+  auto watch_size = [too_large](double done, double total) {
+    if (done > kMaxListBytes || total > kMaxListBytes) too_large->store(true);
+  };
   HttpResponse response =
-      http_->DownloadFile(WideToUtf8(url), WideToUtf8(update_folder + L"filelists.xml"), false, {}, {});
-  if (!response.error.empty() || !IsSuccessStatus(response.status)) return false;
+      http_->DownloadFile(WideToUtf8(url), WideToUtf8(update_folder + L"filelists.xml"), false, watch_size, too_large);
+  if (too_large->load()) {
+    ZLOG_ERROR << "文件列表过大，拒绝下载：" << url << " 上限：" << kMaxListBytes;
+    return false;
+  }
+  if (!response.error.empty()) {
+    ZLOG_ERROR << "下载文件列表失败：" << url << "，错误原因：" << response.error;
+    return false;
+  }
+  if (!IsSuccessStatus(response.status)) {
+    ZLOG_ERROR << "下载文件列表失败：" << url << "，HTTP状态码：" << response.status;
+    return false;
+  }
   return checkVersion();
 }
 
 bool Downloader::checkVersion() {
-  std::wstring local = ReadFileListId(ProgramFolder() + L"filelists.xml");
-  std::wstring remote = ReadFileListId(ProgramFolder() + L"Update/filelists.xml");
-  if (local.empty() || remote.empty()) return false;
+  std::wstring local = ListIdOrLog(ProgramFolder() + L"filelists.xml");
+  if (local.empty()) return false;
+  std::wstring remote = ListIdOrLog(ProgramFolder() + L"Update/filelists.xml");
+  if (remote.empty()) return false;
   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
   return ReadListInteger(local) < ReadListInteger(remote);
 }
 
 bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
   ZLOG_INFO << "开始解析：" << path;
-  if (!Files().Exists(path)) return false;
+  if (!Files().Exists(path)) {
+    ZLOG_ERROR << "文件不存在：" << path;
+    return false;
+  }
+  if (!ListSizeAllowed(path)) return false;
   XmlDocument document;
   try {
-    if (!LoadEncryptedDocument(document, path) || !document.FindElem(L"filelist")) return false;
+    if (!LoadEncryptedDocument(document, path)) {
+      ZLOG_ERROR << "解析文件失败：" << document.GetError();
+      return false;
+    }
+    if (!document.FindElem(L"filelist")) {
+      ZLOG_ERROR << "解析文件失败：缺少filelist元素";
+      return false;
+    }
     document.IntoElem();
     std::wstring program_folder = ProgramFolder();
     while (document.FindElem(L"file")) {
@@ -93,7 +169,10 @@ bool Downloader::DownLoad() {
   ZLOG_INFO << "开始下载文件...";
   std::wstring base = GetUpdateSetting(L"update");
   std::wstring tips = GetUpdateSetting(L"updatetips");
-  if (base.empty() || tips.empty()) return false;
+  if (base.empty() || tips.empty()) {
+    LogMissingSetting(base.empty() ? L"update" : L"updatetips");
+    return false;
+  }
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
   if (!Files().Exists(local_path) || !Files().Exists(server_path)) {
@@ -156,7 +235,7 @@ bool Downloader::downloadFile(const std::wstring& base) {
       continue;
     }
     std::wstring url = base + info.remotepath + info.name + L".zip";
-    if (!downloadZip(url, file + L".zip", file, info.md5, info.zipsize)) {
+    if (!downloadZip(url, file + L".zip", file, info.md5, info.zipsize, info.filesize)) {
       ZLOG_ERROR << "文件下载出现异常，下载终止...";
       return false;
     }
@@ -166,7 +245,7 @@ bool Downloader::downloadFile(const std::wstring& base) {
 }
 
 bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
-                             const std::wstring& md5, std::int32_t zipsize) {
+                             const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize) {
   std::string narrow_url = WideToUtf8(url);
   std::string narrow_archive = WideToUtf8(archive);
   bool downloaded = false;
@@ -183,6 +262,7 @@ bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archiv
     HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, false, on_progress, nullptr);
     if (!response.error.empty() || !IsSuccessStatus(response.status)) {
       ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << response.error;
+      if (response.error.empty()) ZLOG_ERROR << "[下载失败] HTTP状态码：" << response.status;
       if (Files().Exists(archive)) Files().DeleteFile(archive);
       continue;
     }
@@ -198,11 +278,16 @@ bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archiv
     ZLOG_ERROR << "[下载终止] 文件：" << file << " 连续失败 " << kDownloadAttempts << " 次";
     return false;
   }
-  if (!ExtractFirstZipEntry(archive, file)) {
+  // The list's size bounds the unpacked file: a small archive must not fill the disk.
+  Extraction extraction = ExtractFirstZipEntry(archive, file, static_cast<std::uint32_t>(filesize));
+  if (extraction.status == ExtractStatus::kTooLarge) {
+    ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);
+  }
+  if (extraction.status != ExtractStatus::kDone) {
     ZLOG_ERROR << "解压失败：" << archive;
     return false;
   }
-  std::wstring computed = GetFileMd5(file);
+  const std::wstring& computed = extraction.md5;
   if (computed == md5) {
     if (Files().Exists(archive)) Files().DeleteFile(archive);
     return true;

@@ -32,9 +32,10 @@ class Downloader {
   bool generateUpdateFileList(const FileMap& local, const FileMap& server);
   // Downloads, unpacks and verifies every entry of the update list; `base` is the server's address.
   bool downloadFile(const std::wstring& base);
-  // One entry: up to three transfers of its archive, then unpacking and the digest check.
+  // One entry: up to three transfers of its archive, then unpacking (at most `filesize` bytes) and the digest
+  // check.
   bool downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
-                   const std::wstring& md5, std::int32_t zipsize);
+                   const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize);
 
   // The files that the replacement installs, after a successful DownLoad().
   FileMap getUpdateFileList() const { return update_list_; }

@@ -27,10 +27,20 @@ bool HasParentPart(std::wstring_view path) {
 
 }  // namespace
 
-std::wstring ReadFileListId(const std::wstring& path) {
+std::wstring ReadFileListId(const std::wstring& path, std::wstring* error) {
   XmlDocument document;
-  if (!LoadEncryptedDocument(document, path) || !document.FindElem(L"filelist")) return {};
-  return document.GetAttrib(L"ID");
+  std::wstring why;
+  std::wstring id;
+  if (!LoadEncryptedDocument(document, path)) {
+    why = document.GetError().empty() ? L"文件不存在或无法解密" : document.GetError();
+  } else if (!document.FindElem(L"filelist")) {
+    why = L"缺少filelist元素";
+  } else {
+    id = document.GetAttrib(L"ID");
+    if (id.empty()) why = L"缺少ID属性";
+  }
+  if (error) *error = why;
+  return id;
 }
 
 std::int32_t ReadListInteger(std::wstring_view text) {

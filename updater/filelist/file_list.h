@@ -10,8 +10,9 @@
 
 namespace zel {
 
-// The "ID" attribute of the top-level "filelist" (plain or ".yt" file); empty when there is none.
-std::wstring ReadFileListId(const std::wstring& path);
+// The "ID" attribute of the top-level "filelist" (plain or ".yt" file); empty when there is none, and then
+// `error` (when given) says why.
+std::wstring ReadFileListId(const std::wstring& path, std::wstring* error = nullptr);
 
 // A list's integer as the C run time's wide atoi reads it: leading blanks and a sign, digits up to the
 // first other character, 0 without digits, clamped to the 32-bit range.

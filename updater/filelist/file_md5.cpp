@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 
 #include "platform/text/wide_text.h"
 
@@ -17,22 +16,21 @@ constexpr size_t kChunkSize = 65536;
 
 }  // namespace
 
-std::wstring GetFileMd5(const std::wstring& path) {
-  std::ifstream file(WideToUtf8(path), std::ios::binary);
-  if (!file) return {};
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
+Md5Digest::Md5Digest() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+  ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) == 1;
+}
 
-  std::array<char, kChunkSize> chunk;
-  while (file) {
-    file.read(chunk.data(), chunk.size());
-    if (file.bad()) return {};
-    EVP_DigestUpdate(context.get(), chunk.data(), static_cast<size_t>(file.gcount()));
-  }
+Md5Digest::~Md5Digest() = default;
 
+void Md5Digest::Update(const void* data, std::size_t size) {
+  if (ok_) ok_ = EVP_DigestUpdate(context_.get(), data, size) == 1;
+}
+
+std::wstring Md5Digest::Hex() {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return {};
+  if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) return {};
+  ok_ = false;
   std::wstring hex;
   for (unsigned int i = 0; i < length; ++i) {
     wchar_t pair[3];
@@ -40,6 +38,19 @@ std::wstring GetFileMd5(const std::wstring& path) {
     hex += pair;
   }
   return hex;
+}
+
+std::wstring GetFileMd5(const std::wstring& path) {
+  std::ifstream file(WideToUtf8(path), std::ios::binary);
+  if (!file) return {};
+  Md5Digest digest;
+  std::array<char, kChunkSize> chunk;
+  while (file) {
+    file.read(chunk.data(), chunk.size());
+    if (file.bad()) return {};
+    digest.Update(chunk.data(), static_cast<size_t>(file.gcount()));
+  }
+  return digest.Hex();
 }
 
 }  // namespace zel

@@ -1,9 +1,30 @@
-// MD5 of a file's whole content. Any thread.
+// MD5 digests of file contents, as the file lists write them. Any thread; one Md5Digest per thread.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
+struct evp_md_ctx_st;
+
 namespace zel {
+
+// A digest fed piece by piece, for content that passes by once (an unpacked file while it is written).
+class Md5Digest {
+ public:
+  Md5Digest();
+  ~Md5Digest();
+  Md5Digest(const Md5Digest&) = delete;
+  Md5Digest& operator=(const Md5Digest&) = delete;
+
+  void Update(const void* data, std::size_t size);
+  // 32 lowercase hexadecimal characters; empty when the crypto library failed. Call once.
+  std::wstring Hex();
+
+ private:
+  std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st*)> context_;
+  bool ok_ = false;
+};
 
 // 32 lowercase hexadecimal characters, or an empty text when the file cannot be read.
 std::wstring GetFileMd5(const std::wstring& path);

@@ -2,12 +2,14 @@
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "platform/text/wide_text.h"
 
@@ -30,6 +32,12 @@ class SeverityFlag final : public spdlog::custom_flag_formatter {
   std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<SeverityFlag>(); }
 };
 
+std::unique_ptr<spdlog::formatter> MakeFormatter(const char* line_end) {
+  auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, line_end);
+  formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %*[%t] [%!@%#] %v");
+  return formatter;
+}
+
 std::once_flag g_open_once;
 std::shared_ptr<spdlog::logger> g_logger;
 std::atomic<spdlog::logger*> g_active{nullptr};
@@ -38,6 +46,14 @@ std::atomic<spdlog::logger*> g_active{nullptr};
 
 void OpenUpdaterLog(const std::wstring& folder) {
   std::call_once(g_open_once, [&folder] {
+    // Errors also go to standard error, so that whoever started the program sees why it failed, with or
+    // without the file.
+    std::vector<spdlog::sink_ptr> sinks;
+    auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    console->set_level(spdlog::level::err);
+    console->set_formatter(MakeFormatter("\n"));
+    sinks.push_back(std::move(console));
+
     spdlog::file_event_handlers handlers;
     handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
       std::fseek(file, 0, SEEK_END);
@@ -47,18 +63,17 @@ void OpenUpdaterLog(const std::wstring& folder) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += "ZelUpdater.log";
     try {
-      auto sink =
+      auto file =
           std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false, handlers);
-      auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
-      formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %*[%t] [%!@%#] %v");
-      sink->set_formatter(std::move(formatter));
-      g_logger = std::make_shared<spdlog::logger>("ZelUpdater", std::move(sink));
-      g_logger->set_level(spdlog::level::info);
-      g_logger->flush_on(spdlog::level::info);
-      g_active.store(g_logger.get(), std::memory_order_release);
+      file->set_formatter(MakeFormatter("\r\n"));
+      sinks.push_back(std::move(file));
     } catch (const spdlog::spdlog_ex&) {
-      // No log: records are dropped, the program goes on.
+      // No file: records reach standard error only.
     }
+    g_logger = std::make_shared<spdlog::logger>("ZelUpdater", sinks.begin(), sinks.end());
+    g_logger->set_level(spdlog::level::info);
+    g_logger->flush_on(spdlog::level::info);
+    g_active.store(g_logger.get(), std::memory_order_release);
   });
 }
 

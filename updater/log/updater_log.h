@@ -1,6 +1,7 @@
 // The update program's rolling log "ZelUpdater.log": records as
 // "2026-12-14 15:01:38.123 INFO  [4711] [Downloader::checkVersion@515] text", UTF-8 with a
-// byte-order mark, CRLF line ends, 10 MiB a file and 3 files. Any thread.
+// byte-order mark, CRLF line ends, 10 MiB a file and 3 files; error records also go to standard error.
+// Any thread.
 //
 //   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
 //

@@ -1,7 +1,6 @@
 #include "updater/window/updater.h"
 
-#include <cwchar>
-#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "platform/app/program_folder.h"
@@ -21,6 +20,7 @@
 #include "updater/process/process_terminator.h"
 #include "updater/startup/upgrade_state.h"
 #include "updater/upgrade/file_upgrade.h"
+#include "updater/window/progress_text.h"
 
 namespace zel {
 
@@ -34,7 +34,8 @@ constexpr int kCloseCode = 1;
 constexpr wchar_t kDownloadFormat[] = L"正在下载文件，已下载：%.0f%%";
 constexpr wchar_t kUpgradeFormat[] = L"正在更新文件，已更新：%.0f%%";
 
-// Held by a silent update run; the upgrade button takes it and keeps it until the process ends.
+// Held by a silent update run; the upgrade button takes it and keeps it while the window lives, which is
+// until the process ends.
 constexpr wchar_t kSilentUpdaterLockName[] = L"RARodazoDoreda.exe";
 
 bool UpdateFolderExists() { return Files().IsFolder(ProgramFolder() + L"Update/"); }
@@ -42,7 +43,9 @@ bool UpdateFolderExists() { return Files().IsFolder(ProgramFolder() + L"Update/"
 }  // namespace
 
 Updater::Updater(std::wstring processName, std::wstring mainProcessName)
-    : process_name_(std::move(processName)), main_process_name_(std::move(mainProcessName)) {}
+    : process_name_(std::move(processName)),
+      main_process_name_(std::move(mainProcessName)),
+      silent_updater_lock_(kSilentUpdaterLockName) {}
 
 Updater::~Updater() = default;
 
@@ -75,6 +78,13 @@ LResult Updater::HandleMessage(uint32_t message, WParam, LParam, bool& handled) 
   handled = false;
   if (message == WM_UPDATER_READY) {
     if (!UpdateFolderExists()) {
+      Close(kCloseCode);
+      handled = true;
+      return 0;
+    }
+    // Nobody could ever answer the page: end as "稍后升级" does, the downloaded files kept for the next run.
+    if (!IsWindowInteractive(GetHWND())) {
+      ZLOG_ERROR << "没有可用的显示器（DISPLAY），无法显示升级确认页面，稍后升级";
       Close(kCloseCode);
       handled = true;
       return 0;
@@ -124,8 +134,7 @@ void Updater::Download(const Work& work) {
 
 bool Updater::UpgradeButtonClick() {
   if (upgrade_started_) return true;
-  static NamedLock silent_updater_lock(kSilentUpdaterLockName);
-  if (silent_updater_lock.TryAcquire() == NamedLock::Result::kAlreadyExists) {
+  if (silent_updater_lock_.TryAcquire() == NamedLock::Result::kAlreadyExists) {
     ZLOG_ERROR << "检查更新程序存在，退出升级逻辑";
     Close(kCloseCode);
     return true;
@@ -159,7 +168,7 @@ void Updater::Upgrade(const Work& work) {
   }
   PostToWindow(work.onWindow, [](Updater& window) {
     window.SelectPage(kProgressPage);
-    window.SetProgressValue(0);
+    window.ShowProgress(kUpgradeFormat, 0, 1);
   });
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
@@ -189,17 +198,10 @@ void Updater::SelectPage(int page) {
 }
 
 void Updater::ShowProgress(const wchar_t* format, double done, double total) {
-  double percent = done / total * 100;
-  // Also leaves out a report without a total (not a number, or infinite).
-  if (!(percent <= 100)) return;
-  wchar_t text[64];
-  std::swprintf(text, std::size(text), format, percent);
-  if (value_) value_->SetText(text);
-  SetProgressValue(percent);
-}
-
-void Updater::SetProgressValue(double value) {
-  if (process_) process_->SetValue(value);
+  std::optional<double> percent = ProgressPercent(done, total);
+  if (!percent) return;
+  if (value_) value_->SetText(ProgressText(format, *percent));
+  if (process_) process_->SetValue(*percent);
 }
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/lock/named_lock.h"
 #include "platform/window/window_messages.h"
 #include "toolkit/window_base.h"
 
@@ -70,7 +71,6 @@ class Updater : public ui::WindowBase {
 
   void SelectPage(int page);
   void ShowProgress(const wchar_t* format, double done, double total);
-  void SetProgressValue(double value);
 
   std::wstring process_name_;
   std::wstring main_process_name_;
@@ -79,6 +79,7 @@ class Updater : public ui::WindowBase {
   ui::TabBox* tab_switch_ = nullptr;
   std::shared_ptr<Downloader> downloader_;
   bool upgrade_started_ = false;
+  NamedLock silent_updater_lock_;
 };
 
 }  // namespace zel

@@ -50,5 +50,25 @@ TEST(FormatConfiguredTest, WidthsAndTypesAreChecked) {
   EXPECT_EQ(FormatConfigured(L"%s", {}), std::nullopt);
 }
 
+TEST(FormatConfiguredTest, AFormatThatMustTakeEveryArgumentRefusesOneThatLeavesSomeOver) {
+  struct Case {
+    const wchar_t* format;
+    std::optional<std::wstring> expected;
+  } cases[] = {
+      {L"https://pay.test/%s?a=%s&b=%ls", L"https://pay.test/g?a=x&b=y"},
+      {L"https://pay.test/%s?a=%s", std::nullopt},
+      {L"", std::nullopt},
+      {L"%s%s%s%s", std::nullopt},
+      {L"%n%s%s%s%s", std::nullopt},
+      {L"%d%s%s", std::nullopt},
+      {L"100%% %s%s%s", L"100% gxy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.format)));
+    EXPECT_EQ(FormatConfiguredWithAll(c.format, {FormatArgument(L"g"), FormatArgument(L"x"), FormatArgument(L"y")}),
+              c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace zel::datacom

@@ -234,6 +234,36 @@ TEST_F(DataComRequestTest, EveryCompletionNotifiesOnceWhateverTheBody) {
   }
 }
 
+// An answer kept only once read whole replaces the one kept before only when it parsed and the parser got through.
+TEST_F(DataComRequestTest, AnAnswerKeptOnceReadWholeNeverReplacesAGoodOneWithOneThatCannotBeRead) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool replaces;
+  } cases[] = {
+      {"a JSON answer", R"({"text": "new"})", true},
+      {"a root that is no object", "[1, 2]", true},
+      {"an answer that breaks off", R"({"text": "cut)", false},
+      {"not JSON", "<html>busy</html>", false},
+      {"a parser that throws half-way", R"({"text": "half", "boom": 1})", false},
+      {"an empty body", "", false},
+  };
+  const std::string good = R"({"text": "good"})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDataComFun::SetInternalData(L"Whole.data", good.data(), static_cast<uint32_t>(good.size()));
+    auto request = MakeRequest();
+    request->cacheMode = CacheInternal;
+    request->cacheKey = L"Whole.data";
+    request->cacheWhen = CacheWhen::kReadWhole;
+    Complete(request, c.body);
+    TakeResponse();
+    std::string cached;
+    ASSERT_TRUE(CDataComFun::GetInternalData(L"Whole.data", cached));
+    EXPECT_EQ(cached, c.replaces ? c.body : good);
+  }
+}
+
 TEST_F(DataComRequestTest, ANullBodyCachesNothingAndParsesNothing) {
   for (uint32_t length : {0u, 17u}) {
     auto request = MakeRequest();

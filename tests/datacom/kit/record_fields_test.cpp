@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cwchar>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +105,16 @@ constexpr auto RecordFields(Tag<Sample>) {
       Field<&R::best>("best"),
       Field<&R::byHand>("byHand").ByHand(),
   });
+}
+
+// A fixed wide-text buffer and pairs of texts, as records shared with the host hold them.
+struct Labels {
+  wchar_t code[4] = {};
+  std::map<std::wstring, std::wstring> pairs;
+};
+
+constexpr auto RecordFields(Tag<Labels>) {
+  return std::to_array<FieldRow<Labels>>({Field<&Labels::code>("code"), Field<&Labels::pairs>("pairs")});
 }
 
 void ReadLength(const Json::Value& object, const FieldRow<Sample>& row, Sample& record) {
@@ -261,6 +273,31 @@ TEST(RecordFieldsTest, PrintingAndFillingRoundTrip) {
   std::string error;
   ASSERT_TRUE(FillRecord(ToJson(sample), copy, error)) << error;
   EXPECT_EQ(ToJson(copy), ToJson(sample));
+}
+
+TEST(RecordFieldsTest, FixedTextsAndTextMapsPrintAndFill) {
+  Labels labels;
+  std::wmemcpy(labels.code, L"\u5176\u5B83a", 4);
+  labels.pairs = {{L"\u952E", L"\u503C"}, {L"k", L""}};
+  Json::Value printed = ToJson(labels);
+  EXPECT_EQ(printed["code"],
+            "\xE5\x85\xB6\xE5\xAE\x83"
+            "a");
+  EXPECT_EQ(printed["pairs"], Parse(R"({"k": "", "\u952E": "\u503C"})"));
+  // A buffer filled to its end without a terminator prints all of it and no more.
+  std::wmemcpy(labels.code, L"abcd", 4);
+  EXPECT_EQ(ToJson(labels)["code"], "abcd");
+
+  Labels filled;
+  std::string error;
+  ASSERT_TRUE(FillRecord(Parse(R"({"code": "xyz", "pairs": {"a": "b"}})"), filled, error)) << error;
+  EXPECT_EQ(std::wstring(filled.code), L"xyz");
+  EXPECT_EQ(filled.pairs, (std::map<std::wstring, std::wstring>{{L"a", L"b"}}));
+  // A text without room for its terminator, or a pair whose value is no text, is refused and changes nothing.
+  EXPECT_FALSE(FillRecord(Parse(R"({"code": "wxyz"})"), filled, error));
+  EXPECT_FALSE(FillRecord(Parse(R"({"pairs": {"a": 1}})"), filled, error));
+  EXPECT_EQ(std::wstring(filled.code), L"xyz");
+  EXPECT_EQ(filled.pairs.size(), 1u);
 }
 
 }  // namespace

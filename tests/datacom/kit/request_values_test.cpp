@@ -71,12 +71,14 @@ TEST(RequestValuesTest, MarketsAndFlags) {
   EXPECT_STREQ(FlagText(false), "0");
 }
 
-TEST(RequestValuesTest, AKeysCodeGoesOutUpToItsNulOrItsFieldsEnd) {
+TEST(RequestValuesTest, StockCodesAndTextsThatMaySayNothing) {
+  QVStockKey full_field;
+  std::memset(full_field.code, '7', kStockCodeSize);
+  EXPECT_EQ(StockCodeText(full_field), std::string(kStockCodeSize, '7')) << "a field without a NUL ends at its end";
   EXPECT_EQ(StockCodeText(QVStockKey(1, "600000")), "600000");
   EXPECT_EQ(StockCodeText(QVStockKey()), "");
-  QVStockKey full;
-  std::memset(full.code, '7', kStockCodeSize);
-  EXPECT_EQ(StockCodeText(full), std::string(kStockCodeSize, '7'));
+  EXPECT_EQ(TextUnlessEmpty(""), std::nullopt);
+  EXPECT_EQ(TextUnlessEmpty(" "), " ");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(CDataMgrTest, SendersHandTheRequestToTheTransportAndItsAnswerToTheCallback)
       {"GET", &CDataMgr::CreateGetInterface, HttpMethod::kGet},
       {"synchronous GET", &CDataMgr::CreateGetInterfaceSync, HttpMethod::kGet},
       {"POST", &CDataMgr::CreatePostInterface, HttpMethod::kPost},
-      {"information-centre POST", &CDataMgr::CreatePostInfoCenter, HttpMethod::kPost},
+      {"information-centre POST", &CDataMgr::CreatePostInfoCenter, HttpMethod::kPostInfoCenter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +213,7 @@ HostProfile SignedInProfile() {
   profile.allStocksGroup = L"全部";
   profile.watchLists = {
       {L"自选股", {{1, "600000"}, {2, "000001"}}}, {L"关注", {{2, "000001"}, {1, "600519"}}}, {L"空", {}}};
+  profile.ungroupedStocks = {{1, "601398"}, {1, "600519"}};
   return profile;
 }
 
@@ -288,7 +289,7 @@ TEST(CDataMgrTest, WatchListGroupsAndTheirStocks) {
   ASSERT_NE(every, nullptr);
   std::vector<std::string> codes;
   for (const auto& entry : every->entries) codes.push_back(entry.code);
-  EXPECT_EQ(codes, (std::vector<std::string>{"600000", "000001", "600519"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"600000", "000001", "600519", "601398"}));
 
   EXPECT_TRUE(data_mgr.GetSelfStockInfo(L"空", SELF_GROUP_TYPE::kUserGroups)->entries.empty());
   EXPECT_EQ(data_mgr.GetSelfStockInfo(L"全部", SELF_GROUP_TYPE::kUserGroups), nullptr);

@@ -20,7 +20,8 @@ constexpr const char* kProfile = R"({
     "groups": [
       {"name": "自选股", "stocks": [{"market": "SH", "code": "600000"}, {"market": "SZ", "code": "000001"}]},
       {"name": "空", "stocks": []}
-    ]
+    ],
+    "ungrouped": [{"market": "SH", "code": "601398"}]
   }
 })";
 
@@ -48,6 +49,9 @@ TEST(HostProfileTest, ReadsEveryPartOfAProfile) {
   EXPECT_EQ(profile.watchLists[0].stocks[1].market, 2);
   EXPECT_EQ(profile.watchLists[0].stocks[1].code, "000001");
   EXPECT_TRUE(profile.watchLists[1].stocks.empty());
+  ASSERT_EQ(profile.ungroupedStocks.size(), 1u);
+  EXPECT_EQ(profile.ungroupedStocks[0].market, 1);
+  EXPECT_EQ(profile.ungroupedStocks[0].code, "601398");
 }
 
 TEST(HostProfileTest, EmptyProfileSignsNobodyIn) {
@@ -76,6 +80,8 @@ TEST(HostProfileTest, RefusesTextsThatAreNoProfile) {
       R"({"watchLists": {"groups": [{"name": "g", "stocks": [{"market": "ZZ", "code": "1"}]}]}})",
       R"({"markets": [{"code": 1, "name": "SH"}], "watchLists": {"groups": [{"name": "g", "stocks": [{"market": "SH"}]}]}})",
       R"({"watchLists": {"groups": [{}]}})",
+      R"({"watchLists": {"ungrouped": {"market": "SH", "code": "1"}}})",
+      R"({"watchLists": {"ungrouped": [{"market": "ZZ", "code": "1"}]}})",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);

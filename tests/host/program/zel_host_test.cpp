@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/local_http_server.h"
@@ -102,6 +104,90 @@ TEST(ZelHostTest, PrintsTheRecordsThatReachTheWindowAndFillsRequestsFromJson) {
     HostRun bad = RunHost("--request " + std::string(c.request) + " " + ZEL_DATACOM_PLUGIN, host);
     EXPECT_EQ(bad.exit_code, 1) << c.request << "\n" << bad.output;
     EXPECT_NE(bad.output.find(c.error), std::string::npos) << c.request << "\n" << bad.output;
+  }
+}
+
+TEST(ZelHostTest, AsksNamedQueriesAndPrintsTheirAnswers) {
+  LocalHttpServer server;
+  server.server().Get("/getDisplay", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"resObject": {"displayFlag": 1, "displayUrl": "https://adv.example.test"}})",
+                         "application/json");
+  });
+  server.server().Get("/strategyhold", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"data": {"holdInfo": [{"symbol": "600519", "market": "SH"}]}})", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+  folder.Write("Config/urlcom.xml", "<root><quantplan><list>Config/quantplan.json</list><strategyhold>" +
+                                        server.BaseUrl() +
+                                        "/strategyhold</strategyhold></quantplan><pcadv><getDisplay>" +
+                                        server.BaseUrl() + "/getDisplay</getDisplay></pcadv></root>");
+  folder.Write("Config/quantplan.json", R"({"list": [
+      {"type": 200, "title": "A", "power": "quant.a", "custom": [{"key": "k", "value": "v"}]},
+      {"type": 201, "title": "B", "power": "quant.b"}]})");
+  folder.Write("profile.json", R"({"user": {"id": "10001"}, "rights": {"quant.a": {"expiry": 4102444800}},
+                                   "markets": [{"code": 1, "name": "SH"}]})");
+  std::string host = (folder.path() / "ZelHost").string();
+  HostRun run =
+      RunHost("--profile " + folder.path().string() + "/profile.json --print-records " +
+                  R"(--query 'QVQuantPlanRequest={"heldOnly": true}' )" +
+                  R"(--query 'QVQuantPlanRequestDetail={"power": "quant.b"}' --query QVPcAdvDisplayRequest )" +
+                  R"(--request '50035={"strategyType": 200}' )" + ZEL_DATACOM_PLUGIN,
+              host);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  for (const char* printed :
+       {"query QVQuantPlanRequest: true\n", R"("power" : "quant.a")", R"("custom" : )", R"("k" : "v")",
+        R"("seconds" : 4102444800)", "query QVQuantPlanRequestDetail: true\n", R"("title" : "B")",
+        R"("hasPower" : false)", "query QVPcAdvDisplayRequest: true\n", R"("displayFlag" : 1)",
+        R"("displayUrl" : "https://adv.example.test")", "\"chainName\" : \"\xE5\x85\xB6\xE5\xAE\x83  \""}) {
+    EXPECT_NE(run.output.find(printed), std::string::npos) << printed << "\n" << run.output;
+  }
+  // The held-only list leaves the product the user does not hold out.
+  EXPECT_EQ(run.output.find(R"("power" : "quant.b")"), run.output.rfind(R"("power" : "quant.b")")) << run.output;
+
+  struct Case {
+    const char* query;
+    const char* error;
+  } refused[] = {
+      {"QVNoSuchRequest", "no named query QVNoSuchRequest"},
+      {R"('QVQuantPlanRequest={"heldOnly": 3}')", "wrong type"},
+      {"'QVPcAdvDisplayRequest={'", "query QVPcAdvDisplayRequest:"},
+  };
+  for (const Case& c : refused) {
+    HostRun bad = RunHost("--query " + std::string(c.query) + " " + ZEL_DATACOM_PLUGIN, host);
+    EXPECT_EQ(bad.exit_code, 1) << c.query << "\n" << bad.output;
+    EXPECT_NE(bad.output.find(c.error), std::string::npos) << c.query << "\n" << bad.output;
+  }
+}
+
+TEST(ZelHostTest, TheUserTokenReachesTheServerButNeitherTheOutputNorTheDataFolder) {
+  constexpr char kToken[] = "s3cr3t-t0k3n";
+  LocalHttpServer server;
+  std::string received_token;
+  server.server().Post("/unreadCount", [&](const httplib::Request& request, httplib::Response& response) {
+    received_token = request.get_param_value("ukey");
+    response.set_content(R"({"data": {"unreadCount": 4}})", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  folder.Write("profile.json", std::string(R"({"user": {"id": "10001", "token": ")") + kToken + R"("}})");
+  std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+  folder.Write("Config/urlcom.xml",
+               "<root><clubvip><unreadCount>" + server.BaseUrl() + "/unreadCount</unreadCount></clubvip></root>");
+  std::filesystem::create_directory(folder.path() / "data");
+  HostRun run = RunHost("--profile " + folder.path().string() + "/profile.json --data-folder " +
+                            folder.path().string() + "/data --print-records --request 50042 " + ZEL_DATACOM_PLUGIN,
+                        (folder.path() / "ZelHost").string());
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(received_token, kToken);
+  EXPECT_NE(run.output.find(R"("unreadCount" : 4)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(kToken), std::string::npos) << run.output;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path() / "data")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find(kToken), std::string::npos) << entry.path();
   }
 }
 

@@ -81,6 +81,25 @@ class WindowTest : public ::testing::Test {
   MessageLoopThread loop_;
 };
 
+TEST_F(WindowTest, OnlyADisplayThatTakesInputIsInteractive) {
+  WindowHandle window = MakeWindow(Rect{0, 0, 50, 50});
+  EXPECT_TRUE(loop_.Run([&] { EXPECT_TRUE(IsWindowInteractive(window)); })) << "the headless display tests drive";
+  EXPECT_FALSE(IsWindowInteractive(window)) << "asked from another thread";
+
+  // No X server answers there: the thread falls back to a headless display that nobody can click.
+  UseX11DisplayForTesting(":4093");
+  MessageLoopThread fallback;
+  WindowHandle unseen = nullptr;
+  EXPECT_TRUE(fallback.Run([&] {
+    unseen = CreateWindow(L"ZelTestWindow", L"unseen", WS_POPUP | WS_VISIBLE, 0, Rect{0, 0, 50, 50}, nullptr);
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_FALSE(IsWindowInteractive(unseen));
+    DestroyWindow(unseen);
+    EXPECT_FALSE(IsWindowInteractive(unseen)) << "gone";
+  }));
+  UseHeadlessDisplayForTesting();
+}
+
 TEST_F(WindowTest, PostsFromOtherThreadsRunOnTheWindowThreadInOrder) {
   WindowHandle window = MakeWindow(Rect{0, 0, 50, 50});
   ASSERT_TRUE(loop_.WaitIdle());

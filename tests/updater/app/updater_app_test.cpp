@@ -68,6 +68,7 @@ struct ReleaseEntry {
   std::string name;
   std::optional<std::string> old_content;  // nothing: new with release 2
   std::string new_content;
+  unsigned mode = 0;  // the permission bits its archive stores; 0: none
 };
 
 // Where the update window's buttons are on a screen: it is centred, and the skin lays it out the same
@@ -159,6 +160,7 @@ class UpdaterProcessTest : public testing::Test {
         {"config/", "system.xml", SystemXml(kOldName, "1.0.0"), SystemXml(kNewName, "2.0.0")},
         {"data/", "layout.txt", "layout of release 1\n", "layout of release 2, with new columns\n"},
         {"data/", "notes.txt", std::nullopt, "notes of release 2\n"},
+        {"bin/", "report.sh", std::nullopt, "#!/bin/sh\necho release 2\n", 0755},
         {"", "quotes.dat", std::string(70000, 'q'), std::string(70000, 'q')},
     };
     std::vector<ListEntry> old_list{Entry("", "ZelClient.exe", client_binary_)};
@@ -213,7 +215,7 @@ class UpdaterProcessTest : public testing::Test {
     for (char& c : entry.remotepath) c = c == '/' ? '\\' : c;
     std::string archive = Native("archives/" + file.folder + file.name + ".zip");
     fs::create_directories(fs::path(archive).parent_path());
-    WriteZip(archive, {{file.name, file.new_content}});
+    WriteZip(archive, {{file.name, file.new_content, file.mode}});
     entry.zipsize = static_cast<std::int64_t>(fs::file_size(archive));
     Serve("files/" + file.folder + file.name + ".zip", *ReadFile(archive));
     return entry;
@@ -330,6 +332,29 @@ TEST_F(UpdaterProcessTest, LaterClosesTheConfirmationPageAndChangesNothing) {
   EXPECT_TRUE(fs::exists(Native("desktop/" + kOldName + ".desktop")));
 }
 
+TEST_F(UpdaterProcessTest, WithoutADisplayTheDownloadIsKeptAndNothingElseHappens) {
+  for (const char* display : {":4093", ""}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + display);
+    WriteFile(App("upgrade_state.ini"), TodayState(1));
+    fs::remove(App("Logs/ZelUpdater.log"));
+    ScopedEnvironmentVariable no_display("DISPLAY", display);
+    if (*display == '\0') no_display.Unset();
+    auto client = StartClient();
+    auto updater = StartUpdater();
+
+    EXPECT_EQ(ExitCode(*updater), 0) << "no endless wait for a click";
+    EXPECT_NE(Log().find("] 没有可用的显示器（DISPLAY），无法显示升级确认页面，稍后升级\r\n"), std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("开始更新文件"), std::string::npos) << Log();
+    EXPECT_TRUE(fs::exists(App("Update/data/notes.txt"))) << "kept for the next run";
+    EXPECT_EQ(State(), TodayState(1));
+    ExpectReleaseInstalled(1);
+    EXPECT_FALSE(client->Ended()) << "the client keeps running";
+    EXPECT_FALSE(fs::exists(App("client.pid"))) << "no client was started";
+  }
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+}
+
 TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
   WriteFile(App("upgrade_state.ini"), TodayState(2));
   auto client = StartClient();
@@ -341,6 +366,8 @@ TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
   EXPECT_TRUE(client->Ended()) << "the running client was stopped";
   ExpectReleaseInstalled(2);
   EXPECT_EQ(ReadFile(App("filelists.xml")), server_list_);
+  EXPECT_EQ(fs::status(App("bin/report.sh")).permissions() & fs::perms::all, fs::perms(0755))
+      << "a new executable can be started";
   EXPECT_EQ(State(), TodayState(0));
   EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
 

@@ -117,6 +117,10 @@ TEST_F(DownloadTest, MissingListsSettingsOrLocalEntriesStopTheDownload) {
     EXPECT_FALSE(downloader->DownLoad());
     EXPECT_EQ(log.Count("文件存在缺失"), 0) << log.Text();
     EXPECT_EQ(log.Count("开始解析"), 0) << log.Text();
+    EXPECT_EQ(log.Count("] 升级配置缺少设置：updatetips，文件：" + WideToUtf8(program_.Path("Config/urlconfig.xml")) +
+                        "\r\n"),
+              1)
+        << log.Text();
   }
   {
     WriteSettings(BaseUrl());
@@ -220,10 +224,13 @@ TEST_F(DownloadTest, ArchiveAnswering404IsTriedThreeTimesThenTheDownloadStops) {
   std::vector<std::string> expected = {
       "] [下载] 第 1 次尝试：" + url + "\r\n",
       "] [下载失败] 第 1 次，错误原因：\r\n",
+      "] [下载失败] HTTP状态码：404\r\n",
       "] [下载] 第 2 次尝试：" + url + "\r\n",
       "] [下载失败] 第 2 次，错误原因：\r\n",
+      "] [下载失败] HTTP状态码：404\r\n",
       "] [下载] 第 3 次尝试：" + url + "\r\n",
       "] [下载失败] 第 3 次，错误原因：\r\n",
+      "] [下载失败] HTTP状态码：404\r\n",
       "] [下载终止] 文件：" + WideToUtf8(program_.Path("Update/bin/gone.dll")) + " 连续失败 3 次\r\n",
       "] 文件下载出现异常，下载终止...\r\n",
   };
@@ -251,6 +258,23 @@ TEST_F(DownloadTest, TotalsFollowTheRealArchiveSize) {
   EXPECT_EQ(progress.calls.back(), std::make_pair(expected, expected));
 }
 
+TEST_F(DownloadTest, TotalsFollowTheBytesThatArriveWhenTheServerSendsNoLength) {
+  ListEntry entry = Publish("big.dll", std::string(3000, 'q') + Md5Of("incompressible tail"));
+  std::int64_t real_size = entry.zipsize;
+  entry.zipsize = 1000;
+  ServeWithoutLength("files/big.dll.zip");
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+  auto downloader = MakeDownloader();
+  ProgressLog progress;
+  progress.Attach(*downloader);
+  ASSERT_TRUE(downloader->DownLoad());
+  auto expected = static_cast<double>(real_size);
+  EXPECT_EQ(downloader->zipTotal(), expected);
+  EXPECT_EQ(downloader->doneTotal(), expected);
+  EXPECT_EQ(progress.calls.back(), std::make_pair(expected, expected));
+  for (size_t i = 1; i < progress.calls.size(); ++i) EXPECT_GE(progress.calls[i].first, progress.calls[i - 1].first);
+}
+
 TEST_F(DownloadTest, FirstEntryIsWhatTheListedFileBecomes) {
   struct Case {
     const char* what;
@@ -269,7 +293,7 @@ TEST_F(DownloadTest, FirstEntryIsWhatTheListedFileBecomes) {
     std::string archive = (scratch_.path() / "custom.zip").string();
     WriteZip(archive, c.entries);
     Serve("files/a.dll.zip", scratch_.Read("custom.zip"));
-    ListEntry entry{.md5 = c.listed_md5, .name = "a.dll", .localpath = "\\bin\\", .zipsize = 1, .filesize = 4};
+    ListEntry entry{.md5 = c.listed_md5, .name = "a.dll", .localpath = "\\bin\\", .zipsize = 1, .filesize = 7};
     WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
 
     LogCapture log;
@@ -295,6 +319,35 @@ TEST_F(DownloadTest, ArchiveThatIsNoZipIsKeptAndReported) {
   EXPECT_EQ(Gets("files/a.dll.zip"), 1);
   EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
   EXPECT_EQ(program_.Read("Update/a.dll.zip"), "this is not a zip archive");
+}
+
+TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
+  const std::string content(100000, 'f');
+  ListEntry entry = Publish("a.dll", content);
+  entry.filesize = 1000;
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+  LogCapture log;
+  EXPECT_FALSE(MakeDownloader()->DownLoad());
+  EXPECT_EQ(log.Count("] 解压文件超出列表大小：" + WideToUtf8(program_.Path("Update/a.dll")) + " 列表大小：1000\r\n"),
+            1)
+      << log.Text();
+  EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll"));
+
+  entry.filesize = static_cast<std::int64_t>(content.size());
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+  EXPECT_TRUE(MakeDownloader()->DownLoad()) << "exactly the listed size";
+}
+
+TEST_F(DownloadTest, NewFilesTakeThePermissionBitsOfTheirArchive) {
+  std::string archive = (scratch_.path() / "tool.zip").string();
+  WriteZip(archive, {{"tool", "#!/bin/sh\necho new\n", 0755}});
+  Serve("files/tool.zip", scratch_.Read("tool.zip"));
+  ListEntry entry{.md5 = Md5Of("#!/bin/sh\necho new\n"), .name = "tool", .zipsize = 1, .filesize = 20};
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+  ASSERT_TRUE(MakeDownloader()->DownLoad());
+  auto permissions = std::filesystem::status(program_.path() / "Update/tool").permissions();
+  EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms(0755));
 }
 
 TEST_F(DownloadTest, EntriesLeadingOutsideTheProgramFolderAreRefused) {

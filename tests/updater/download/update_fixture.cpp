@@ -28,6 +28,18 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
       return;
     }
     if (!eagle_id_.empty()) response.set_header("EagleId", eagle_id_);
+    if (request.method == "GET" && without_length_.count(path)) {
+      response.set_chunked_content_provider(
+          "application/octet-stream", [bytes = found->second](size_t offset, httplib::DataSink& sink) {
+            if (offset < bytes.size()) {
+              sink.write(bytes.data() + offset, std::min<size_t>(1000, bytes.size() - offset));
+            } else {
+              sink.done();
+            }
+            return true;
+          });
+      return;
+    }
     response.set_content(found->second, "application/octet-stream");
   });
   server_.Start();
@@ -71,6 +83,16 @@ ListEntry UpdateFixture::Publish(const std::string& name, const std::string& con
 void UpdateFixture::Serve(const std::string& path, std::string bytes) {
   std::lock_guard lock(mutex_);
   files_[path] = std::move(bytes);
+}
+
+void UpdateFixture::ServeWithoutLength(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  without_length_.insert(path);
+}
+
+void UpdateFixture::Unserve(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  files_.erase(path);
 }
 
 int UpdateFixture::Gets(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class UpdateFixture : public ::testing::Test {
   ListEntry Publish(const std::string& name, const std::string& content, const std::string& localpath = "\\");
   // Serves `bytes` as they are under "/update/" + `path`.
   void Serve(const std::string& path, std::string bytes);
+  // Sends `path` in chunks without a length from now on; its body-less request still gets one.
+  void ServeWithoutLength(const std::string& path);
+  // Answers 404 for "/update/" + `path` from now on.
+  void Unserve(const std::string& path);
   // GET requests seen for "/update/" + `path`.
   int Gets(const std::string& path);
   // A Downloader that trusts the test server.
@@ -52,6 +57,7 @@ class UpdateFixture : public ::testing::Test {
   std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::map<std::string, int> gets_;
+  std::set<std::string> without_length_;
   int archives_ = 0;
 };
 

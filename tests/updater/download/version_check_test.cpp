@@ -39,17 +39,30 @@ TEST_F(VersionCheckTest, EqualIdentifiersMeanNoUpdateWhateverTheDigests) {
   EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
 }
 
-TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateAndNoRecord) {
+TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
+  std::string settings = WideToUtf8(program_.Path("Config/urlconfig.xml"));
+  std::string server_list = WideToUtf8(program_.Path("Update/filelists.xml"));
+  std::string local_list = WideToUtf8(program_.Path("filelists.xml"));
   struct Case {
     const char* what;
     std::function<void()> arrange;
+    std::string record;
   } cases[] = {
-      {"no update address", [this] { WriteSettings(""); }},
-      {"no settings file", [this] { std::filesystem::remove(program_.path() / "Config/urlconfig.xml"); }},
-      {"empty list on the server", [this] { Serve("filelists.xml", ""); }},
-      {"server list without filelist", [this] { Serve("filelists.xml", R"(<files ID="99"/>)"); }},
-      {"server list without ID", [this] { Serve("filelists.xml", "<filelist/>"); }},
-      {"no local list", [this] { std::filesystem::remove(program_.path() / "filelists.xml"); }},
+      {"no update address", [this] { WriteSettings(""); }, "] 升级配置缺少设置：update，文件：" + settings},
+      {"no settings file", [this] { std::filesystem::remove(program_.path() / "Config/urlconfig.xml"); },
+       "] 读取升级配置失败：" + settings},
+      {"list missing on the server", [this] { Unserve("filelists.xml"); },
+       "] 下载文件列表失败：" + BaseUrl() + "filelists.xml，HTTP状态码：404"},
+      {"empty list on the server", [this] { Serve("filelists.xml", ""); },
+       "] 下载文件列表失败：" + BaseUrl() + "filelists.xml，错误原因：cannot get remote file size"},
+      {"server list without filelist", [this] { Serve("filelists.xml", R"(<files ID="99"/>)"); },
+       "] 读取文件列表ID失败：" + server_list + "，错误原因：缺少filelist元素"},
+      {"server list without ID", [this] { Serve("filelists.xml", "<filelist/>"); },
+       "] 读取文件列表ID失败：" + server_list + "，错误原因：缺少ID属性"},
+      {"server list broken", [this] { Serve("filelists.xml", "<filelist ID=\"2\""); },
+       "] 读取文件列表ID失败：" + server_list + "，错误原因："},
+      {"no local list", [this] { std::filesystem::remove(program_.path() / "filelists.xml"); },
+       "] 读取文件列表ID失败：" + local_list + "，错误原因：文件不存在或无法解密"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,13 +73,37 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateAndNoRecord) {
     LogCapture log;
     EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
     EXPECT_EQ(log.Count("本地filelists文件ID"), 0) << log.Text();
+    EXPECT_EQ(log.Count("ERROR"), 1) << log.Text();
+    EXPECT_EQ(log.Count(c.record), 1) << log.Text();
   }
 }
 
-TEST_F(VersionCheckTest, ServerAnswering404IsNoNewerList) {
+TEST_F(VersionCheckTest, ListsFarLargerThanAnyRealOneAreRefusedBeforeParsing) {
+  WriteSettings(BaseUrl());
   WriteLocalList("1", {});
-  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
-  EXPECT_EQ(Gets("filelists.xml"), 1);
+  // A well-formed list, padded past 16 MiB.
+  std::string huge = "<filelist ID=\"2\"><!--" + std::string((16 << 20) + 1, 'x') + "--></filelist>";
+  Serve("filelists.xml", huge);
+  {
+    LogCapture log;
+    EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+    EXPECT_EQ(log.Count("] 文件列表过大，拒绝下载：" + BaseUrl() + "filelists.xml 上限：16777216\r\n"), 1)
+        << log.Text();
+  }
+  program_.Write("Update/filelists.xml", huge);
+  std::string path = WideToUtf8(program_.Path("Update/filelists.xml"));
+  {
+    LogCapture log;
+    EXPECT_FALSE(MakeDownloader()->checkVersion());
+    FileMap map;
+    EXPECT_FALSE(MakeDownloader()->parseFileList(program_.Path("Update/filelists.xml"), map));
+    EXPECT_EQ(log.Count("] 文件列表过大，拒绝解析：" + path + " 大小：" + std::to_string(huge.size()) +
+                        " 上限：16777216\r\n"),
+              2)
+        << log.Text();
+  }
+  program_.Write("Update/filelists.xml", FileListXml("2", {}));
+  EXPECT_TRUE(MakeDownloader()->checkVersion()) << "a list of normal size is read";
 }
 
 TEST_F(VersionCheckTest, ParserKeysEntriesByFolderAndNameAndKeepsTheLaterDuplicate) {
@@ -88,12 +125,16 @@ TEST_F(VersionCheckTest, ParserKeysEntriesByFolderAndNameAndKeepsTheLaterDuplica
 
 TEST_F(VersionCheckTest, ParserRefusesMissingAndForeignDocuments) {
   FileMap map;
+  LogCapture log;
   auto downloader = MakeDownloader();
   EXPECT_FALSE(downloader->parseFileList(program_.Path("missing.xml"), map));
   EXPECT_FALSE(
       downloader->parseFileList(program_.Write("other.xml", R"(<files ID="3"><file name="x"/></files>)"), map));
   EXPECT_FALSE(downloader->parseFileList(program_.Write("broken.xml", "<filelist ID=\"3\"><file"), map));
   EXPECT_TRUE(map.empty());
+  EXPECT_EQ(log.Count("] 文件不存在：" + WideToUtf8(program_.Path("missing.xml")) + "\r\n"), 1) << log.Text();
+  EXPECT_EQ(log.Count("] 解析文件失败：缺少filelist元素\r\n"), 1) << log.Text();
+  EXPECT_EQ(log.Count("] 解析文件失败："), 2) << log.Text();
 }
 
 TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {

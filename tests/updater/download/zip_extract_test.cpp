@@ -1,21 +1,33 @@
 #include "updater/download/zip_extract.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
+#include "updater/filelist/file_md5.h"
 
 namespace zel {
 namespace {
 
-TEST(ZipExtractTest, FirstEntryBecomesTheGivenFile) {
+constexpr std::uint64_t kNoLimit = UINT64_MAX;
+
+unsigned ModeOf(const std::wstring& path) {
+  struct stat info {};
+  ::stat(std::filesystem::path(path).c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(ZipExtractTest, FirstEntryBecomesTheGivenFileWithItsDigest) {
   TempFolder folder;
   std::string big(100000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 % 251);
   WriteZip((folder.path() / "a.zip").string(), {{"inner/name.bin", big}, {"second", "no"}});
   folder.Write("out", "previous, longer content that must not survive in the file at all");
-  ASSERT_TRUE(ExtractFirstZipEntry(folder.Path("a.zip"), folder.Path("out")));
+  Extraction extraction = ExtractFirstZipEntry(folder.Path("a.zip"), folder.Path("out"), kNoLimit);
+  ASSERT_EQ(extraction.status, ExtractStatus::kDone);
   EXPECT_EQ(folder.Read("out"), big);
+  EXPECT_EQ(extraction.md5, GetFileMd5(folder.Path("out")));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner"));
 }
 
@@ -24,11 +36,59 @@ TEST(ZipExtractTest, UnopenableArchiveOrTargetFails) {
   WriteZip((folder.path() / "a.zip").string(), {{"a", "a"}});
   WriteZip((folder.path() / "empty.zip").string(), {});
   folder.Write("junk.zip", "PK but not really");
-  EXPECT_FALSE(ExtractFirstZipEntry(folder.Path("missing.zip"), folder.Path("out")));
-  EXPECT_FALSE(ExtractFirstZipEntry(folder.Path("junk.zip"), folder.Path("out")));
-  EXPECT_FALSE(ExtractFirstZipEntry(folder.Path("empty.zip"), folder.Path("out")));
-  EXPECT_FALSE(ExtractFirstZipEntry(folder.Path("a.zip"), folder.Path("no/folder/out")));
+  for (const auto& [archive, target] :
+       {std::pair{"missing.zip", "out"}, {"junk.zip", "out"}, {"empty.zip", "out"}, {"a.zip", "no/folder/out"}}) {
+    SCOPED_TRACE(archive);
+    Extraction extraction = ExtractFirstZipEntry(folder.Path(archive), folder.Path(target), kNoLimit);
+    EXPECT_EQ(extraction.status, ExtractStatus::kFailed);
+    EXPECT_EQ(extraction.md5, L"");
+  }
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out"));
+}
+
+TEST(ZipExtractTest, StopsOnceTheEntryOutgrowsTheLimit) {
+  TempFolder folder;
+  const std::string content(50000, 'z');
+  WriteZip((folder.path() / "a.zip").string(), {{"a", content}});
+  struct Case {
+    std::uint64_t limit;
+    ExtractStatus status;
+  } cases[] = {{0, ExtractStatus::kTooLarge},
+               {49999, ExtractStatus::kTooLarge},
+               {50000, ExtractStatus::kDone},
+               {50001, ExtractStatus::kDone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(ExtractFirstZipEntry(folder.Path("a.zip"), folder.Path("out"), c.limit).status, c.status);
+    EXPECT_EQ(std::filesystem::exists(folder.path() / "out"), c.status == ExtractStatus::kDone);
+  }
+}
+
+TEST(ZipExtractTest, FileTakesTheUnixPermissionBitsOfItsEntry) {
+  TempFolder folder;
+  struct Case {
+    unsigned stored;
+    unsigned expected;
+  } cases[] = {
+      {0755, 0755},
+      {0640, 0640},
+      // Set-user-ID and sticky bits never come from a download.
+      {04755, 0755},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteZip((folder.path() / "a.zip").string(), {{"tool", "#!/bin/sh\n", c.stored}});
+    ASSERT_EQ(ExtractFirstZipEntry(folder.Path("a.zip"), folder.Path("tool"), kNoLimit).status, ExtractStatus::kDone);
+    EXPECT_EQ(ModeOf(folder.Path("tool")), c.expected);
+    std::filesystem::remove(folder.path() / "tool");
+  }
+
+  // Without Unix bits in the archive the file gets the usual mode of a new file.
+  WriteZip((folder.path() / "plain.zip").string(), {{"data", "x"}});
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_EQ(ExtractFirstZipEntry(folder.Path("plain.zip"), folder.Path("data"), kNoLimit).status, ExtractStatus::kDone);
+  EXPECT_EQ(ModeOf(folder.Path("data")), 0666u & ~mask);
 }
 
 }  // namespace

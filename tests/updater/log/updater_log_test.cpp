@@ -34,6 +34,22 @@ TEST(UpdaterLogTest, WritesPlogLayoutWithBomAndCrlf) {
   EXPECT_NE(text.find("] MD5 不一致，计算值：0.5 期望值：x\r\n"), std::string::npos) << text;
 }
 
+TEST(UpdaterLogTest, ErrorRecordsAlsoGoToStandardError) {
+  TempFolder folder;
+  OpenUpdaterLog(folder.Path("Logs"));
+  testing::internal::CaptureStderr();
+  ZLOG_INFO << "an info record";
+  ZLOG_ERROR << "下载文件列表失败："
+             << "http://127.0.0.1/filelists.xml"
+             << "，HTTP状态码：" << 404;
+  std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(
+      std::regex_search(shown, std::regex("\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ERROR \\[\\d+\\] \\[.*@\\d+\\] "
+                                          "下载文件列表失败：http://127.0.0.1/filelists.xml，HTTP状态码：404\n$")))
+      << shown;
+  EXPECT_EQ(shown.find("an info record"), std::string::npos) << shown;
+}
+
 TEST(UpdaterLogTest, ShortFunctionNameKeepsClassAndMethod) {
   struct Case {
     const char* pretty;

@@ -2,9 +2,13 @@
 // workers hand to the window's thread, and its buttons.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/fs/file_system.h"
+#include "platform/lock/named_lock.h"
+#include "platform/text/wide_text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_testing.h"
 #include "tests/support/message_loop_thread.h"
@@ -18,6 +22,8 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/ui_thread.h"
 #include "updater/resources/updater_skin.h"
+#include "updater/startup/upgrade_state.h"
+#include "updater/window/progress_text.h"
 #include "updater/window/updater.h"
 
 namespace zel {
@@ -69,6 +75,11 @@ class UpdaterWindowTest : public UpdateFixture {
     }));
   }
 
+  template <typename Control>
+  Control* Find(const std::wstring& name) {
+    return dynamic_cast<Control*>(updater_->FindControl(name));
+  }
+
   // Presses and releases the left button over the centre of a control.
   void Click(const std::wstring& name) {
     Rect place;
@@ -86,7 +97,12 @@ class UpdaterWindowTest : public UpdateFixture {
   ScopedEnvironmentVariable desktop_{"XDG_DESKTOP_DIR", (outside_.path() / "desktop").string()};
   ScopedEnvironmentVariable data_{"XDG_DATA_HOME", (outside_.path() / "data").string()};
   ScopedEnvironmentVariable registry_{"ZEL_REGISTRY_ROOT", (outside_.path() / "registry").string()};
-  MessageLoopThread loop_;
+  // What the program's main thread cleans up after its loop, so that the next test's window starts afresh.
+  MessageLoopThread loop_{[] {
+    ui::Shutdown();
+    ui::CloseSkinArchive();
+    ui::UnregisterThread();
+  }};
   // Lives on the loop's thread until its window is destroyed.
   Updater* updater_ = nullptr;
   WindowHandle window_ = nullptr;
@@ -98,9 +114,9 @@ TEST_F(UpdaterWindowTest, DownloadEndsOnTheConfirmationPageWithItsProgressShown)
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
 
   ASSERT_TRUE(loop_.Run([&] {
-    EXPECT_EQ(dynamic_cast<ui::TabBox*>(updater_->FindControl(L"tab_switch"))->GetCurSel(), 1);
-    EXPECT_EQ(dynamic_cast<ui::Label*>(updater_->FindControl(L"value"))->GetText(), L"正在下载文件，已下载：100%");
-    EXPECT_EQ(dynamic_cast<ui::Progress*>(updater_->FindControl(L"process"))->GetValue(), 100);
+    EXPECT_EQ(Find<ui::TabBox>(L"tab_switch")->GetCurSel(), 1);
+    EXPECT_EQ(Find<ui::Label>(L"value")->GetText(), L"正在下载文件，已下载：100%");
+    EXPECT_EQ(Find<ui::Progress>(L"process")->GetValue(), 100);
   }));
   EXPECT_EQ(program_.Read("Update/layout.txt"), "layout of release 2");
 
@@ -125,6 +141,133 @@ TEST_F(UpdaterWindowTest, ButtonsAreIgnoredOnceTheUpgradeRuns) {
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
   EXPECT_EQ(log_.Count("文件升级成功！！！"), 1) << log_.Text();
   EXPECT_EQ(log_.Count("开始更新文件"), 1) << "one replacement";
+}
+
+TEST(ProgressTextTest, ReportsBecomePercentagesAndOddOnesAreLeftOut) {
+  struct Case {
+    double done;
+    double total;
+    std::optional<std::wstring> shown;
+  } cases[] = {
+      {0, 100, L"正在更新文件，已更新：0%"},
+      {1, 3, L"正在更新文件，已更新：33%"},
+      {2, 3, L"正在更新文件，已更新：67%"},
+      {100, 100, L"正在更新文件，已更新：100%"},
+      {101, 100, std::nullopt},
+      {5, -1, std::nullopt},
+      {0, 0, std::nullopt},
+      {5, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.total));
+    std::optional<double> percent = ProgressPercent(c.done, c.total);
+    ASSERT_EQ(percent.has_value(), c.shown.has_value());
+    if (percent) {
+      EXPECT_EQ(ProgressText(L"正在更新文件，已更新：%.0f%%", *percent), *c.shown);
+    }
+  }
+}
+
+TEST_F(UpdaterWindowTest, SilentUpdaterRunningClosesTheWindowWithoutRecordingAnything) {
+  NamedLock silent_updater(L"RARodazoDoreda.exe");
+  ASSERT_EQ(silent_updater.TryAcquire(), NamedLock::Result::kAcquired);
+  CreateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+
+  Click(L"btn_upgrade");
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(log_.Count("] 检查更新程序存在，退出升级逻辑\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("开始更新文件"), 0) << log_.Text();
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "upgrade_state.ini"));
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+}
+
+TEST_F(UpdaterWindowTest, EmptyUpdateListAtTheButtonCountsAFailure) {
+  // The worker's fetch fails before it touches a file (no length), but an earlier run left a newer list and
+  // its files in "Update/".
+  Serve("filelists.xml", "");
+  program_.Write("Update/filelists.xml", FileListXml("2", {Entry("layout.txt", "layout of release 2")}));
+  program_.Write("Update/layout.txt", "layout of release 2");
+  CreateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+
+  Click(L"btn_upgrade");
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(log_.Count("] 更新文件列表为空！\r\n"), 1) << log_.Text();
+  EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+}
+
+TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) {
+  CreateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  program_.Write("Update/layout.txt", "changed after it was verified");
+
+  Click(L"btn_upgrade");
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(log_.Count("] 更新文件失败！\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("文件升级成功"), 0) << log_.Text();
+  EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+}
+
+// Holds every file move until the test lets it go (at most 10 s), so the test can look at the window while
+// the replacement has not touched a file yet.
+class HeldMoves final : public FileSystem {
+ public:
+  bool Exists(const std::wstring& path) override { return RealFileSystem().Exists(path); }
+  bool IsFolder(const std::wstring& path) override { return RealFileSystem().IsFolder(path); }
+  bool CreateFolders(const std::wstring& path) override { return RealFileSystem().CreateFolders(path); }
+  bool CopyFile(const std::wstring& from, const std::wstring& to) override {
+    Hold();
+    return RealFileSystem().CopyFile(from, to);
+  }
+  bool MoveFile(const std::wstring& from, const std::wstring& to) override {
+    Hold();
+    return RealFileSystem().MoveFile(from, to);
+  }
+  bool DeleteFile(const std::wstring& path) override { return RealFileSystem().DeleteFile(path); }
+  bool DeleteFolder(const std::wstring& path) override { return RealFileSystem().DeleteFolder(path); }
+  bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) override {
+    return RealFileSystem().ListFolder(path, names);
+  }
+  bool ReplaceFileContent(const std::wstring& path, std::string_view bytes) override {
+    return RealFileSystem().ReplaceFileContent(path, bytes);
+  }
+
+  std::atomic<bool> held{false};
+  std::atomic<bool> released{false};
+
+ private:
+  void Hold() {
+    held = true;
+    for (int i = 0; i < 1000 && !released; ++i) std::this_thread::sleep_for(10ms);
+  }
+};
+
+TEST_F(UpdaterWindowTest, ProgressPageShowsTheUpgradeFromTheMomentItAppears) {
+  CreateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  HeldMoves files;
+  SetFileSystemForTesting(&files);
+
+  Click(L"btn_upgrade");
+  bool held = WaitUntil([&] { return files.held.load(); });
+  loop_.WaitIdle();
+  EXPECT_TRUE(held) << log_.Text();
+  EXPECT_TRUE(loop_.Run([&] {
+    EXPECT_EQ(Find<ui::TabBox>(L"tab_switch")->GetCurSel(), 0);
+    EXPECT_EQ(Find<ui::Label>(L"value")->GetText(), L"正在更新文件，已更新：0%");
+    EXPECT_EQ(Find<ui::Progress>(L"process")->GetValue(), 0);
+  }));
+  files.released = true;
+  bool closed = WaitUntil([&] { return !IsWindow(window_); });
+  SetFileSystemForTesting(nullptr);
+  ASSERT_TRUE(closed) << log_.Text();
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
 }
 
 }  // namespace

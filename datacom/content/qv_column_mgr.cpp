@@ -1,0 +1,85 @@
+#include "datacom/content/qv_column_mgr.h"
+
+#include <string>
+#include <utility>
+
+#include "datacom/content/column_menu.h"
+#include "datacom/content/qv_column_fields.h"
+#include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_opening.h"
+#include "datacom/kit/answer_reading.h"
+#include "datacom/kit/interface_request.h"
+#include "datacom/kit/register_manager.h"
+#include "datacom/kit/sync_query.h"
+#include "host/datamgr/c_data_com_fun.h"
+#include "host/datamgr/qv_base_data.h"
+
+namespace zel {
+
+namespace {
+
+const RegisterManager<QVColumnMgr> kRegistration(ManagerSlot::kColumn);
+
+constexpr char kModule[] = "column";
+constexpr wchar_t kMenuCacheKey[] = L"ColumnDyna.data";
+
+// The menu of an answer's root: the nodes of its "resObject" when the root is an object.
+void ReadMenuAnswer(const Json::Value& root, QVColumnDynaResponse& response) {
+  if (root.isObject()) ReadMenuNodes(Member(root, "resObject"), response.items);
+}
+
+}  // namespace
+
+void QVColumnMgr::Init() {
+  RegisterSyncQuery(kColumnDynaQuery, SyncQueryHandler<QVColumnDynaRequest, QVColumnDynaResponse>(&OnColumnDynaQuery));
+  static constexpr HandlerEntry<QVColumnMgr> kHandlers[] = {
+      {kColumnColumnInfo, &QVColumnMgr::OnColumnInfoRequest},
+      {kColumnColumnDyna, &QVColumnMgr::OnColumnDynaRequest},
+  };
+  RegisterHandlers(this, kHandlers);
+}
+
+void QVColumnMgr::OnColumnInfoRequest(QvRequest* source) {
+  SendInterfaceRequest(source, &ParseColumnInfo, {kModule, "columnInfo"});
+}
+
+void QVColumnMgr::OnColumnDynaRequest(QvRequest* source) {
+  SendInterfaceRequest(source, &ParseColumnDyna, {.module = kModule, .name = "columndyna", .method = SendMethod::kPost},
+                       [](QVDataComRequest&, RequestSetup<QVDataComRequest, QVColumnDynaResponse>& setup) {
+                         setup.Add({{"version", QVBaseData::GetVersion()}});
+                         setup.SetFirstOption(4);
+                         // A menu that breaks off or cannot be read never replaces the one kept before.
+                         setup.SetCache(CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole);
+                       });
+}
+
+bool QVColumnMgr::OnColumnDynaQuery(const QVColumnDynaRequest&, QVColumnDynaResponse& response) {
+  std::string kept;
+  CDataComFun::GetInternalData(kMenuCacheKey, kept);
+  Json::Value root;
+  if (!Json::Reader().parse(kept, root) || !root.isObject()) return false;
+  // Read aside, so that a menu that cannot be read leaves the answer empty rather than partial.
+  QVColumnDynaResponse menu;
+  ReadMenuAnswer(root, menu);
+  response = std::move(menu);
+  return true;
+}
+
+void QVColumnMgr::ParseColumnInfo(std::shared_ptr<QVDataComRequest>&, RspLiveStreamBarData& response,
+                                  const Json::Value& root) {
+  const Json::Value* entries = Payload(root, Envelope::kResObject);
+  // Elements are read untested: one that is neither an object nor null ends the parse there.
+  if (entries) {
+    AppendItems(
+        *entries, response.items,
+        [](const Json::Value& element, LiveStreamBarItem& item) { ReadFields(element, item); },
+        ElementRule::kEveryElement);
+  }
+}
+
+void QVColumnMgr::ParseColumnDyna(std::shared_ptr<QVDataComRequest>&, QVColumnDynaResponse& response,
+                                  const Json::Value& root) {
+  ReadMenuAnswer(root, response);
+}
+
+}  // namespace zel

@@ -1,0 +1,80 @@
+#include "datacom/content/qv_pc_adv_mgr.h"
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include "datacom/content/qv_pc_adv_fields.h"
+#include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_opening.h"
+#include "datacom/kit/answer_reading.h"
+#include "datacom/kit/data_com_senders.h"
+#include "datacom/kit/interface_request.h"
+#include "datacom/kit/register_manager.h"
+#include "datacom/kit/sync_query.h"
+#include "datacom/plugin/qv_business_manager.h"
+
+namespace zel {
+
+namespace {
+
+const RegisterManager<QVPcAdvMgr> kRegistration(ManagerSlot::kPcAdv);
+
+constexpr InterfaceCall kDisplayCall{"pcadv", "getDisplay"};
+
+// What the synchronous request's completion found. The completion owns it with the query, so that a host that
+// completes the request late, even after the query has returned, writes into something that still exists.
+struct DisplayOutcome {
+  std::mutex mutex;
+  QVPcAdvDisplayInfo info;
+  bool answered = false;
+};
+
+// The whole body is parsed; only an object root with a "resObject" object answers.
+void ReadDisplayAnswer(const char* body, uint32_t length, DisplayOutcome& outcome) {
+  if (!body || length == 0) return;
+  Json::Value root;
+  if (!Json::Reader().parse(body, body + length, root) || !root.isObject()) return;
+  const Json::Value& display = Member(root, "resObject");
+  if (!display.isObject()) return;
+  QVPcAdvDisplayInfo info;
+  ReadFields(display, info);
+  std::lock_guard lock(outcome.mutex);
+  outcome.info = std::move(info);
+  outcome.answered = true;
+}
+
+}  // namespace
+
+void QVPcAdvMgr::Init() {
+  static constexpr HandlerEntry<QVPcAdvMgr> kHandlers[] = {{kPcAdvDisplay, &QVPcAdvMgr::OnDisplayRequest}};
+  RegisterHandlers(this, kHandlers);
+  RegisterSyncQuery(kPcAdvDisplayQuery,
+                    SyncQueryHandler<QVPcAdvDisplayRequest, QVPcAdvDisplayResponse>(&OnDisplayQuery));
+}
+
+void QVPcAdvMgr::OnDisplayRequest(QvRequest* source) { SendInterfaceRequest(source, &ParseDisplay, kDisplayCall); }
+
+bool QVPcAdvMgr::OnDisplayQuery(const QVPcAdvDisplayRequest&, QVPcAdvDisplayResponse& response) {
+  auto outcome = std::make_shared<DisplayOutcome>();
+  auto request = std::make_shared<ParamReqInfo>();
+  request->url = QVBusinessManager::GetInstance().GetUrl(kDisplayCall.module, kDisplayCall.name);
+  request->firstOption = 4;
+  request->callback = [outcome](std::shared_ptr<ReqInfo>, const char* body, uint32_t length) {
+    ReadDisplayAnswer(body, length, *outcome);
+  };
+  CreateGetInterfaceSync(std::move(request));
+  std::lock_guard lock(outcome->mutex);
+  if (!outcome->answered) return false;
+  response.data = std::make_shared<QVPcAdvDisplayInfo>(outcome->info);
+  return true;
+}
+
+void QVPcAdvMgr::ParseDisplay(std::shared_ptr<QVPcAdvDisplayRequest>& request, QVPcAdvDisplayResponse& response,
+                              const Json::Value& root) {
+  // Any object root delivers an info, with its defaults when "resObject" is missing or no object.
+  constexpr AnswerForm kDisplayForm{.envelope = Envelope::kResObject, .info = InfoCreation::kWhenRootIsObject};
+  ParseAnswer(request, response, root, kDisplayForm);
+}
+
+}  // namespace zel

@@ -1,0 +1,55 @@
+#include "datacom/pools/multi_screen_query_text.h"
+
+#include <json/json.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "datacom/kit/shared_text.h"
+
+namespace zel {
+
+namespace {
+
+// A JSON string of `text`, its UTF-8 bytes kept as they are rather than written as \u escapes.
+std::string QuotedJsonText(const std::string& text) {
+  static const Json::StreamWriterBuilder kWriter = [] {
+    Json::StreamWriterBuilder builder;
+    builder["emitUTF8"] = true;
+    builder["indentation"] = "";
+    return builder;
+  }();
+  return Json::writeString(kWriter, Json::Value(text));
+}
+
+// What "%f" writes: fixed notation with six decimals.
+std::string FormatFixed(double value) {
+  // The largest double has 309 digits before the point.
+  char text[400];
+  auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::string CodeArrayText(const std::vector<std::wstring>& codes) {
+  std::string text = "[";
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += "{\"code\": " + QuotedJsonText(datacom::EncodeUtf8(codes[i])) + "}";
+  }
+  return text + "]";
+}
+
+std::optional<std::string> PlateHotRangeText(double min, double max) {
+  bool has_min = !std::isnan(min);
+  bool has_max = !std::isnan(max);
+  if (!has_min && !has_max) return std::nullopt;
+  std::string text = "{";
+  if (has_max) text += "\"max\": " + FormatFixed(max);
+  if (has_max && has_min) text += ", ";
+  if (has_min) text += "\"min\": " + FormatFixed(min);
+  return text + "}";
+}
+
+}  // namespace zel

@@ -1,0 +1,24 @@
+// Feeds each input as a file list "filelists.xml" from the update server: its identifier, its entries, the
+// correction of the entries against the files on disk and the check that keeps every entry inside the
+// program folder.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_folder.h"
+#include "updater/download/downloader.h"
+#include "updater/filelist/file_list.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto& folder = zel::FuzzProgramFolder();
+  static zel::Downloader downloader;
+  auto list = folder / "filelists.xml";
+  zel::WriteFuzzFile(list, data, size);
+
+  zel::ReadListInteger(zel::ReadFileListId(list.wstring()));
+  zel::FileMap map;
+  if (downloader.parseFileList(list.wstring(), map)) {
+    for (const auto& [key, info] : map) zel::StaysInsideFolder(info);
+    downloader.correctLocalFileList(map);
+  }
+  return 0;
+}

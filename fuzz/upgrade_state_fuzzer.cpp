@@ -1,0 +1,22 @@
+// Feeds each input as the state file "upgrade_state.ini": reading it, the daily limit and the count of one more
+// failure, which must always end in today's date with a count of at least 1.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/fuzz_folder.h"
+#include "updater/startup/upgrade_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade_state.ini", data, size);
+  std::wstring date;
+  int count = 0;
+  zel::ReadUpgradeState(date, count);
+  if (count < 0 || date.size() > 31) std::abort();
+  zel::UpgradeAllowedToday();
+  zel::RecordUpgradeFailure();
+  zel::ReadUpgradeState(date, count);
+  if (date != zel::GetTodayText() || count < 1) std::abort();
+  return 0;
+}
