@@ -43,6 +43,7 @@ constexpr ParameterBlock kParameterBlocks[] = {
     {kTierPlanRank, R"({"groupId": "G1"})"},
     {kTierPlanInout, R"({"groupId": "G1"})"},
     {kTierPlanHisInout, R"({"groupId": "G1", "tradingDay": {"seconds": 1700006400}})"},
+    {kEtfMembersEtfMemberList, R"({"stock": {"market": 1, "code": "510300"}})"},
 };
 
 // Answers every exchange with the current input, on the sending thread.

@@ -4,6 +4,8 @@
 
 #include "datacom/content/qv_club_vip_fields.h"
 #include "datacom/content/qv_column_fields.h"
+#include "datacom/content/qv_course_adv_fields.h"
+#include "datacom/content/qv_edu_nav_fields.h"
 #include "datacom/content/qv_pc_adv_fields.h"
 #include "datacom/content/qv_renew_notice_fields.h"
 #include "datacom/content/qv_self_note_fields.h"
@@ -12,6 +14,8 @@
 #include "datacom/pools/qv_multi_screen_fields.h"
 #include "datacom/pools/qv_signal_pool_fields.h"
 #include "datacom/pools/qv_strat_pool_fields.h"
+#include "datacom/strategies/qv_etf_members_fields.h"
+#include "datacom/strategies/qv_heat_rank_fields.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
 #include "datacom/strategies/qv_quant_plan_fields.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
@@ -24,11 +28,27 @@ namespace {
 
 // One line per manager.
 const std::span<const RequestRecords> kManagerRecords[] = {
-    kEarnScanRequestRecords,   kLimitWatchRequestRecords, kThemeTrackRequestRecords, kCorePoolRequestRecords,
-    kSignalPoolRequestRecords, kTopSeatsRequestRecords,   kSelfNoteRequestRecords,   kEarnScanRequestRecords,
-    kQuantPlanRequestRecords,  kPcAdvRequestRecords,      kEarnScanRequestRecords,   kMultiScreenRequestRecords,
-    kStratPoolRequestRecords,  kClubVipRequestRecords,    kEarnScanRequestRecords,   kQuantPlanRequestRecords,
-    kPcAdvRequestRecords,      kTierPlanRequestRecords,   kColumnRequestRecords,     kRenewNoticeRequestRecords,
+    // clang-format off
+    kEarnScanRequestRecords,
+    kLimitWatchRequestRecords,
+    kThemeTrackRequestRecords,
+    kCorePoolRequestRecords,
+    kSignalPoolRequestRecords,
+    kTopSeatsRequestRecords,
+    kSelfNoteRequestRecords,
+    kQuantPlanRequestRecords,
+    kPcAdvRequestRecords,
+    kMultiScreenRequestRecords,
+    kStratPoolRequestRecords,
+    kClubVipRequestRecords,
+    kTierPlanRequestRecords,
+    kColumnRequestRecords,
+    kRenewNoticeRequestRecords,
+    kHeatRankRequestRecords,
+    kEtfMembersRequestRecords,
+    kEduNavRequestRecords,
+    kCourseAdvRequestRecords,
+    // clang-format on
 };
 
 }  // namespace

@@ -21,11 +21,20 @@
 #include "host/datamgr/qv_user_power.h"
 #include "host/datamgr/transport.h"
 #include "platform/com/c_unknown.h"
+#include "platform/window/window_messages.h"
 
 namespace zel {
 
+// The host's record of an indicator pool's application; the data manager keeps none.
+struct IndPoolApplyInfo;
+
 class CDataMgr : public CUnknown {
  public:
+  // How the host sends and posts extended data messages to a window, and broadcast commands.
+  using ExDataMessage =
+      std::function<int32_t(WindowHandle window, uint32_t message, uint32_t first, uint32_t second, int32_t value)>;
+  using BroadcastCommand = std::function<int32_t(uint32_t command, int32_t value)>;
+
   // What a window receives when the data it asked for has arrived.
   struct DataArrival {
     void* window = nullptr;
@@ -76,6 +85,14 @@ class CDataMgr : public CUnknown {
   bool GetUserConfig(const std::string& key, std::string& value);
   bool SetUserConfig(const std::string& key, const std::string& value);
 
+  // Defined here for the plug-ins, which carry copies the host looks up (datacom/plugin/c_data_mgr_shared.cpp).
+  // Set by the host's thread before requests flow.
+  void SetSendExDataMessage(ExDataMessage send) { send_ex_data_message_ = std::move(send); }
+  void SetPostExDataMessage(ExDataMessage post) { post_ex_data_message_ = std::move(post); }
+  void SetSendBroadcastCommand(BroadcastCommand send) { send_broadcast_command_ = std::move(send); }
+  void SetPostBroadcastCommand(BroadcastCommand post) { post_broadcast_command_ = std::move(post); }
+  std::shared_ptr<IndPoolApplyInfo> GetIndPoolApplyInfo(const std::wstring&) { return nullptr; }
+
   // Watch lists: the user's own groups (kind 0) and the one group with all their stocks (kind 1).
   bool GetAllSelfGroupName(std::wstring& name, SELF_GROUP_TYPE kind);
   bool GetSelfGroups(std::vector<std::wstring>& groups, SELF_GROUP_TYPE kind);
@@ -97,6 +114,10 @@ class CDataMgr : public CUnknown {
   std::vector<std::pair<QVManagerType, QVDataMgrObject*>> observers_;
   std::map<std::string, SyncHandler> sync_handlers_;
   DataArrivalSink sink_;
+  ExDataMessage send_ex_data_message_;
+  ExDataMessage post_ex_data_message_;
+  BroadcastCommand send_broadcast_command_;
+  BroadcastCommand post_broadcast_command_;
 };
 
 }  // namespace zel
