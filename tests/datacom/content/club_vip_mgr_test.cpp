@@ -3,60 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 
 #include "datacom/content/qv_club_vip_mgr.h"
 #include "datacom/include/qv_request_types.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
 
 namespace zel {
 namespace {
 
-constexpr char kModule[] = "clubvip";
-
-// An answer the server gives and what the window must find in the response.
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class ClubVipMgrTest : public FeatureServerTest {
+class ClubVipMgrTest : public ModuleServerTest {
  protected:
-  ClubVipMgrTest() : FeatureServerTest({{kModule, {"powerme", "unreadCount", "redDot"}}}) {}
-
-  // The response that the window finds for a request of `type` whose interface answers `body`.
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
-  }
-
-  // The parameters of the last request to `interface` as the server received them, in the order sent: the query
-  // of a GET, the form of a POST. Expects the request to have come with `method`.
-  Params ReceivedParams(const std::string& interface, const std::string& method) {
-    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
-    if (received.empty()) {
-      ADD_FAILURE() << "nothing reached " << interface;
-      return {};
-    }
-    EXPECT_EQ(received.back().method, method);
-    return method == "GET" ? received.back().query : DecodedPairs(received.back().body);
-  }
-
-  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
-  }
+  ClubVipMgrTest() : ModuleServerTest("clubvip", {"powerme", "unreadCount", "redDot"}) {}
 };
 
 constexpr char kPowerMe[] = "powerme";
@@ -238,8 +196,7 @@ TEST_F(ClubVipMgrTest, TheLevelChoosesCardAndRights) {
        [](const QVClubVipPowerMeResponse& response) { EXPECT_FALSE(response.data); }},
       {"a root that is an array", "[]", [](const QVClubVipPowerMeResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVClubVipPowerMeResponse>(kClubVipPowerMe, nullptr, kPowerMe, cases,
-                                          [](const QVClubVipPowerMeResponse&) {});
+  ExpectAnswers<QVClubVipPowerMeResponse>(kClubVipPowerMe, nullptr, kPowerMe, cases);
 }
 
 TEST_F(ClubVipMgrTest, UnreadCountAnswers) {

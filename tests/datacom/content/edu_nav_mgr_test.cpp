@@ -7,8 +7,7 @@
 
 #include "datacom/include/qv_edu_nav_records.h"
 #include "datacom/include/qv_request_types.h"
-#include "tests/datacom/strategies/manager_test_values.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
 
 namespace zel {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "tests/support/response_values.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
@@ -19,8 +19,6 @@ Json::Value Parse(const std::string& text) {
   return root;
 }
 
-bool IsMissingDouble(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
 HostProfile MarketProfile() {
   HostProfile profile;
   profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}, {255, "BJ", "", {}}};
@@ -28,7 +26,7 @@ HostProfile MarketProfile() {
 }
 
 TEST(AnswerReadingTest, MissingDoubleIsTheQuietNanPattern) {
-  EXPECT_TRUE(IsMissingDouble(kMissingDouble));
+  EXPECT_TRUE(IsMissing(kMissingDouble));
   EXPECT_TRUE(std::isnan(kMissingDouble));
 }
 
@@ -48,7 +46,7 @@ TEST(AnswerReadingTest, MissingNullAndWronglyTypedMembersGiveTheConventionalDefa
   Json::Value object = Parse(R"({"null": null, "text": "7", "number": 7.5, "array": [1], "object": {}})");
   for (const char* name : {"missing", "null", "text", "array", "object"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(IsMissingDouble(ReadDouble(object, name)));
+    EXPECT_TRUE(IsMissing(ReadDouble(object, name)));
     EXPECT_EQ(ReadInt(object, name), 0);
     EXPECT_EQ(ReadUInt(object, name), 0u);
     EXPECT_EQ(ReadInt64(object, name), 0);

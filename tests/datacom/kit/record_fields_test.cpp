@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cwchar>
 #include <map>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "datacom/include/qv_missing_double.h"
+#include "tests/support/response_values.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
@@ -22,8 +22,6 @@ Json::Value Parse(const std::string& text) {
   EXPECT_TRUE(reader.parse(text, root)) << text;
   return root;
 }
-
-bool IsMissingDouble(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 
 HostProfile MarketProfile() {
   HostProfile profile;
@@ -187,7 +185,7 @@ TEST(RecordFieldsTest, MissingMembersGiveEachRowsDefault) {
   EXPECT_TRUE(empty.tradDay.isValid());
   EXPECT_EQ(empty.tradDay.toTimeStamp(), 0);
   EXPECT_FALSE(empty.day.isValid());
-  EXPECT_TRUE(IsMissingDouble(empty.maxRate));
+  EXPECT_TRUE(IsMissing(empty.maxRate));
   EXPECT_EQ(empty.number, 0);
   EXPECT_EQ(empty.rank, -1);
   EXPECT_FALSE(empty.typeIsOne) << "a text is never read as a number";
@@ -252,7 +250,7 @@ TEST(RecordFieldsTest, ARecordFillsFromJsonByFieldName) {
   EXPECT_EQ(sample.tradDay.toTimeStamp(), 86400);
   EXPECT_EQ(sample.day.toTimeStamp(), 172800);
   EXPECT_EQ(sample.title, L"\u4E2D");
-  EXPECT_TRUE(IsMissingDouble(sample.maxRate));
+  EXPECT_TRUE(IsMissing(sample.maxRate));
   EXPECT_EQ(sample.huge, 18000000000000000000u);
   ASSERT_EQ(sample.pairs.size(), 1u);
   EXPECT_EQ(sample.pairs[0].weight, 4);

@@ -6,9 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,39 +15,16 @@
 #include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_core_pool_mgr.h"
 #include "datacom/records/request_catalogue.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
 
-constexpr char kModule[] = "corepool";
-
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 bool IsPlusZero(double value) { return std::bit_cast<uint64_t>(value) == 0; }
 
-std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
-
-bool CodeBytesAreZero(const QVStockKey& key) {
-  for (char byte : key.code) {
-    if (byte != '\0') return false;
-  }
-  return true;
-}
-
-// A time member that an object lacks reads as 0 ms: second 0, a valid time.
-void ExpectAbsentTime(const QVTimeTD& time) {
-  EXPECT_TRUE(time.isValid());
-  EXPECT_EQ(time.toTimeStamp(), 0);
-}
 // A time that no answer filled: an item the answer gave no object for.
 void ExpectUnsetTime(const QVTimeTD& time) { EXPECT_FALSE(time.isValid()); }
-
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
 
 const QVCorePoolStockDetailRequest kShanghai{QVStockKey(1, "600519")};
 
@@ -63,34 +38,11 @@ HostProfile WatchListProfile() {
   return profile;
 }
 
-class CorePoolMgrTest : public FeatureServerTest {
+class CorePoolMgrTest : public ModuleServerTest {
  protected:
   CorePoolMgrTest()
-      : FeatureServerTest({{kModule,
-                            {"top", "incomeStat", "stockAll", "stockList", "stockDetail", "review",
-                             "stockChangeHistory", "estimationChannel"}}}) {}
-
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
-  }
-
-  // The query that the last request of `interface` carried, in the order sent.
-  Params ReceivedParams(const std::string& interface) {
-    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
-    return received.empty() ? Params() : received.back().query;
-  }
-
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
-  }
+      : ModuleServerTest("corepool", {"top", "incomeStat", "stockAll", "stockList", "stockDetail", "review",
+                                      "stockChangeHistory", "estimationChannel"}) {}
 };
 
 const Params kStockListDefaults = {{"sortType", "desc"},  {"pageNo", "1"},        {"pageSize", "30"},
@@ -287,7 +239,7 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         Ask<QVCorePoolEstimationChannelResponse>(c.type, c.parameters, c.interface);
         break;
     }
-    EXPECT_EQ(ReceivedParams(c.interface), c.sent);
+    EXPECT_EQ(ReceivedParams(c.interface, "GET"), c.sent);
   }
 }
 
@@ -311,7 +263,7 @@ TEST_F(CorePoolMgrTest, AStockDetailWithoutACodeIsNotAsked) {
     SCOPED_TRACE(c.name);
     ExpectDeclined(kCorePoolStockDetail, c.parameters);
   }
-  EXPECT_TRUE(server().Received(kModule, "stockDetail").empty());
+  EXPECT_TRUE(server().Received(module(), "stockDetail").empty());
 }
 
 TEST_F(CorePoolMgrTest, LatestPicks) {
@@ -370,7 +322,7 @@ TEST_F(CorePoolMgrTest, LatestPicks) {
       {"an empty body", "", [](const QVCorePoolTopResponse& response) { EXPECT_FALSE(response.data); }},
       {"a body that is not JSON", "<html>", [](const QVCorePoolTopResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVCorePoolTopResponse>(kCorePoolTop, nullptr, "top", cases, [](const QVCorePoolTopResponse&) {});
+  ExpectAnswers<QVCorePoolTopResponse>(kCorePoolTop, nullptr, "top", cases);
 }
 
 TEST_F(CorePoolMgrTest, IncomeStatistics) {
@@ -926,15 +878,15 @@ TEST_F(CorePoolMgrTest, RequestsFillFromJsonByFieldNameAndResponsesPrintByIt) {
   std::shared_ptr<void> block = FindRequestRecords(kCorePoolStockList)->makeRequest(fields, error);
   ASSERT_TRUE(block) << error;
   Ask<QVCorePoolStockListResponse>(kCorePoolStockList, block.get(), "stockList");
-  EXPECT_EQ(ReceivedParams("stockList"), (Params{{"sortField", "buyPrice"},
-                                                 {"sortType", "desc"},
-                                                 {"pageNo", "1"},
-                                                 {"pageSize", "30"},
-                                                 {"onlyOptional", "0"},
-                                                 {"selectTypes", "2"},
-                                                 {"disableReview", "0"},
-                                                 {"filterLogic", "and"},
-                                                 {"filterTags", "quant_vigor"}}));
+  EXPECT_EQ(ReceivedParams("stockList", "GET"), (Params{{"sortField", "buyPrice"},
+                                                        {"sortType", "desc"},
+                                                        {"pageNo", "1"},
+                                                        {"pageSize", "30"},
+                                                        {"onlyOptional", "0"},
+                                                        {"selectTypes", "2"},
+                                                        {"disableReview", "0"},
+                                                        {"filterLogic", "and"},
+                                                        {"filterTags", "quant_vigor"}}));
 
   const Json::Value printed =
       ToJson(Ask<QVCorePoolStockAllResponse>(kCorePoolStockAll, nullptr, "stockAll", kPoolAnswer));

@@ -2,15 +2,9 @@
 // answered to the window through the notification queue and the environment's packages.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,65 +12,17 @@
 #include "datacom/include/c_packager.h"
 #include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_earn_scan_mgr.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
-std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
-
-// A time member that is missing reads as 0 ms: second 0, a valid time.
-void ExpectSecondZero(const QVTimeTD& time) {
-  EXPECT_TRUE(time.isValid());
-  EXPECT_EQ(time.toTimeStamp(), 0);
-}
-
-bool CodeBytesAreZero(const QVStockKey& key) {
-  for (char byte : key.code) {
-    if (byte != '\0') return false;
-  }
-  return true;
-}
-
-// An answer the server gives and what the window must find in the response.
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class EarnScanMgrTest : public FeatureServerTest {
+class EarnScanMgrTest : public ModuleServerTest {
  protected:
-  EarnScanMgrTest() : FeatureServerTest({{"earnscan", {"top", "index", "cluePool", "stockDetail", "stockPool"}}}) {}
-
-  // The response that the window finds for a request of `type` whose interface answers `body`.
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, "earnscan", interface, body);
-  }
-
-  // The query that the last request of `interface` carried, in the order sent.
-  Params ReceivedParams(const std::string& interface) {
-    std::vector<ReceivedRequest> received = server().Received("earnscan", interface);
-    return received.empty() ? Params() : received.back().query;
-  }
-
-  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
-  }
+  EarnScanMgrTest() : ModuleServerTest("earnscan", {"top", "index", "cluePool", "stockDetail", "stockPool"}) {}
 };
 
 TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
@@ -172,7 +118,7 @@ TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         Ask<QVEarnScanStockPoolResponse>(c.type, c.parameters, c.interface);
         break;
     }
-    EXPECT_EQ(ReceivedParams(c.interface), c.sent);
+    EXPECT_EQ(ReceivedParams(c.interface, "GET"), c.sent);
   }
 }
 
@@ -208,7 +154,7 @@ TEST_F(EarnScanMgrTest, TopPicks) {
          EXPECT_TRUE(IsMissing(items[1].maxRate));
          EXPECT_EQ(items[1].number, 0);
          EXPECT_EQ(items[2].stock, QVStockKey(2, "000001"));
-         ExpectSecondZero(items[2].tradDay);
+         ExpectAbsentTime(items[2].tradDay);
          EXPECT_TRUE(IsMissing(items[2].maxRate));
          EXPECT_EQ(items[2].number, 0);
          EXPECT_TRUE(items[2].cuesTitle.empty());
@@ -239,7 +185,7 @@ TEST_F(EarnScanMgrTest, TopPicks) {
       {"an empty body", "", [](const QVEarnScanTopResponse& response) { EXPECT_FALSE(response.data); }},
       {"a body that is not JSON", "<html>", [](const QVEarnScanTopResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVEarnScanTopResponse>(kEarnScanTop, nullptr, "top", cases, [](const QVEarnScanTopResponse&) {});
+  ExpectAnswers<QVEarnScanTopResponse>(kEarnScanTop, nullptr, "top", cases);
 }
 
 TEST_F(EarnScanMgrTest, PerformanceSummary) {
@@ -265,7 +211,7 @@ TEST_F(EarnScanMgrTest, PerformanceSummary) {
          EXPECT_EQ(info.treasure[2].tradingDay.toTimeStamp(), 1700006400);
          EXPECT_TRUE(IsMissing(info.treasure[2].cumulativeReturns));
          ASSERT_EQ(info.sh300.size(), 1u);
-         ExpectSecondZero(info.sh300[0].tradingDay);
+         ExpectAbsentTime(info.sh300[0].tradingDay);
          EXPECT_EQ(info.sh300[0].cumulativeReturns, -0.5);
        }},
       {"missing members", R"({"data": {"treasure": [], "sh300": {"a": 1}}})",
@@ -274,7 +220,7 @@ TEST_F(EarnScanMgrTest, PerformanceSummary) {
          EXPECT_TRUE(IsMissing(response.data->currentEarnings));
          EXPECT_TRUE(IsMissing(response.data->annualizedReturn));
          EXPECT_TRUE(IsMissing(response.data->maxUp));
-         ExpectSecondZero(response.data->updateTime);
+         ExpectAbsentTime(response.data->updateTime);
          EXPECT_TRUE(response.data->treasure.empty());
          EXPECT_TRUE(response.data->sh300.empty());
        }},
@@ -324,7 +270,7 @@ void ExpectFullCard(const QVEarnScanClueItem& card) {
 
 void ExpectEmptyCard(const QVEarnScanClueItem& card) {
   EXPECT_TRUE(CodeBytesAreZero(card.stock));
-  ExpectSecondZero(card.feedTime);
+  ExpectAbsentTime(card.feedTime);
   EXPECT_TRUE(IsMissing(card.maxRate));
   EXPECT_EQ(card.tipsNumber, 0);
   EXPECT_EQ(card.clueType, 0);
@@ -482,7 +428,7 @@ TEST_F(EarnScanMgrTest, StockPool) {
            EXPECT_EQ(item.selectedDay, 0u);
            EXPECT_EQ(item.tipsNumber, 0u);
          }
-         ExpectSecondZero(info.pool[1].tipsTime);
+         ExpectAbsentTime(info.pool[1].tipsTime);
          EXPECT_EQ(info.pool[2].stock.market, 1);
          EXPECT_EQ(info.pool[2].tipsTime.toTimeStamp(), -1);
        }},

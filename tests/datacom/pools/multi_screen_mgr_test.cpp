@@ -3,72 +3,28 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_multi_screen_fields.h"
 #include "datacom/pools/qv_multi_screen_mgr.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
 
-constexpr char kModule[] = "multiscreen";
-
-// An answer the server gives and what the window must find in the response.
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class MultiScreenMgrTest : public FeatureServerTest {
+class MultiScreenMgrTest : public ModuleServerTest {
  protected:
-  MultiScreenMgrTest() : FeatureServerTest({{kModule, {"filterOptions", "stockPool"}}}) {}
-
-  // The response that the window finds for a request of `type` whose interface answers `body`.
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
-  }
-
-  // The parameters of the last request to `interface` as the server received them, in the order sent: the query
-  // of a GET, the form of a POST. Expects the request to have come with `method`.
-  Params ReceivedParams(const std::string& interface, const std::string& method) {
-    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
-    if (received.empty()) {
-      ADD_FAILURE() << "nothing reached " << interface;
-      return {};
-    }
-    EXPECT_EQ(received.back().method, method);
-    return method == "GET" ? received.back().query : DecodedPairs(received.back().body);
-  }
-
-  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
-  }
+  MultiScreenMgrTest() : ModuleServerTest("multiscreen", {"filterOptions", "stockPool"}) {}
 };
 
 constexpr char kFilterOptions[] = "filterOptions";
 constexpr char kStockPool[] = "stockPool";
-
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 
 TEST_F(MultiScreenMgrTest, FilterOptionsAreAskedWithAGetWithoutParameters) {
   Ask<QVMultiScreenFilterOptionsResponse>(kMultiScreenFilterOptions, nullptr, kFilterOptions);
@@ -308,8 +264,7 @@ TEST_F(MultiScreenMgrTest, StockPoolAnswers) {
          EXPECT_FALSE(response.data);
        }},
   };
-  ExpectAnswers<QVMultiScreenStockPoolResponse>(kMultiScreenStockPool, &asked, kStockPool, cases,
-                                                [](const QVMultiScreenStockPoolResponse&) {});
+  ExpectAnswers<QVMultiScreenStockPoolResponse>(kMultiScreenStockPool, &asked, kStockPool, cases);
 }
 
 TEST_F(MultiScreenMgrTest, FilterOptionAnswers) {
@@ -368,8 +323,7 @@ TEST_F(MultiScreenMgrTest, FilterOptionAnswers) {
       {"a root that is a number", "12",
        [](const QVMultiScreenFilterOptionsResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVMultiScreenFilterOptionsResponse>(kMultiScreenFilterOptions, nullptr, kFilterOptions, cases,
-                                                    [](const QVMultiScreenFilterOptionsResponse&) {});
+  ExpectAnswers<QVMultiScreenFilterOptionsResponse>(kMultiScreenFilterOptions, nullptr, kFilterOptions, cases);
 }
 
 }  // namespace

@@ -2,11 +2,8 @@
 // answered to the window through the notification queue and the environment's packages.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -14,47 +11,20 @@
 #include "datacom/include/qv_signal_pool_records.h"
 #include "datacom/pools/qv_signal_pool_fields.h"
 #include "datacom/records/request_catalogue.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
 
 constexpr char kModule[] = "signalpool";
 
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
-std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
-
-QVTimeTD Day(const char* text) {
-  QVTimeTD day;
-  day.Reset(text, "%04d-%02d-%02d", TIMETD_TYPE::kClearOnMismatch);
-  return day;
-}
-
 // The day of a time as the number yyyymmdd, 0 for no time.
 uint32_t DayNumber(const QVTimeTD& time) { return time.toDate(); }
 
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class SignalPoolMgrTest : public FeatureServerTest {
+class SignalPoolMgrTest : public ModuleServerTest {
  protected:
-  SignalPoolMgrTest() : FeatureServerTest({{kModule, {"getStockPool", "getLatestStockPoolTime"}}}) {}
-
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, kModule, interface, c.body);
-      EXPECT_TRUE(response.request) << "the typed request is echoed whatever the answer";
-      c.check(response);
-    }
-  }
+  SignalPoolMgrTest() : ModuleServerTest(kModule, {"getStockPool", "getLatestStockPoolTime"}) {}
 };
 
 TEST_F(SignalPoolMgrTest, EachRequestPostsItsFormInOrderWithOptionWordFour) {
@@ -300,7 +270,8 @@ TEST_F(SignalPoolMgrTest, StockPoolAnswers) {
   };
   QVSignalPoolGetStockPoolRequest asked;
   asked.identifier = "macd-gold";
-  ExpectAnswers<QVSignalPoolGetStockPoolResponse>(kSignalPoolGetStockPool, &asked, "getStockPool", cases);
+  ExpectAnswers<QVSignalPoolGetStockPoolResponse>(kSignalPoolGetStockPool, &asked, "getStockPool", cases,
+                                                  ExpectRequestEchoed<QVSignalPoolGetStockPoolResponse>);
 }
 
 TEST_F(SignalPoolMgrTest, LatestStockPoolTimeAnswers) {
@@ -332,8 +303,9 @@ TEST_F(SignalPoolMgrTest, LatestStockPoolTimeAnswers) {
          EXPECT_FALSE(response.data);
        }},
   };
-  ExpectAnswers<QVSignalPoolGetLatestStockPoolTimeResponse>(kSignalPoolGetLatestStockPoolTime, nullptr,
-                                                            "getLatestStockPoolTime", cases);
+  ExpectAnswers<QVSignalPoolGetLatestStockPoolTimeResponse>(
+      kSignalPoolGetLatestStockPoolTime, nullptr, "getLatestStockPoolTime", cases,
+      ExpectRequestEchoed<QVSignalPoolGetLatestStockPoolTimeResponse>);
 }
 
 TEST_F(SignalPoolMgrTest, RequestsFillAndResponsesPrintByFieldName) {
@@ -348,7 +320,7 @@ TEST_F(SignalPoolMgrTest, RequestsFillAndResponsesPrintByFieldName) {
   std::shared_ptr<void> block = records->makeRequest(fields, error);
   ASSERT_TRUE(block) << error;
   auto response = Ask<QVSignalPoolGetStockPoolResponse>(
-      kSignalPoolGetStockPool, block.get(), kModule, "getStockPool",
+      kSignalPoolGetStockPool, block.get(), "getStockPool",
       R"({"resCode": "0", "resObject": {"total": 1, "items": [{"exchangeId": "SZ", "instrumentId": "000001"}]}})");
   std::vector<ReceivedRequest> received = server().Received(kModule, "getStockPool");
   ASSERT_FALSE(received.empty());

@@ -2,70 +2,26 @@
 // answered to the window through the notification queue and the environment's packages.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/pools/qv_strat_pool_fields.h"
 #include "datacom/pools/qv_strat_pool_mgr.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
 
-constexpr char kModule[] = "stratpool";
-
-// An answer the server gives and what the window must find in the response.
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class StratPoolMgrTest : public FeatureServerTest {
+class StratPoolMgrTest : public ModuleServerTest {
  protected:
-  StratPoolMgrTest() : FeatureServerTest({{kModule, {"poolQuery", "poolList"}}}) {}
-
-  // The response that the window finds for a request of `type` whose interface answers `body`.
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
-  }
-
-  // The parameters of the last request to `interface` as the server received them, in the order sent: the query
-  // of a GET, the form of a POST. Expects the request to have come with `method`.
-  Params ReceivedParams(const std::string& interface, const std::string& method) {
-    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
-    if (received.empty()) {
-      ADD_FAILURE() << "nothing reached " << interface;
-      return {};
-    }
-    EXPECT_EQ(received.back().method, method);
-    return method == "GET" ? received.back().query : DecodedPairs(received.back().body);
-  }
-
-  // Asks once per case with the case's answer; `each` checks what every response of these requests holds.
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
-  }
+  StratPoolMgrTest() : ModuleServerTest("stratpool", {"poolQuery", "poolList"}) {}
 };
 
 constexpr char kPoolQuery[] = "poolQuery";
 constexpr char kPoolList[] = "poolList";
-
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
 
 TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   const QVStratPoolPoolQueryRequest course{"C-301"};
@@ -285,8 +241,7 @@ TEST_F(StratPoolMgrTest, PoolDefinitionAnswers) {
       {"a root that is an array", "[]",
        [](const QVStratPoolPoolQueryResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVStratPoolPoolQueryResponse>(kStratPoolPoolQuery, nullptr, kPoolQuery, cases,
-                                              [](const QVStratPoolPoolQueryResponse&) {});
+  ExpectAnswers<QVStratPoolPoolQueryResponse>(kStratPoolPoolQuery, nullptr, kPoolQuery, cases);
 }
 
 TEST_F(StratPoolMgrTest, PoolListAnswers) {

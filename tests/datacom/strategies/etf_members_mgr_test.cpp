@@ -9,13 +9,11 @@
 
 #include "datacom/include/qv_etf_members_records.h"
 #include "datacom/include/qv_request_types.h"
-#include "tests/datacom/strategies/manager_test_values.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
-
-std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
 
 // 2023-11-14 22:13:20 UTC.
 constexpr int64_t kReportSeconds = 1700000000;

@@ -12,7 +12,6 @@
 #include "datacom/include/qv_request_types.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_heat_rank_fields.h"
-#include "tests/datacom/strategies/manager_test_values.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -12,8 +10,8 @@
 #include "datacom/include/qv_request_types.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
-#include "tests/datacom/strategies/manager_test_values.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
@@ -21,29 +19,11 @@ namespace {
 const QVTimeTD kDay(1700000000);
 constexpr char kDayMilliseconds[] = "1700000000000";
 
-constexpr char kModule[] = "limitwatch";
-
-class LimitWatchMgrTest : public FeatureServerTest {
+class LimitWatchMgrTest : public ModuleServerTest {
  protected:
   LimitWatchMgrTest()
-      : FeatureServerTest(
-            {{kModule, {"calendar", "monitor", "mainPlate", "rank", "statGroup", "statList", "compare"}}}) {}
-
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
-  }
-
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
-  }
+      : ModuleServerTest("limitwatch",
+                         {"calendar", "monitor", "mainPlate", "rank", "statGroup", "statList", "compare"}) {}
 
   // Asks `type` with `parameters` and returns what the server received last.
   ReceivedRequest Send(int32_t type, const void* parameters, const std::string& interface) {
@@ -70,8 +50,7 @@ class LimitWatchMgrTest : public FeatureServerTest {
         Ask<QVLimitBoardCompareResponse>(type, parameters, interface);
         break;
     }
-    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
-    return received.empty() ? ReceivedRequest() : received.back();
+    return LastReceived(interface);
   }
 };
 
@@ -207,8 +186,7 @@ TEST_F(LimitWatchMgrTest, Calendar) {
       {"a body that is not JSON", "<html>",
        [](const QVLimitBoardCalendarResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVLimitBoardCalendarResponse>(kLimitWatchCalendar, nullptr, "calendar", cases,
-                                              [](const QVLimitBoardCalendarResponse&) {});
+  ExpectAnswers<QVLimitBoardCalendarResponse>(kLimitWatchCalendar, nullptr, "calendar", cases);
 }
 
 TEST_F(LimitWatchMgrTest, Monitor) {

@@ -4,21 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "datacom/include/qv_post_struct.h"
 #include "datacom/include/qv_quant_plan_records.h"
 #include "datacom/include/qv_request_types.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 
@@ -27,25 +24,13 @@ inline constexpr char kListFile[] = "Config/quantplan_list.json";
 // The user's token in the tests' profiles, with which ETF symbols arrive enciphered.
 inline constexpr char kToken[] = "t0k3n";
 
-inline bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
-inline std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
-
-// An answer the server gives and what the window must find in the response.
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class QuantPlanTest : public FeatureServerTest {
+class QuantPlanTest : public ModuleServerTest {
  protected:
   QuantPlanTest()
-      : FeatureServerTest(
-            {{"quantplan",
-              {"strategylist", "strategyhome", "strategyhold", "strategyrank", "strategytrade", "strategyline",
-               "etfstrategyhome", "etfstrategyhold", "etfstrategyrank", "etfstrategytrade", "etfstrategyline"}}},
+      : ModuleServerTest(
+            "quantplan",
+            {"strategylist", "strategyhome", "strategyhold", "strategyrank", "strategytrade", "strategyline",
+             "etfstrategyhome", "etfstrategyhold", "etfstrategyrank", "etfstrategytrade", "etfstrategyline"},
             {{"quantplan", "list", kListFile}}) {}
 
   void TearDown() override {
@@ -62,21 +47,6 @@ class QuantPlanTest : public FeatureServerTest {
     profile.userToken = kToken;
     profile.rights = rights;
     UseProfile(profile);
-  }
-
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, "quantplan", interface, body);
-  }
-
-  // Asks once per case with the case's answer.
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      c.check(Ask<Resp>(type, parameters, interface, c.body));
-    }
   }
 
   // The named query `name` as the host asks it, with `request` (null: a message without a question).

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -15,8 +13,8 @@
 #include "datacom/include/qv_theme_track_records.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
-#include "tests/datacom/strategies/manager_test_values.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
@@ -31,33 +29,15 @@ std::string FormText(const Params& params) {
 }
 constexpr char kDaySeconds[] = "1700000000";
 
-constexpr char kModule[] = "themetrack";
-
-class ThemeTrackMgrTest : public FeatureServerTest {
+class ThemeTrackMgrTest : public ModuleServerTest {
  protected:
-  ThemeTrackMgrTest() : FeatureServerTest({{kModule, {"list", "detail", "quadPool", "constituent"}}}) {}
+  ThemeTrackMgrTest() : ModuleServerTest("themetrack", {"list", "detail", "quadPool", "constituent"}) {}
 
   // Switches the client's edition for the requests that follow.
   void SetEdition(bool tzqv) {
     HostProfile profile = MarketProfile();
     profile.tzqv = tzqv;
     UseProfile(profile);
-  }
-
-  template <class Resp>
-  Resp Ask(int32_t type, const void* parameters, const std::string& interface, const std::string& body = "{}") {
-    return FeatureServerTest::Ask<Resp>(type, parameters, kModule, interface, body);
-  }
-
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases, const std::function<void(const Resp&)>& each) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, interface, c.body);
-      each(response);
-      c.check(response);
-    }
   }
 
   // Asks `type` with `parameters` and returns what the server received last.
@@ -76,8 +56,7 @@ class ThemeTrackMgrTest : public FeatureServerTest {
         Ask<QVThemeTrackConstituentResponse>(type, parameters, interface);
         break;
     }
-    std::vector<ReceivedRequest> received = server().Received(kModule, interface);
-    return received.empty() ? ReceivedRequest() : received.back();
+    return LastReceived(interface);
   }
 };
 
@@ -271,8 +250,7 @@ TEST_F(ThemeTrackMgrTest, ListInThePostForm) {
        }},
       {"a root that is an array", "[]", [](const QVThemeTrackListResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVThemeTrackListResponse>(kThemeTrackList, &asked, "list", cases,
-                                          [](const QVThemeTrackListResponse&) {});
+  ExpectAnswers<QVThemeTrackListResponse>(kThemeTrackList, &asked, "list", cases);
 }
 
 TEST_F(ThemeTrackMgrTest, ListInTheGetForm) {
@@ -299,8 +277,7 @@ TEST_F(ThemeTrackMgrTest, ListInTheGetForm) {
        }},
       {"a root that is a number", "1", [](const QVThemeTrackListResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVThemeTrackListResponse>(kThemeTrackList, &asked, "list", cases,
-                                          [](const QVThemeTrackListResponse&) {});
+  ExpectAnswers<QVThemeTrackListResponse>(kThemeTrackList, &asked, "list", cases);
 }
 
 constexpr char kDetailPayload[] = R"({"day29WindLevel": 5, "currWindLevel": 2, "day29CountHype": 11,
@@ -379,8 +356,7 @@ TEST_F(ThemeTrackMgrTest, QuadPool) {
       {"a root that is an array", R"([{"data": {"poolList": [{}]}}])",
        [](const QVQuadPoolPoolResponse& response) { EXPECT_TRUE(response.pool.empty()); }},
   };
-  ExpectAnswers<QVQuadPoolPoolResponse>(kThemeTrackQuadPool, nullptr, "quadPool", cases,
-                                        [](const QVQuadPoolPoolResponse&) {});
+  ExpectAnswers<QVQuadPoolPoolResponse>(kThemeTrackQuadPool, nullptr, "quadPool", cases);
 }
 
 TEST_F(ThemeTrackMgrTest, Constituents) {

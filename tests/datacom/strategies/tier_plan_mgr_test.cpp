@@ -3,7 +3,6 @@
 // rights of the host's profile.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,15 +18,12 @@
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_tier_plan_records.h"
 #include "tests/support/feature_server.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
 
 constexpr char kListFile[] = "Config/tierplan_list.json";
-
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
-std::string Code(const QVStockKey& key) { return std::string(key.code, strnlen(key.code, kStockCodeSize)); }
 
 // One answer of "home" that holds every view's part.
 constexpr char kHomeAnswer[] = R"({"data": {

@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +15,8 @@
 #include "datacom/include/qv_top_seats_records.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_top_seats_fields.h"
-#include "tests/support/feature_server.h"
+#include "tests/support/module_server_test.h"
+#include "tests/support/response_values.h"
 
 namespace zel {
 namespace {
@@ -27,39 +25,13 @@ constexpr char kModule[] = "topseats";
 
 using Labels = std::vector<std::pair<std::wstring, SeatLabelClass>>;
 
-bool IsMissing(double value) { return std::bit_cast<uint64_t>(value) == 0xFFF8000000000000; }
-
-QVTimeTD Day(const char* text) {
-  QVTimeTD day;
-  day.Reset(text, "%04d-%02d-%02d", TIMETD_TYPE::kClearOnMismatch);
-  return day;
-}
-
-template <class Resp>
-struct AnswerCase {
-  const char* name;
-  std::string body;
-  std::function<void(const Resp&)> check;
-};
-
-class TopSeatsMgrTest : public FeatureServerTest {
+class TopSeatsMgrTest : public ModuleServerTest {
  protected:
-  TopSeatsMgrTest() : FeatureServerTest({{kModule, {"list", "latestTradeDate", "getDetail", "activeStockList"}}}) {}
-
-  template <class Resp>
-  void ExpectAnswers(int32_t type, const void* parameters, const std::string& interface,
-                     std::span<const AnswerCase<Resp>> cases) {
-    for (const AnswerCase<Resp>& c : cases) {
-      SCOPED_TRACE(c.name);
-      Resp response = Ask<Resp>(type, parameters, kModule, interface, c.body);
-      EXPECT_TRUE(response.request) << "the typed request is echoed whatever the answer";
-      c.check(response);
-    }
-  }
+  TopSeatsMgrTest() : ModuleServerTest(kModule, {"list", "latestTradeDate", "getDetail", "activeStockList"}) {}
 
   // The seats of a detail answer made of `elements`.
   QVTopSeatsGetDetailInfo Detail(const std::string& elements) {
-    auto response = Ask<QVTopSeatsGetDetailResponse>(kTopSeatsDetail, nullptr, kModule, "getDetail",
+    auto response = Ask<QVTopSeatsGetDetailResponse>(kTopSeatsDetail, nullptr, "getDetail",
                                                      R"({"resCode": "0", "resObject": [)" + elements + "]}");
     return response.data ? *response.data : QVTopSeatsGetDetailInfo();
   }
@@ -226,7 +198,8 @@ TEST_F(TopSeatsMgrTest, DailyListAnswers) {
          EXPECT_FALSE(response.data);
        }},
   };
-  ExpectAnswers<QVTopSeatsGetDailyListResponse>(kTopSeatsDailyList, nullptr, "list", cases);
+  ExpectAnswers<QVTopSeatsGetDailyListResponse>(kTopSeatsDailyList, nullptr, "list", cases,
+                                                ExpectRequestEchoed<QVTopSeatsGetDailyListResponse>);
 }
 
 TEST_F(TopSeatsMgrTest, DailyListKeepsTheKnownLabelsInTheirOrder) {
@@ -261,9 +234,8 @@ TEST_F(TopSeatsMgrTest, DailyListKeepsTheKnownLabelsInTheirOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto response =
-        Ask<QVTopSeatsGetDailyListResponse>(kTopSeatsDailyList, nullptr, kModule, "list",
-                                            std::string(R"({"resObject": [{"labels": ")") + c.labels + R"("}]})");
+    auto response = Ask<QVTopSeatsGetDailyListResponse>(
+        kTopSeatsDailyList, nullptr, "list", std::string(R"({"resObject": [{"labels": ")") + c.labels + R"("}]})");
     ASSERT_TRUE(response.data);
     ASSERT_EQ(response.data->items.size(), 1u);
     EXPECT_EQ(response.data->items[0].labels, c.expected);
@@ -283,7 +255,7 @@ TEST_F(TopSeatsMgrTest, DailyListDates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
-    auto response = Ask<QVTopSeatsGetDailyListResponse>(kTopSeatsDailyList, nullptr, kModule, "list",
+    auto response = Ask<QVTopSeatsGetDailyListResponse>(kTopSeatsDailyList, nullptr, "list",
                                                         std::string(R"({"resObject": [{"date": )") + c.date + "}]}");
     ASSERT_TRUE(response.data);
     ASSERT_EQ(response.data->items.size(), 1u);
@@ -316,7 +288,8 @@ TEST_F(TopSeatsMgrTest, LatestTradeDateAnswers) {
          EXPECT_FALSE(response.latestTradeDate.isValid());
        }},
   };
-  ExpectAnswers<QVTopSeatsGetLatestTradeDateResponse>(kTopSeatsLatestTradeDate, nullptr, "latestTradeDate", cases);
+  ExpectAnswers<QVTopSeatsGetLatestTradeDateResponse>(kTopSeatsLatestTradeDate, nullptr, "latestTradeDate", cases,
+                                                      ExpectRequestEchoed<QVTopSeatsGetLatestTradeDateResponse>);
 }
 
 std::vector<double> BuyAmounts(const std::vector<QVTopSeatsSeat>& seats) {
@@ -428,7 +401,8 @@ TEST_F(TopSeatsMgrTest, DetailAnswersWithoutSeats) {
       {"a root that is a number", "3",
        [](const QVTopSeatsGetDetailResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVTopSeatsGetDetailResponse>(kTopSeatsDetail, nullptr, "getDetail", cases);
+  ExpectAnswers<QVTopSeatsGetDetailResponse>(kTopSeatsDetail, nullptr, "getDetail", cases,
+                                             ExpectRequestEchoed<QVTopSeatsGetDetailResponse>);
 }
 
 TEST_F(TopSeatsMgrTest, ActiveStockListAnswers) {
@@ -475,7 +449,8 @@ TEST_F(TopSeatsMgrTest, ActiveStockListAnswers) {
       {"a root that is an array", "[]",
        [](const QVTopSeatsGetActiveStockListResponse& response) { EXPECT_FALSE(response.data); }},
   };
-  ExpectAnswers<QVTopSeatsGetActiveStockListResponse>(kTopSeatsActiveStockList, nullptr, "activeStockList", cases);
+  ExpectAnswers<QVTopSeatsGetActiveStockListResponse>(kTopSeatsActiveStockList, nullptr, "activeStockList", cases,
+                                                      ExpectRequestEchoed<QVTopSeatsGetActiveStockListResponse>);
 }
 
 TEST_F(TopSeatsMgrTest, RequestsFillAndResponsesPrintByFieldName) {
@@ -490,7 +465,7 @@ TEST_F(TopSeatsMgrTest, RequestsFillAndResponsesPrintByFieldName) {
   std::shared_ptr<void> block = FindRequestRecords(kTopSeatsDailyList)->makeRequest(fields, error);
   ASSERT_TRUE(block) << error;
   auto response = Ask<QVTopSeatsGetDailyListResponse>(
-      kTopSeatsDailyList, block.get(), kModule, "list",
+      kTopSeatsDailyList, block.get(), "list",
       R"({"resCode": "0", "resObject": [{"id": 3, "code": "000001", "market": "SZ", "labels": "游资卖,爆买"}]})");
   std::vector<ReceivedRequest> received = server().Received(kModule, "list");
   ASSERT_FALSE(received.empty());
