@@ -23,6 +23,15 @@ struct AnswerCase {
   std::function<void(const Resp&)> check;
 };
 
+// A request a test dispatches and the parameters the interface must receive for it, in order.
+struct RequestCase {
+  const char* name;
+  int32_t type;
+  const void* parameters;
+  const char* interface;
+  Params sent;
+};
+
 template <class Resp>
 void ExpectRequestEchoed(const Resp& response) {
   EXPECT_TRUE(response.request) << "the typed request is echoed whatever the answer";

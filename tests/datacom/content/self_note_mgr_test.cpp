@@ -12,6 +12,7 @@
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_self_note_records.h"
 #include "datacom/records/request_catalogue.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -111,13 +112,8 @@ TEST_F(SelfNoteMgrTest, AnswersGiveTimesInSeconds) {
 
 TEST_F(SelfNoteMgrTest, TheRequestFillsAndTheResponsePrintsByFieldName) {
   SignInWithProduct("10001");
-  Json::Value fields;
-  ASSERT_TRUE(Json::Reader().parse(R"({"stock": {"market": 2, "code": "000001"}})", fields));
-  std::string error;
-  const RequestRecords* records = FindRequestRecords(kSelfNoteHis);
-  ASSERT_TRUE(records);
-  std::shared_ptr<void> block = records->makeRequest(fields, error);
-  ASSERT_TRUE(block) << error;
+  std::shared_ptr<void> block = RequestFromJson(kSelfNoteHis, R"({"stock": {"market": 2, "code": "000001"}})");
+  ASSERT_TRUE(block);
   QVSelfNoteHisResponse response = Ask(block.get(), R"({"Data": [86400, 172800]})");
   std::vector<ReceivedRequest> received = server().Received(kModule, "his");
   ASSERT_FALSE(received.empty());

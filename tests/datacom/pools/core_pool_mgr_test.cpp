@@ -15,6 +15,7 @@
 #include "datacom/pools/qv_core_pool_fields.h"
 #include "datacom/pools/qv_core_pool_mgr.h"
 #include "datacom/records/request_catalogue.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/module_server_test.h"
 #include "tests/support/response_values.h"
 
@@ -78,13 +79,7 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   const QVCorePoolStockChangeHistoryRequest history_field_11{.sortField = 11};
   const QVCorePoolStockChangeHistoryRequest history_field_12{.sortField = 12};
   const QVCorePoolEstimationChannelRequest channel{QVStockKey(1, "600519"), -1};
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* parameters;
-    const char* interface;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"top", kCorePoolTop, nullptr, "top", {}},
       {"income statistics by default", kCorePoolIncomeStat, nullptr, "incomeStat", {}},
       {"income statistics of period 0", kCorePoolIncomeStat, &period_zero, "incomeStat", {}},
@@ -211,7 +206,7 @@ TEST_F(CorePoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
        "estimationChannel",
        {{"market", "SH"}, {"symbol", "600519"}, {"period", "-1"}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.type) {
       case kCorePoolTop:
@@ -869,14 +864,10 @@ TEST_F(CorePoolMgrTest, RequestsFillFromJsonByFieldNameAndResponsesPrintByIt) {
     EXPECT_TRUE(records->makeRequest(Json::Value(Json::objectValue), error)) << error;
   }
 
-  Json::Value fields;
-  ASSERT_TRUE(Json::Reader().parse(R"({"sortField": 2, "filterLogic": 0,
+  std::shared_ptr<void> block = RequestFromJson(kCorePoolStockList, R"({"sortField": 2, "filterLogic": 0,
       "selectTypes": [false, false, true, false],
-      "filterTags": [false, true, false, false, false, false, false, false]})",
-                                   fields));
-  std::string error;
-  std::shared_ptr<void> block = FindRequestRecords(kCorePoolStockList)->makeRequest(fields, error);
-  ASSERT_TRUE(block) << error;
+      "filterTags": [false, true, false, false, false, false, false, false]})");
+  ASSERT_TRUE(block);
   Ask<QVCorePoolStockListResponse>(kCorePoolStockList, block.get(), "stockList");
   EXPECT_EQ(ReceivedParams("stockList", "GET"), (Params{{"sortField", "buyPrice"},
                                                         {"sortType", "desc"},

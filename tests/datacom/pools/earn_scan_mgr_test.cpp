@@ -36,13 +36,7 @@ TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   const QVEarnScanStockPoolRequest unknown_field{3, 9, 1, true, 4, 25};
   const QVEarnScanStockPoolRequest first_field{0, 1, 0, false, 1, 10};
   const QVEarnScanStockPoolRequest last_field{0, 8, 1, false, 1, 10};
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* parameters;
-    const char* interface;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"top", kEarnScanTop, nullptr, "top", {}},
       {"index by default", kEarnScanIndex, nullptr, "index", {{"timePeriod", "0"}}},
       {"index of minus one", kEarnScanIndex, &minus_one, "index", {{"timePeriod", "-1"}}},
@@ -99,7 +93,7 @@ TEST_F(EarnScanMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"sortField", "pxChangeRate"},
         {"sortType", "asc"}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     switch (c.type) {
       case kEarnScanTop:

@@ -11,6 +11,7 @@
 #include "datacom/include/qv_signal_pool_records.h"
 #include "datacom/pools/qv_signal_pool_fields.h"
 #include "datacom/records/request_catalogue.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/module_server_test.h"
 #include "tests/support/response_values.h"
 
@@ -56,13 +57,7 @@ TEST_F(SignalPoolMgrTest, EachRequestPostsItsFormInOrderWithOptionWordFour) {
   zero_column.sortColumn = 0;
   zero_column.sortDirection = 0;
   const QVSignalPoolGetLatestStockPoolTimeRequest named{"kdj-cross"};
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* parameters;
-    const char* interface;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"stock pool by default: the times hold no day",
        kSignalPoolGetStockPool,
        nullptr,
@@ -118,7 +113,7 @@ TEST_F(SignalPoolMgrTest, EachRequestPostsItsFormInOrderWithOptionWordFour) {
        "getLatestStockPoolTime",
        {{"identifier", "kdj-cross"}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Dispatch(c.type, c.parameters));
     if (c.type == kSignalPoolGetStockPool) {
@@ -310,15 +305,10 @@ TEST_F(SignalPoolMgrTest, LatestStockPoolTimeAnswers) {
 
 TEST_F(SignalPoolMgrTest, RequestsFillAndResponsesPrintByFieldName) {
   EXPECT_TRUE(FindRequestRecords(kSignalPoolGetLatestStockPoolTime));
-  const RequestRecords* records = FindRequestRecords(kSignalPoolGetStockPool);
-  ASSERT_TRUE(records);
-  Json::Value fields;
-  ASSERT_TRUE(Json::Reader().parse(R"({"identifier": "macd-gold", "sortColumn": 4, "sortDirection": 1,
-                                       "dayPeriod": 5, "rows": 10})",
-                                   fields));
-  std::string error;
-  std::shared_ptr<void> block = records->makeRequest(fields, error);
-  ASSERT_TRUE(block) << error;
+  std::shared_ptr<void> block =
+      RequestFromJson(kSignalPoolGetStockPool, R"({"identifier": "macd-gold", "sortColumn": 4, "sortDirection": 1,
+                                       "dayPeriod": 5, "rows": 10})");
+  ASSERT_TRUE(block);
   auto response = Ask<QVSignalPoolGetStockPoolResponse>(
       kSignalPoolGetStockPool, block.get(), "getStockPool",
       R"({"resCode": "0", "resObject": {"total": 1, "items": [{"exchangeId": "SZ", "instrumentId": "000001"}]}})");

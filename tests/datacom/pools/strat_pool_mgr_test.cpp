@@ -39,13 +39,7 @@ TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
   QVStratPoolPoolListRequest past_the_table;
   past_the_table.sortField = 13;
   past_the_table.tradingDay.Reset(int64_t{-86400});
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* asked;
-    const char* path;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"pool query by default: an empty course", kStratPoolPoolQuery, nullptr, kPoolQuery, {{"course_id", ""}}},
       {"pool query", kStratPoolPoolQuery, &course, kPoolQuery, {{"course_id", "C-301"}}},
       {"pool list by default",
@@ -80,14 +74,14 @@ TEST_F(StratPoolMgrTest, EachRequestTypeSendsItsParametersInOrder) {
         {"onlyOptional", "0"},
         {"tradingDay", "-86400000"}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.type == kStratPoolPoolQuery) {
-      Ask<QVStratPoolPoolQueryResponse>(c.type, c.asked, c.path);
+      Ask<QVStratPoolPoolQueryResponse>(c.type, c.parameters, c.interface);
     } else {
-      Ask<QVStratPoolPoolListResponse>(c.type, c.asked, c.path);
+      Ask<QVStratPoolPoolListResponse>(c.type, c.parameters, c.interface);
     }
-    EXPECT_EQ(ReceivedParams(c.path, "GET"), c.sent);
+    EXPECT_EQ(ReceivedParams(c.interface, "GET"), c.sent);
     SentRequest sent = Sent().back();
     EXPECT_EQ(sent.method, HttpMethod::kGet);
     EXPECT_EQ(sent.params, c.sent);

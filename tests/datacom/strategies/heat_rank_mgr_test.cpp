@@ -12,6 +12,7 @@
 #include "datacom/include/qv_request_types.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_heat_rank_fields.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/feature_server.h"
 
 namespace zel {
@@ -88,14 +89,8 @@ TEST_F(HeatRankMgrTest, TheRankIsTheSmallestIntegerUnlessTheAnswerNamesOne) {
 }
 
 TEST_F(HeatRankMgrTest, TheRecordsPrintAndFillThroughTheCatalogue) {
-  const RequestRecords* records = FindRequestRecords(kHeatRankHotDetail);
-  ASSERT_NE(records, nullptr);
-  Json::Value fields;
-  fields["stock"]["market"] = 1;
-  fields["stock"]["code"] = "600519";
-  std::string error;
-  auto block = records->makeRequest(fields, error);
-  ASSERT_NE(block, nullptr) << error;
+  std::shared_ptr<void> block = RequestFromJson(kHeatRankHotDetail, R"({"stock": {"market": 1, "code": "600519"}})");
+  ASSERT_TRUE(block);
   EXPECT_EQ(static_cast<QVHeatRankHotDetailRequest*>(block.get())->stock, QVStockKey(1, "600519"));
 
   QVHeatRankHotDetailResponse response = Ask(block.get(), R"({"data": {"rank": 7}})");

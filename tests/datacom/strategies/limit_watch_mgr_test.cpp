@@ -10,6 +10,7 @@
 #include "datacom/include/qv_request_types.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_limit_watch_fields.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/module_server_test.h"
 #include "tests/support/response_values.h"
 
@@ -66,13 +67,7 @@ TEST_F(LimitWatchMgrTest, EachRequestTypeSendsItsParametersInOrderByGet) {
   const QVLimitBoardStatListRequest stat_none{{}, 0, kLimitSortT1RedProb, 3, 1, 10};
   const QVLimitBoardStatListRequest stat_seven{{}, 7, kLimitSortT3RedProb, 0, 1, 10};
   const QVLimitBoardStatListRequest stat_four{{}, 4, kLimitSortNetTurnover, 0, 1, 10};
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* parameters;
-    const char* interface;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"calendar", kLimitWatchCalendar, nullptr, "calendar", {}},
       {"monitor by default",
        kLimitWatchMonitor,
@@ -146,7 +141,7 @@ TEST_F(LimitWatchMgrTest, EachRequestTypeSendsItsParametersInOrderByGet) {
       {"comparison by default", kLimitWatchCompare, nullptr, "compare", {}},
       {"comparison of a day", kLimitWatchCompare, &day, "compare", {{"tradingDay", kDayMilliseconds}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     ReceivedRequest received = Send(c.type, c.parameters, c.interface);
     EXPECT_EQ(received.method, "GET");
@@ -546,13 +541,8 @@ TEST_F(LimitWatchMgrTest, RequestsFillFromJsonAndResponsesPrintByFieldName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    const RequestRecords* records = FindRequestRecords(c.type);
-    ASSERT_NE(records, nullptr);
-    Json::Value fields;
-    ASSERT_TRUE(Json::Reader().parse(c.fields, fields));
-    std::string error;
-    std::shared_ptr<void> block = records->makeRequest(fields, error);
-    ASSERT_TRUE(block) << error;
+    std::shared_ptr<void> block = RequestFromJson(c.type, c.fields);
+    ASSERT_TRUE(block);
     EXPECT_EQ(Send(c.type, block.get(), c.interface).query, c.sent);
   }
 

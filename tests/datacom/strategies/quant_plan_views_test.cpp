@@ -51,13 +51,7 @@ TEST_F(QuantPlanViewsTest, EachViewAsksItsStockOrEtfInterfaceWithItsParameters) 
   const QVQuantPlanLineRequest etf_line{kEtfStrategy, "c-5", -3};
   const Params kEmptyCourse{{"course_id", ""}};
   const Params kAllTrades{{"course_id", ""}, {"pageNo", "1"}, {"pageSize", "30"}, {"supportPositionAdjust", "true"}};
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* parameters;
-    const char* interface;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"home by default", kQuantPlanStrategyHome, nullptr, "strategyhome", kEmptyCourse},
       {"ETF home", kQuantPlanStrategyHome, &etf_home, "etfstrategyhome", {{"course_id", "c-1"}}},
       {"home of type 202", kQuantPlanStrategyHome, &other_home, "strategyhome", {{"course_id", "c-2"}}},
@@ -92,7 +86,7 @@ TEST_F(QuantPlanViewsTest, EachViewAsksItsStockOrEtfInterfaceWithItsParameters) 
       {"lines by default", kQuantPlanStrategyLine, nullptr, "strategyline", {{"course_id", ""}, {"timePeriod", "6"}}},
       {"ETF lines", kQuantPlanStrategyLine, &etf_line, "etfstrategyline", {{"course_id", "c-5"}, {"timePeriod", "-3"}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     server().ClearReceived();
     ASSERT_TRUE(Dispatch(c.type, c.parameters));

@@ -13,6 +13,7 @@
 #include "datacom/include/qv_theme_track_records.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_theme_track_fields.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/module_server_test.h"
 #include "tests/support/response_values.h"
 
@@ -430,13 +431,8 @@ TEST_F(ThemeTrackMgrTest, RequestsFillFromJsonAndResponsesPrintByFieldName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    const RequestRecords* records = FindRequestRecords(c.type);
-    ASSERT_NE(records, nullptr);
-    Json::Value fields;
-    ASSERT_TRUE(Json::Reader().parse(c.fields, fields));
-    std::string error;
-    std::shared_ptr<void> block = records->makeRequest(fields, error);
-    ASSERT_TRUE(block) << error;
+    std::shared_ptr<void> block = RequestFromJson(c.type, c.fields);
+    ASSERT_TRUE(block);
     Send(c.type, block.get(), c.interface);
     std::vector<SentRequest> sent = Sent();
     ASSERT_FALSE(sent.empty());

@@ -15,6 +15,7 @@
 #include "datacom/include/qv_top_seats_records.h"
 #include "datacom/records/request_catalogue.h"
 #include "datacom/strategies/qv_top_seats_fields.h"
+#include "tests/support/catalogue_request.h"
 #include "tests/support/module_server_test.h"
 #include "tests/support/response_values.h"
 
@@ -58,13 +59,7 @@ TEST_F(TopSeatsMgrTest, EachRequestSendsItsQueryInOrderWithOptionWordFour) {
   active.tradeDate = Day("2026-12-10");
   active.limitDay = 5;
   active.code = "600000";
-  struct Case {
-    const char* name;
-    int32_t type;
-    const void* parameters;
-    const char* interface;
-    Params sent;
-  } cases[] = {
+  const RequestCase cases[] = {
       {"daily list by default", kTopSeatsDailyList, nullptr, "list", {{"tradeDate", ""}, {"type", "0"}}},
       {"daily list with every filter",
        kTopSeatsDailyList,
@@ -100,7 +95,7 @@ TEST_F(TopSeatsMgrTest, EachRequestSendsItsQueryInOrderWithOptionWordFour) {
        "activeStockList",
        {{"tradeDate", "2026-12-10"}, {"limitDay", "5"}, {"code", "600000"}}},
   };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Dispatch(c.type, c.parameters));
     ASSERT_TRUE(arrivals().Take(std::chrono::seconds(5))) << "the window is notified";
@@ -457,13 +452,9 @@ TEST_F(TopSeatsMgrTest, RequestsFillAndResponsesPrintByFieldName) {
   for (int32_t type : {kTopSeatsDailyList, kTopSeatsLatestTradeDate, kTopSeatsDetail, kTopSeatsActiveStockList}) {
     EXPECT_TRUE(FindRequestRecords(type)) << type;
   }
-  Json::Value fields;
-  ASSERT_TRUE(Json::Reader().parse(R"({"tradeDate": {"seconds": 1765411200}, "type": 1,
-                                       "stock": {"market": 2, "code": "000001"}, "filterSt": 2, "keyword": "k"})",
-                                   fields));
-  std::string error;
-  std::shared_ptr<void> block = FindRequestRecords(kTopSeatsDailyList)->makeRequest(fields, error);
-  ASSERT_TRUE(block) << error;
+  std::shared_ptr<void> block = RequestFromJson(kTopSeatsDailyList, R"({"tradeDate": {"seconds": 1765411200}, "type": 1,
+                                       "stock": {"market": 2, "code": "000001"}, "filterSt": 2, "keyword": "k"})");
+  ASSERT_TRUE(block);
   auto response = Ask<QVTopSeatsGetDailyListResponse>(
       kTopSeatsDailyList, block.get(), "list",
       R"({"resCode": "0", "resObject": [{"id": 3, "code": "000001", "market": "SZ", "labels": "游资卖,爆买"}]})");
@@ -489,6 +480,7 @@ TEST_F(TopSeatsMgrTest, RequestsFillAndResponsesPrintByFieldName) {
   EXPECT_EQ(item["labels"][1][1].asInt(), 1);
 
   QVTopSeatsDailyListItem filled;
+  std::string error;
   ASSERT_TRUE(FillRecord(item, filled, error)) << error;
   EXPECT_EQ(filled.labels, (Labels{{L"游资卖", 2}, {L"爆买", 1}}));
   Json::Value not_a_pair;
