@@ -117,12 +117,6 @@ void RecordingTransport::Record(const ParamReqInfo& request, HttpMethod method) 
                    request.secondOption});
 }
 
-HostProfile MarketProfile() {
-  HostProfile profile;
-  profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
-  return profile;
-}
-
 FeatureServerTest::FeatureServerTest(std::vector<ServedModule> modules, std::vector<ConfiguredEntry> entries)
     : modules_(std::move(modules)), entries_(std::move(entries)) {}
 

@@ -112,9 +112,6 @@ class RecordingTransport : public Transport {
   std::vector<SentRequest> sent_;
 };
 
-// Markets SH (1) and SZ (2); nobody signed in.
-HostProfile MarketProfile();
-
 class FeatureServerTest : public ::testing::Test {
  protected:
   FeatureServerTest(std::vector<ServedModule> modules, std::vector<ConfiguredEntry> entries = {});

@@ -28,4 +28,10 @@ ScopedHostSession::~ScopedHostSession() {
   SetHostDataFolder({});
 }
 
+HostProfile MarketProfile() {
+  HostProfile profile;
+  profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
+  return profile;
+}
+
 }  // namespace zel

@@ -48,4 +48,7 @@ class ScopedHostSession {
   ScopedHostSession& operator=(const ScopedHostSession&) = delete;
 };
 
+// Markets SH (1) and SZ (2); nobody signed in.
+HostProfile MarketProfile();
+
 }  // namespace zel

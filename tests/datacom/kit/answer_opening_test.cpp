@@ -5,18 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/json_text.h"
+
 namespace zel {
-
-namespace {
-
-Json::Value Parse(const std::string& text) {
-  Json::Value root;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, root)) << text;
-  return root;
-}
-
-}  // namespace
 
 struct AskedRecord {
   int32_t page = 1;
@@ -91,7 +82,7 @@ TEST(AnswerOpeningTest, TheFormSaysWhereThePayloadLiesAndWhenTheInfoIsMade) {
     SCOPED_TRACE(c.json);
     auto asked = std::make_shared<AskedRecord>();
     EchoingResponse response;
-    const Json::Value* payload = OpenAnswer(asked, response, Parse(c.json), c.form);
+    const Json::Value* payload = OpenAnswer(asked, response, ParseJson(c.json), c.form);
     EXPECT_EQ(response.request, asked) << "the request is echoed whatever the answer";
     EXPECT_EQ(response.data != nullptr, c.info);
     EXPECT_EQ(payload != nullptr, c.payload);
@@ -101,18 +92,18 @@ TEST(AnswerOpeningTest, TheFormSaysWhereThePayloadLiesAndWhenTheInfoIsMade) {
 TEST(AnswerOpeningTest, ParseAnswerFillsTheInfoFromItsTableOrTheManagersFill) {
   auto asked = std::make_shared<AskedRecord>();
   EchoingResponse by_table;
-  ParseAnswer(asked, by_table, Parse(R"({"data": {"total": 3}})"), kDataObject);
+  ParseAnswer(asked, by_table, ParseJson(R"({"data": {"total": 3}})"), kDataObject);
   ASSERT_TRUE(by_table.data);
   EXPECT_EQ(by_table.data->total, 3);
 
   BareResponse by_hand;
-  ParseAnswer(asked, by_hand, Parse(R"({"data": [4, 5]})"), kDataArray,
+  ParseAnswer(asked, by_hand, ParseJson(R"({"data": [4, 5]})"), kDataArray,
               [](const Json::Value& payload, InfoRecord& info) { info.total = static_cast<int32_t>(payload.size()); });
   ASSERT_TRUE(by_hand.data);
   EXPECT_EQ(by_hand.data->total, 2);
 
   EchoingResponse unechoed;
-  ParseAnswer(asked, unechoed, Parse("{}"), AnswerForm{.echoRequest = false});
+  ParseAnswer(asked, unechoed, ParseJson("{}"), AnswerForm{.echoRequest = false});
   EXPECT_FALSE(unechoed.request);
 }
 
@@ -120,13 +111,14 @@ TEST(AnswerOpeningTest, RootFieldsAreReadFirstWhateverTheySay) {
   constexpr AnswerForm kStatus{.envelope = Envelope::kResObject, .rootFields = true};
   auto asked = std::make_shared<AskedRecord>();
   StatusResponse failed;
-  ParseAnswer(asked, failed, Parse(R"({"resCode": "E42", "resMessage": "\u5931\u8D25", "resObject": [1]})"), kStatus);
+  ParseAnswer(asked, failed, ParseJson(R"({"resCode": "E42", "resMessage": "\u5931\u8D25", "resObject": [1]})"),
+              kStatus);
   EXPECT_EQ(failed.resCode, "E42");
   EXPECT_EQ(failed.resMessage, L"\u5931\u8D25");
   EXPECT_FALSE(failed.data) << "the payload is no object";
 
   StatusResponse missing;
-  ParseAnswer(asked, missing, Parse(R"({"resCode": 0, "resObject": {"total": 2}})"), kStatus);
+  ParseAnswer(asked, missing, ParseJson(R"({"resCode": 0, "resObject": {"total": 2}})"), kStatus);
   EXPECT_EQ(missing.resCode, "") << "a number is no text";
   EXPECT_EQ(missing.resMessage, L"");
   ASSERT_TRUE(missing.data);
@@ -134,7 +126,7 @@ TEST(AnswerOpeningTest, RootFieldsAreReadFirstWhateverTheySay) {
 
   for (const char* root : {"[]", "7"}) {
     StatusResponse untouched;
-    ParseAnswer(asked, untouched, Parse(root), kStatus);
+    ParseAnswer(asked, untouched, ParseJson(root), kStatus);
     EXPECT_EQ(untouched.resCode, "unset") << root;
     EXPECT_EQ(untouched.request, asked) << root;
   }

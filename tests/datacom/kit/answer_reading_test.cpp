@@ -6,20 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/json_text.h"
 #include "tests/support/response_values.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
 namespace {
 
-Json::Value Parse(const std::string& text) {
-  Json::Value root;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, root)) << text;
-  return root;
-}
-
-HostProfile MarketProfile() {
+HostProfile ProfileWithBeijing() {
   HostProfile profile;
   profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}, {255, "BJ", "", {}}};
   return profile;
@@ -31,19 +25,19 @@ TEST(AnswerReadingTest, MissingDoubleIsTheQuietNanPattern) {
 }
 
 TEST(AnswerReadingTest, AMissingMemberReadsAsNullAndALookupInANonObjectThrows) {
-  Json::Value object = Parse(R"({"a": 1})");
+  Json::Value object = ParseJson(R"({"a": 1})");
   EXPECT_EQ(Member(object, "a").asInt(), 1);
   EXPECT_TRUE(Member(object, "b").isNull());
   EXPECT_FALSE(object.isMember("b"));
   EXPECT_TRUE(Member(Json::Value(), "a").isNull());
   for (const char* text : {"[1]", "5", "\"text\"", "true"}) {
-    EXPECT_THROW(Member(Parse(text), "a"), Json::LogicError) << text;
-    EXPECT_THROW(ReadInt(Parse(text), "a"), Json::LogicError) << text;
+    EXPECT_THROW(Member(ParseJson(text), "a"), Json::LogicError) << text;
+    EXPECT_THROW(ReadInt(ParseJson(text), "a"), Json::LogicError) << text;
   }
 }
 
 TEST(AnswerReadingTest, MissingNullAndWronglyTypedMembersGiveTheConventionalDefaults) {
-  Json::Value object = Parse(R"({"null": null, "text": "7", "number": 7.5, "array": [1], "object": {}})");
+  Json::Value object = ParseJson(R"({"null": null, "text": "7", "number": 7.5, "array": [1], "object": {}})");
   for (const char* name : {"missing", "null", "text", "array", "object"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(IsMissing(ReadDouble(object, name)));
@@ -84,7 +78,7 @@ TEST(AnswerReadingTest, MillisecondTimesAreCutTowardZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     QVTimeTD time(42);
-    ReadMillisecondsTime(Parse(c.json), "t", time);
+    ReadMillisecondsTime(ParseJson(c.json), "t", time);
     EXPECT_EQ(time.isValid(), c.set);
     EXPECT_EQ(time.toTimeStamp(), c.seconds);
   }
@@ -93,40 +87,41 @@ TEST(AnswerReadingTest, MillisecondTimesAreCutTowardZero) {
 TEST(AnswerReadingTest, UnsignedAndSecondTimesReadAMissingMemberAsSecondZero) {
   QVTimeTD time(42);
 
-  ReadUnsignedMillisecondsTime(Parse(R"({"t": 2500})"), "t", time);
+  ReadUnsignedMillisecondsTime(ParseJson(R"({"t": 2500})"), "t", time);
   EXPECT_EQ(time.toTimeStamp(), 2);
-  ReadUnsignedMillisecondsTime(Parse(R"({"t": -1500})"), "t", time);
+  ReadUnsignedMillisecondsTime(ParseJson(R"({"t": -1500})"), "t", time);
   EXPECT_EQ(time.toTimeStamp(), 0);
 
-  ReadSecondsTime(Parse(R"({"t": -1500})"), "t", time);
+  ReadSecondsTime(ParseJson(R"({"t": -1500})"), "t", time);
   EXPECT_EQ(time.toTimeStamp(), -1500);
-  ReadSecondsTime(Parse(R"({})"), "t", time);
+  ReadSecondsTime(ParseJson(R"({})"), "t", time);
   EXPECT_TRUE(time.isValid());
   EXPECT_EQ(time.toTimeStamp(), 0);
 
   QVTimeTD unset;
-  ReadUnsignedMillisecondsTime(Parse(R"({"t": "x"})"), "t", unset);
+  ReadUnsignedMillisecondsTime(ParseJson(R"({"t": "x"})"), "t", unset);
   EXPECT_TRUE(unset.isValid());
   EXPECT_EQ(unset.toTimeStamp(), 0);
 }
 
 TEST(AnswerReadingTest, TextTimesFollowTheirFormatAndType) {
   QVTimeTD date;
-  ReadTextTime(Parse(R"({"d": "2024-03-05"})"), "d", kDateFormat, TIMETD_TYPE::kClearOnMismatch, date);
+  ReadTextTime(ParseJson(R"({"d": "2024-03-05"})"), "d", kDateFormat, TIMETD_TYPE::kClearOnMismatch, date);
   EXPECT_EQ(date.toDate(), 20240305u);
 
   QVTimeTD moment;
-  ReadTextTime(Parse(R"({"d": "2024-03-05 09:30:15"})"), "d", kDateTimeFormat, TIMETD_TYPE::kKeepOnMismatch, moment);
+  ReadTextTime(ParseJson(R"({"d": "2024-03-05 09:30:15"})"), "d", kDateTimeFormat, TIMETD_TYPE::kKeepOnMismatch,
+               moment);
   EXPECT_EQ(moment.toDate(kDateTimeFormat, ""), "2024-03-05 09:30:15");
 
-  ReadTextTime(Parse(R"({"d": ""})"), "d", kDateFormat, TIMETD_TYPE::kKeepOnMismatch, date);
+  ReadTextTime(ParseJson(R"({"d": ""})"), "d", kDateFormat, TIMETD_TYPE::kKeepOnMismatch, date);
   EXPECT_EQ(date.toDate(), 20240305u);
-  ReadTextTime(Parse(R"({})"), "d", kDateFormat, TIMETD_TYPE::kClearOnMismatch, date);
+  ReadTextTime(ParseJson(R"({})"), "d", kDateFormat, TIMETD_TYPE::kClearOnMismatch, date);
   EXPECT_FALSE(date.isValid());
 }
 
 TEST(AnswerReadingTest, StockKeysComeFromTheCodeAndMarketMembers) {
-  ScopedHostSession session(MarketProfile());
+  ScopedHostSession session(ProfileWithBeijing());
   EXPECT_EQ(MarketCode("BJ"), 255);
   EXPECT_EQ(MarketCode("XX"), 0);
 
@@ -143,7 +138,7 @@ TEST(AnswerReadingTest, StockKeysComeFromTheCodeAndMarketMembers) {
       {R"({})", "symbol", QVStockKey()},
   };
   for (const Case& c : cases) {
-    QVStockKey key = ReadStockKey(Parse(c.json), c.code_name);
+    QVStockKey key = ReadStockKey(ParseJson(c.json), c.code_name);
     EXPECT_EQ(key, c.key) << c.json;
     EXPECT_EQ(key.market, c.key.market) << c.json;
   }
@@ -163,7 +158,7 @@ std::vector<int32_t> Numbers(const std::vector<Item>& items) {
 }
 
 TEST(AnswerReadingTest, FillByPositionGivesEveryElementAPlace) {
-  Json::Value array = Parse(R"([{"n": 1}, 5, {"n": 3}, null])");
+  Json::Value array = ParseJson(R"([{"n": 1}, 5, {"n": 3}, null])");
   std::vector<Item> items;
   FillByPosition(array, items, FillNumber);
   EXPECT_EQ(Numbers(items), (std::vector<int32_t>{1, -1, 3, -1}));
@@ -173,24 +168,24 @@ TEST(AnswerReadingTest, FillByPositionGivesEveryElementAPlace) {
   EXPECT_EQ(Numbers(untested), (std::vector<int32_t>{1, -1, -1, -1}));
 
   std::vector<Item> with_nulls;
-  FillByPosition(Parse(R"([null, {"n": 2}])"), with_nulls, FillNumber, ElementRule::kEveryElement);
+  FillByPosition(ParseJson(R"([null, {"n": 2}])"), with_nulls, FillNumber, ElementRule::kEveryElement);
   EXPECT_EQ(Numbers(with_nulls), (std::vector<int32_t>{0, 2}));
 
   std::vector<Item> indexed;
-  FillByPosition(Parse(R"([{}, {}, {}])"), indexed,
+  FillByPosition(ParseJson(R"([{}, {}, {}])"), indexed,
                  [](const Json::Value&, Item& item, size_t index) { item.index = index; });
   ASSERT_EQ(indexed.size(), 3u);
   EXPECT_EQ(indexed[2].index, 2u);
 
   for (const char* other : {"[]", "{}", "3", "null"}) {
     std::vector<Item> kept(1);
-    FillByPosition(Parse(other), kept, FillNumber);
+    FillByPosition(ParseJson(other), kept, FillNumber);
     EXPECT_EQ(Numbers(kept), std::vector<int32_t>{-1}) << other;
   }
 }
 
 TEST(AnswerReadingTest, AppendItemsLeavesNoTraceOfSkippedElements) {
-  Json::Value array = Parse(R"([{"n": 1}, "card", {"n": 3}, null, {"n": 5}])");
+  Json::Value array = ParseJson(R"([{"n": 1}, "card", {"n": 3}, null, {"n": 5}])");
   std::vector<Item> items;
   AppendItems(array, items, FillNumber);
   EXPECT_EQ(Numbers(items), (std::vector<int32_t>{1, 3, 5}));
@@ -200,13 +195,13 @@ TEST(AnswerReadingTest, AppendItemsLeavesNoTraceOfSkippedElements) {
   EXPECT_EQ(Numbers(untested), std::vector<int32_t>{1});
 
   std::vector<Item> kept(1);
-  AppendItems(Parse("[]"), kept, FillNumber);
-  AppendItems(Parse(R"({"n": 1})"), kept, FillNumber);
+  AppendItems(ParseJson("[]"), kept, FillNumber);
+  AppendItems(ParseJson(R"({"n": 1})"), kept, FillNumber);
   EXPECT_EQ(Numbers(kept), std::vector<int32_t>{-1});
 }
 
 TEST(AnswerReadingTest, BareValuesAreWholeArrayElements) {
-  Json::Value array = Parse(R"(["\u4E2D", 1500, -1500, null, 7])");
+  Json::Value array = ParseJson(R"(["\u4E2D", 1500, -1500, null, 7])");
   EXPECT_EQ(BareWString(array[0]), L"\u4E2D");
   EXPECT_EQ(BareString(array[0]), "\u4E2D");
   EXPECT_EQ(BareWString(array[1]), L"");

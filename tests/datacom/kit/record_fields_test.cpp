@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "datacom/include/qv_missing_double.h"
+#include "tests/support/json_text.h"
 #include "tests/support/response_values.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
 
-namespace {
-
-Json::Value Parse(const std::string& text) {
-  Json::Value root;
-  Json::Reader reader;
-  EXPECT_TRUE(reader.parse(text, root)) << text;
-  return root;
-}
-
-HostProfile MarketProfile() {
-  HostProfile profile;
-  profile.markets = {{1, "SH", "", {}}, {2, "SZ", "", {}}};
-  return profile;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Records of the tests' own, described as a manager describes its records.
 struct Pair {
@@ -124,7 +110,7 @@ namespace {
 TEST(RecordFieldsTest, EachFieldIsReadByItsRowsReader) {
   ScopedHostSession session(MarketProfile());
   Sample full;
-  ReadFields(Parse(R"({"symbol": "12345678901234567890", "market": "SH", "tradDay": -1500, "day": "2024-03-05",
+  ReadFields(ParseJson(R"({"symbol": "12345678901234567890", "market": "SH", "tradDay": -1500, "day": "2024-03-05",
                        "stamp": -1500, "maxRate": 0.25, "ratio": 1.5, "number": -3, "rank": 5,
                        "count": 4000000000, "big": -5000000000, "huge": 18000000000000000000, "isSelect": true,
                        "type": 1, "code": "quant_inroad", "url": "http://127.0.0.1/x", "title": "\u4E2D",
@@ -169,7 +155,7 @@ TEST(RecordFieldsTest, EachFieldIsReadByItsRowsReader) {
 
 TEST(RecordFieldsTest, AnUntestedElementThatIsNoObjectEndsTheRead) {
   Sample sample;
-  EXPECT_THROW(ReadFields(Parse(R"({"untested": [{"weight": 1}, 7], "url": "after"})"), sample), Json::LogicError);
+  EXPECT_THROW(ReadFields(ParseJson(R"({"untested": [{"weight": 1}, 7], "url": "after"})"), sample), Json::LogicError);
   ASSERT_EQ(sample.untested.size(), 2u);
   EXPECT_EQ(sample.untested[0].weight, 1);
 }
@@ -180,7 +166,7 @@ TEST(RecordFieldsTest, MissingMembersGiveEachRowsDefault) {
   empty.number = 9;
   empty.kind = 9;
   empty.pairs.resize(2);
-  ReadFields(Parse(R"({"type": "1", "code": "QUANT_INROAD"})"), empty);
+  ReadFields(ParseJson(R"({"type": "1", "code": "QUANT_INROAD"})"), empty);
   EXPECT_EQ(empty.stock, QVStockKey());
   EXPECT_TRUE(empty.tradDay.isValid());
   EXPECT_EQ(empty.tradDay.toTimeStamp(), 0);
@@ -234,14 +220,14 @@ TEST(RecordFieldsTest, ARecordFillsFromJsonByFieldName) {
     SCOPED_TRACE(c.name);
     Sample sample;
     std::string error;
-    EXPECT_EQ(FillRecord(Parse(c.json), sample, error), c.filled);
+    EXPECT_EQ(FillRecord(ParseJson(c.json), sample, error), c.filled);
     EXPECT_EQ(error.empty(), c.filled);
   }
 
   Sample sample;
   sample.rank = 7;
   std::string error;
-  ASSERT_TRUE(FillRecord(Parse(R"({"stock": {"market": 2, "code": "000001"}, "tradDay": {"seconds": 86400},
+  ASSERT_TRUE(FillRecord(ParseJson(R"({"stock": {"market": 2, "code": "000001"}, "tradDay": {"seconds": 86400},
                                    "day": 172800, "title": "\u4E2D", "maxRate": null, "huge": 18000000000000000000,
                                    "pairs": [{"weight": 4}], "best": {"name": "b"}})"),
                          sample, error))
@@ -281,19 +267,19 @@ TEST(RecordFieldsTest, FixedTextsAndTextMapsPrintAndFill) {
   EXPECT_EQ(printed["code"],
             "\xE5\x85\xB6\xE5\xAE\x83"
             "a");
-  EXPECT_EQ(printed["pairs"], Parse(R"({"k": "", "\u952E": "\u503C"})"));
+  EXPECT_EQ(printed["pairs"], ParseJson(R"({"k": "", "\u952E": "\u503C"})"));
   // A buffer filled to its end without a terminator prints all of it and no more.
   std::wmemcpy(labels.code, L"abcd", 4);
   EXPECT_EQ(ToJson(labels)["code"], "abcd");
 
   Labels filled;
   std::string error;
-  ASSERT_TRUE(FillRecord(Parse(R"({"code": "xyz", "pairs": {"a": "b"}})"), filled, error)) << error;
+  ASSERT_TRUE(FillRecord(ParseJson(R"({"code": "xyz", "pairs": {"a": "b"}})"), filled, error)) << error;
   EXPECT_EQ(std::wstring(filled.code), L"xyz");
   EXPECT_EQ(filled.pairs, (std::map<std::wstring, std::wstring>{{L"a", L"b"}}));
   // A text without room for its terminator, or a pair whose value is no text, is refused and changes nothing.
-  EXPECT_FALSE(FillRecord(Parse(R"({"code": "wxyz"})"), filled, error));
-  EXPECT_FALSE(FillRecord(Parse(R"({"pairs": {"a": 1}})"), filled, error));
+  EXPECT_FALSE(FillRecord(ParseJson(R"({"code": "wxyz"})"), filled, error));
+  EXPECT_FALSE(FillRecord(ParseJson(R"({"pairs": {"a": 1}})"), filled, error));
   EXPECT_EQ(std::wstring(filled.code), L"xyz");
   EXPECT_EQ(filled.pairs.size(), 1u);
 }

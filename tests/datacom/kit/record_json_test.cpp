@@ -8,19 +8,14 @@
 #include <string>
 
 #include "datacom/include/qv_stock_key.h"
+#include "tests/support/json_text.h"
 
 namespace zel {
 namespace {
 
-Json::Value Parse(const std::string& text) {
-  Json::Value root;
-  EXPECT_TRUE(Json::Reader().parse(text, root)) << text;
-  return root;
-}
-
 TEST(RecordJsonTest, AFixedArrayPrintsEveryEntryAndFillsOnlyFromAsManyValues) {
   const std::array<bool, 4> flags = {false, true, false, true};
-  EXPECT_EQ(ToJson(flags), Parse("[false, true, false, true]"));
+  EXPECT_EQ(ToJson(flags), ParseJson("[false, true, false, true]"));
 
   const struct {
     const char* text;
@@ -35,7 +30,7 @@ TEST(RecordJsonTest, AFixedArrayPrintsEveryEntryAndFillsOnlyFromAsManyValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::array<bool, 4> filled = flags;
-    EXPECT_EQ(FromJson(Parse(c.text), filled), c.fills);
+    EXPECT_EQ(FromJson(ParseJson(c.text), filled), c.fills);
     EXPECT_EQ(filled, c.fills ? (std::array<bool, 4>{true, true, false, false}) : flags) << "untouched on failure";
   }
 }
@@ -58,7 +53,7 @@ TEST(RecordJsonTest, AMapPrintsItsEntriesInKeyOrderAndFillsBack) {
   for (const char* refused : {"{}", R"([{"key": {"market": 1, "code": "600519"}, "value": "x"}])", "[5]"}) {
     SCOPED_TRACE(refused);
     std::map<QVStockKey, QVTimeTD> kept = buy_times;
-    EXPECT_FALSE(FromJson(Parse(refused), kept));
+    EXPECT_FALSE(FromJson(ParseJson(refused), kept));
     EXPECT_EQ(kept.size(), 2u);
   }
 }

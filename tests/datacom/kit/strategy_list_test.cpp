@@ -6,16 +6,11 @@
 #include <string>
 
 #include "platform/com/com_ptr.h"
+#include "tests/support/json_text.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
 namespace {
-
-Json::Value Parse(const std::string& text) {
-  Json::Value root;
-  EXPECT_TRUE(Json::Reader().parse(text, root)) << text;
-  return root;
-}
 
 TEST(StrategyListTest, OnlyAnObjectWithAListOfProductsHasEntries) {
   struct Case {
@@ -26,7 +21,7 @@ TEST(StrategyListTest, OnlyAnObjectWithAListOfProductsHasEntries) {
       {R"({"items": [{"power": "a"}]})", -1},        {R"([{"power": "a"}])", -1}, {"null", -1},
   };
   for (const Case& c : cases) {
-    Json::Value root = Parse(c.root);
+    Json::Value root = ParseJson(c.root);
     const Json::Value* entries = LocalStrategyEntries(root);
     if (c.entries < 0) {
       EXPECT_EQ(entries, nullptr) << c.root;
