@@ -33,10 +33,7 @@ constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryResponse>) {
-  using R = QVRenewNoticeRenewQueryResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryResponse>) { return RequestAndDataFields<QVRenewNoticeRenewQueryResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kRenewNoticeRequestRecords[] = {

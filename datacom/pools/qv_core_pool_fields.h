@@ -116,10 +116,7 @@ constexpr auto RecordFields(Tag<QVCorePoolTopInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::list>("list")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolTopResponse>) {
-  using R = QVCorePoolTopResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolTopResponse>) { return DataFields<QVCorePoolTopResponse>(); }
 
 // The curves are the earnings-scan curves, read by the same rule.
 constexpr auto RecordFields(Tag<QVCorePoolIncomeStatInfo>) {
@@ -135,16 +132,10 @@ constexpr auto RecordFields(Tag<QVCorePoolIncomeStatInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolIncomeStatResponse>) {
-  using R = QVCorePoolIncomeStatResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolIncomeStatResponse>) { return RequestAndDataFields<QVCorePoolIncomeStatResponse>(); }
 
 // The buy times of the pool (QVCorePoolStockAllInfo) print as the map they are.
-constexpr auto RecordFields(Tag<QVCorePoolStockAllResponse>) {
-  using R = QVCorePoolStockAllResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolStockAllResponse>) { return RequestAndDataFields<QVCorePoolStockAllResponse>(); }
 
 constexpr auto RecordFields(Tag<QVCorePoolStockTag>) {
   using R = QVCorePoolStockTag;
@@ -182,10 +173,7 @@ constexpr auto RecordFields(Tag<QVCorePoolStockListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::list>("list")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolStockListResponse>) {
-  using R = QVCorePoolStockListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolStockListResponse>) { return RequestAndDataFields<QVCorePoolStockListResponse>(); }
 
 constexpr auto RecordFields(Tag<QVCorePoolSelectRecord>) {
   using R = QVCorePoolSelectRecord;
@@ -244,10 +232,7 @@ constexpr auto RecordFields(Tag<QVCorePoolReviewInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::review>("review"), Field<&R::reviewUpdateTime>("reviewUpdateTime")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolReviewResponse>) {
-  using R = QVCorePoolReviewResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolReviewResponse>) { return RequestAndDataFields<QVCorePoolReviewResponse>(); }
 
 constexpr auto RecordFields(Tag<QVCorePoolStockChangeItem>) {
   using R = QVCorePoolStockChangeItem;
@@ -266,10 +251,7 @@ constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::list>("list")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryResponse>) {
-  using R = QVCorePoolStockChangeHistoryResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryResponse>) { return RequestAndDataFields<QVCorePoolStockChangeHistoryResponse>(); }
 
 // Missing prices of the band read as 0, not NaN.
 constexpr auto RecordFields(Tag<QVCorePoolValuationPoint>) {
@@ -295,10 +277,7 @@ constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelResponse>) {
-  using R = QVCorePoolEstimationChannelResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelResponse>) { return RequestAndDataFields<QVCorePoolEstimationChannelResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kCorePoolRequestRecords[] = {

@@ -56,10 +56,7 @@ constexpr auto RecordFields(Tag<QVEarnScanTopInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanTopResponse>) {
-  using R = QVEarnScanTopResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanTopResponse>) { return DataFields<QVEarnScanTopResponse>(); }
 
 constexpr auto RecordFields(Tag<QVEarnScanCurvePoint>) {
   using R = QVEarnScanCurvePoint;
@@ -81,10 +78,7 @@ constexpr auto RecordFields(Tag<QVEarnScanIndexInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanIndexResponse>) {
-  using R = QVEarnScanIndexResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanIndexResponse>) { return RequestAndDataFields<QVEarnScanIndexResponse>(); }
 
 constexpr auto RecordFields(Tag<QVEarnScanExcessDetail>) {
   using R = QVEarnScanExcessDetail;
@@ -111,10 +105,7 @@ constexpr auto RecordFields(Tag<QVEarnScanCluePoolInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::cards>("cards").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanCluePoolResponse>) {
-  using R = QVEarnScanCluePoolResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanCluePoolResponse>) { return RequestAndDataFields<QVEarnScanCluePoolResponse>(); }
 
 constexpr auto RecordFields(Tag<QVEarnScanRecordPoint>) {
   using R = QVEarnScanRecordPoint;
@@ -136,10 +127,7 @@ constexpr auto RecordFields(Tag<QVEarnScanStockDetailInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanStockDetailResponse>) {
-  using R = QVEarnScanStockDetailResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanStockDetailResponse>) { return RequestAndDataFields<QVEarnScanStockDetailResponse>(); }
 
 constexpr auto RecordFields(Tag<QVEarnScanCalendarEntry>) {
   using R = QVEarnScanCalendarEntry;
@@ -168,10 +156,7 @@ constexpr auto RecordFields(Tag<QVEarnScanStockPoolInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanStockPoolResponse>) {
-  using R = QVEarnScanStockPoolResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanStockPoolResponse>) { return RequestAndDataFields<QVEarnScanStockPoolResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kEarnScanRequestRecords[] = {

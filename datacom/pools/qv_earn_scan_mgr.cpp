@@ -24,7 +24,7 @@ constexpr CodeText kStockPoolSortFields[] = {
 
 // The clue cards of `array`, one per object element.
 void AppendClueCards(const Json::Value& array, std::vector<QVEarnScanClueItem>& cards) {
-  AppendItems(array, cards, [](const Json::Value& element, QVEarnScanClueItem& card) { ReadFields(element, card); });
+  AppendRecords(array, cards);
 }
 
 }  // namespace
@@ -80,8 +80,7 @@ void QVEarnScanMgr::ParseTop(std::shared_ptr<QVEarnScanTopRequest>& request, QVE
                              const Json::Value& root) {
   constexpr AnswerForm kTopForm{.payload = PayloadType::kArray, .info = InfoCreation::kWhenRootIsObject};
   ParseAnswer(request, response, root, kTopForm, [](const Json::Value& payload, QVEarnScanTopInfo& info) {
-    FillByPosition(payload, info.items,
-                   [](const Json::Value& element, QVEarnScanTopItem& item) { ReadFields(element, item); });
+    FillRecordsByPosition(payload, info.items);
   });
 }
 
@@ -124,10 +123,7 @@ void QVEarnScanMgr::ParseStockPool(std::shared_ptr<QVEarnScanStockPoolRequest>& 
           entry.index = static_cast<int32_t>(index);
         },
         ElementRule::kEveryElement);
-    FillByPosition(
-        Member(payload, "pool"), info.pool,
-        [](const Json::Value& element, QVEarnScanPoolItem& item) { ReadFields(element, item); },
-        ElementRule::kEveryElement);
+    FillRecordsByPosition(Member(payload, "pool"), info.pool, ElementRule::kEveryElement);
   });
 }
 

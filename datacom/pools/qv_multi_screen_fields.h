@@ -65,10 +65,7 @@ constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsResponse>) {
-  using R = QVMultiScreenFilterOptionsResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsResponse>) { return DataFields<QVMultiScreenFilterOptionsResponse>(); }
 
 constexpr auto RecordFields(Tag<QVMultiScreenStock>) {
   using R = QVMultiScreenStock;
@@ -103,10 +100,7 @@ constexpr auto RecordFields(Tag<QVMultiScreenStockPoolInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::stockList>("stockList")});
 }
 
-constexpr auto RecordFields(Tag<QVMultiScreenStockPoolResponse>) {
-  using R = QVMultiScreenStockPoolResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVMultiScreenStockPoolResponse>) { return RequestAndDataFields<QVMultiScreenStockPoolResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kMultiScreenRequestRecords[] = {

@@ -79,30 +79,14 @@ constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolResponse>) {
-  using R = QVSignalPoolGetStockPoolResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
-}
+constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolResponse>) { return RequestResultAndDataFields<QVSignalPoolGetStockPoolResponse>(); }
 
 constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeInfo>) {
   using R = QVSignalPoolGetLatestStockPoolTimeInfo;
   return std::to_array<FieldRow<R>>({Field<&R::stockPoolTime>("stockPoolTime").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeResponse>) {
-  using R = QVSignalPoolGetLatestStockPoolTimeResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
-}
+constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeResponse>) { return RequestResultAndDataFields<QVSignalPoolGetLatestStockPoolTimeResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kSignalPoolRequestRecords[] = {

@@ -35,10 +35,7 @@ constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand(), Field<&R::reportDate>("reportDate").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListResponse>) {
-  using R = QVEtfMembersEtfMemberListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListResponse>) { return RequestAndDataFields<QVEtfMembersEtfMemberListResponse>(); }
 
 inline constexpr RequestRecords kEtfMembersRequestRecords[] = {
     RecordsOf<QVEtfMembersEtfMemberListRequest, QVEtfMembersEtfMemberListResponse>(kEtfMembersEtfMemberList),

@@ -51,10 +51,7 @@ constexpr auto RecordFields(Tag<QVThemeTrackListInfo>) {
       {Field<&R::items>("items").From("list"), Field<&R::tradingDay>("tradingDay").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVThemeTrackListResponse>) {
-  using R = QVThemeTrackListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVThemeTrackListResponse>) { return DataFields<QVThemeTrackListResponse>(); }
 
 constexpr auto RecordFields(Tag<QVThemeTrackUpLimitDay>) {
   using R = QVThemeTrackUpLimitDay;
@@ -72,10 +69,7 @@ constexpr auto RecordFields(Tag<QVThemeTrackDetailInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVThemeTrackDetailResponse>) {
-  using R = QVThemeTrackDetailResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVThemeTrackDetailResponse>) { return RequestAndDataFields<QVThemeTrackDetailResponse>(); }
 
 constexpr auto RecordFields(Tag<QVQuadPoolPoolResponse>) {
   using R = QVQuadPoolPoolResponse;
@@ -100,10 +94,7 @@ constexpr auto RecordFields(Tag<QVThemeTrackConstituentInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVThemeTrackConstituentResponse>) {
-  using R = QVThemeTrackConstituentResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVThemeTrackConstituentResponse>) { return RequestAndDataFields<QVThemeTrackConstituentResponse>(); }
 
 // The list's record is the POST form's; the GET form reads nothing of the host's block.
 inline constexpr RequestRecords kThemeTrackRequestRecords[] = {

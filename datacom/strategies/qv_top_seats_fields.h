@@ -87,15 +87,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListResponse>) {
-  using R = QVTopSeatsGetDailyListResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
-}
+constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListResponse>) { return RequestResultAndDataFields<QVTopSeatsGetDailyListResponse>(); }
 
 constexpr auto RecordFields(Tag<QVTopSeatsGetLatestTradeDateResponse>) {
   using R = QVTopSeatsGetLatestTradeDateResponse;
@@ -124,15 +116,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetDetailInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::buyers>("buyers").ByHand(), Field<&R::sellers>("sellers").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTopSeatsGetDetailResponse>) {
-  using R = QVTopSeatsGetDetailResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
-}
+constexpr auto RecordFields(Tag<QVTopSeatsGetDetailResponse>) { return RequestResultAndDataFields<QVTopSeatsGetDetailResponse>(); }
 
 constexpr auto RecordFields(Tag<QVTopSeatsActiveStockItem>) {
   using R = QVTopSeatsActiveStockItem;
@@ -162,15 +146,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListResponse>) {
-  using R = QVTopSeatsGetActiveStockListResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
-}
+constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListResponse>) { return RequestResultAndDataFields<QVTopSeatsGetActiveStockListResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kTopSeatsRequestRecords[] = {
