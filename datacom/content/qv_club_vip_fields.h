@@ -50,7 +50,9 @@ constexpr auto RecordFields(Tag<QVClubVipUnreadCountInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::unreadCount>("unreadCount")});
 }
 
-constexpr auto RecordFields(Tag<QVClubVipUnreadCountResponse>) { return RequestAndDataFields<QVClubVipUnreadCountResponse>(); }
+constexpr auto RecordFields(Tag<QVClubVipUnreadCountResponse>) {
+  return RequestAndDataFields<QVClubVipUnreadCountResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVClubVipRedDotResponse>) {
   using R = QVClubVipRedDotResponse;

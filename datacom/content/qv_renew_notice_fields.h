@@ -33,7 +33,9 @@ constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryResponse>) { return RequestAndDataFields<QVRenewNoticeRenewQueryResponse>(); }
+constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryResponse>) {
+  return RequestAndDataFields<QVRenewNoticeRenewQueryResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kRenewNoticeRequestRecords[] = {

@@ -100,13 +100,15 @@ void ReadFields(const Json::Value& object, Record& record);
 template <DescribedRecord Item>
 void FillRecordsByPosition(const Json::Value& array, std::vector<Item>& items,
                            ElementRule rule = ElementRule::kObjectsOnly) {
-  FillByPosition(array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); }, rule);
+  FillByPosition(
+      array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); }, rule);
 }
 
 // Appends to `items` one record per element of `array` (AppendItems), read by its record's table.
 template <DescribedRecord Item>
 void AppendRecords(const Json::Value& array, std::vector<Item>& items, ElementRule rule = ElementRule::kObjectsOnly) {
-  AppendItems(array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); }, rule);
+  AppendItems(
+      array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); }, rule);
 }
 
 // A list of described records: an array with at least one element sizes the list, each object element fills the

@@ -132,10 +132,14 @@ constexpr auto RecordFields(Tag<QVCorePoolIncomeStatInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolIncomeStatResponse>) { return RequestAndDataFields<QVCorePoolIncomeStatResponse>(); }
+constexpr auto RecordFields(Tag<QVCorePoolIncomeStatResponse>) {
+  return RequestAndDataFields<QVCorePoolIncomeStatResponse>();
+}
 
 // The buy times of the pool (QVCorePoolStockAllInfo) print as the map they are.
-constexpr auto RecordFields(Tag<QVCorePoolStockAllResponse>) { return RequestAndDataFields<QVCorePoolStockAllResponse>(); }
+constexpr auto RecordFields(Tag<QVCorePoolStockAllResponse>) {
+  return RequestAndDataFields<QVCorePoolStockAllResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVCorePoolStockTag>) {
   using R = QVCorePoolStockTag;
@@ -173,7 +177,9 @@ constexpr auto RecordFields(Tag<QVCorePoolStockListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::list>("list")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolStockListResponse>) { return RequestAndDataFields<QVCorePoolStockListResponse>(); }
+constexpr auto RecordFields(Tag<QVCorePoolStockListResponse>) {
+  return RequestAndDataFields<QVCorePoolStockListResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVCorePoolSelectRecord>) {
   using R = QVCorePoolSelectRecord;
@@ -251,7 +257,9 @@ constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::list>("list")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryResponse>) { return RequestAndDataFields<QVCorePoolStockChangeHistoryResponse>(); }
+constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryResponse>) {
+  return RequestAndDataFields<QVCorePoolStockChangeHistoryResponse>();
+}
 
 // Missing prices of the band read as 0, not NaN.
 constexpr auto RecordFields(Tag<QVCorePoolValuationPoint>) {
@@ -277,7 +285,9 @@ constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelResponse>) { return RequestAndDataFields<QVCorePoolEstimationChannelResponse>(); }
+constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelResponse>) {
+  return RequestAndDataFields<QVCorePoolEstimationChannelResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kCorePoolRequestRecords[] = {

@@ -105,7 +105,9 @@ constexpr auto RecordFields(Tag<QVEarnScanCluePoolInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::cards>("cards").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanCluePoolResponse>) { return RequestAndDataFields<QVEarnScanCluePoolResponse>(); }
+constexpr auto RecordFields(Tag<QVEarnScanCluePoolResponse>) {
+  return RequestAndDataFields<QVEarnScanCluePoolResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVEarnScanRecordPoint>) {
   using R = QVEarnScanRecordPoint;
@@ -127,7 +129,9 @@ constexpr auto RecordFields(Tag<QVEarnScanStockDetailInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanStockDetailResponse>) { return RequestAndDataFields<QVEarnScanStockDetailResponse>(); }
+constexpr auto RecordFields(Tag<QVEarnScanStockDetailResponse>) {
+  return RequestAndDataFields<QVEarnScanStockDetailResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVEarnScanCalendarEntry>) {
   using R = QVEarnScanCalendarEntry;
@@ -156,7 +160,9 @@ constexpr auto RecordFields(Tag<QVEarnScanStockPoolInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanStockPoolResponse>) { return RequestAndDataFields<QVEarnScanStockPoolResponse>(); }
+constexpr auto RecordFields(Tag<QVEarnScanStockPoolResponse>) {
+  return RequestAndDataFields<QVEarnScanStockPoolResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kEarnScanRequestRecords[] = {

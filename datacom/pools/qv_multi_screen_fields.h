@@ -65,7 +65,9 @@ constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsResponse>) { return DataFields<QVMultiScreenFilterOptionsResponse>(); }
+constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsResponse>) {
+  return DataFields<QVMultiScreenFilterOptionsResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVMultiScreenStock>) {
   using R = QVMultiScreenStock;
@@ -100,7 +102,9 @@ constexpr auto RecordFields(Tag<QVMultiScreenStockPoolInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::stockList>("stockList")});
 }
 
-constexpr auto RecordFields(Tag<QVMultiScreenStockPoolResponse>) { return RequestAndDataFields<QVMultiScreenStockPoolResponse>(); }
+constexpr auto RecordFields(Tag<QVMultiScreenStockPoolResponse>) {
+  return RequestAndDataFields<QVMultiScreenStockPoolResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kMultiScreenRequestRecords[] = {

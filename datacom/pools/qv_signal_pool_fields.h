@@ -79,14 +79,18 @@ constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolResponse>) { return RequestResultAndDataFields<QVSignalPoolGetStockPoolResponse>(); }
+constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolResponse>) {
+  return RequestResultAndDataFields<QVSignalPoolGetStockPoolResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeInfo>) {
   using R = QVSignalPoolGetLatestStockPoolTimeInfo;
   return std::to_array<FieldRow<R>>({Field<&R::stockPoolTime>("stockPoolTime").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeResponse>) { return RequestResultAndDataFields<QVSignalPoolGetLatestStockPoolTimeResponse>(); }
+constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeResponse>) {
+  return RequestResultAndDataFields<QVSignalPoolGetLatestStockPoolTimeResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kSignalPoolRequestRecords[] = {

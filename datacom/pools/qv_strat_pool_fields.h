@@ -146,7 +146,9 @@ constexpr auto RecordFields(Tag<QVStratPoolPoolList>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVStratPoolPoolListResponse>) { return RequestAndDataFields<QVStratPoolPoolListResponse>(); }
+constexpr auto RecordFields(Tag<QVStratPoolPoolListResponse>) {
+  return RequestAndDataFields<QVStratPoolPoolListResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kStratPoolRequestRecords[] = {

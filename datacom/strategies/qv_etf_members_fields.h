@@ -35,7 +35,9 @@ constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand(), Field<&R::reportDate>("reportDate").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListResponse>) { return RequestAndDataFields<QVEtfMembersEtfMemberListResponse>(); }
+constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListResponse>) {
+  return RequestAndDataFields<QVEtfMembersEtfMemberListResponse>();
+}
 
 inline constexpr RequestRecords kEtfMembersRequestRecords[] = {
     RecordsOf<QVEtfMembersEtfMemberListRequest, QVEtfMembersEtfMemberListResponse>(kEtfMembersEtfMemberList),

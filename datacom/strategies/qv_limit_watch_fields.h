@@ -108,7 +108,9 @@ constexpr auto RecordFields(Tag<QVLimitBoardMonitorInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVLimitBoardMonitorResponse>) { return RequestAndDataFields<QVLimitBoardMonitorResponse>(); }
+constexpr auto RecordFields(Tag<QVLimitBoardMonitorResponse>) {
+  return RequestAndDataFields<QVLimitBoardMonitorResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVLimitBoardPlateItem>) {
   using R = QVLimitBoardPlateItem;
@@ -197,7 +199,9 @@ constexpr auto RecordFields(Tag<QVLimitBoardStatListInfo>) {
       {Field<&R::total>("total"), Field<&R::stockList>("stockList").Read(EveryElement{})});
 }
 
-constexpr auto RecordFields(Tag<QVLimitBoardStatListResponse>) { return RequestAndDataFields<QVLimitBoardStatListResponse>(); }
+constexpr auto RecordFields(Tag<QVLimitBoardStatListResponse>) {
+  return RequestAndDataFields<QVLimitBoardStatListResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVLimitBoardCompareInfo>) {
   using R = QVLimitBoardCompareInfo;

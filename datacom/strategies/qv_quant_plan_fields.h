@@ -285,7 +285,9 @@ constexpr auto RecordFields(Tag<QVQuantPlanLineInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVQuantPlanLineInfoResponse>) { return RequestAndDataFields<QVQuantPlanLineInfoResponse>(); }
+constexpr auto RecordFields(Tag<QVQuantPlanLineInfoResponse>) {
+  return RequestAndDataFields<QVQuantPlanLineInfoResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kQuantPlanRequestRecords[] = {

@@ -69,7 +69,9 @@ constexpr auto RecordFields(Tag<QVThemeTrackDetailInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVThemeTrackDetailResponse>) { return RequestAndDataFields<QVThemeTrackDetailResponse>(); }
+constexpr auto RecordFields(Tag<QVThemeTrackDetailResponse>) {
+  return RequestAndDataFields<QVThemeTrackDetailResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVQuadPoolPoolResponse>) {
   using R = QVQuadPoolPoolResponse;
@@ -94,7 +96,9 @@ constexpr auto RecordFields(Tag<QVThemeTrackConstituentInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVThemeTrackConstituentResponse>) { return RequestAndDataFields<QVThemeTrackConstituentResponse>(); }
+constexpr auto RecordFields(Tag<QVThemeTrackConstituentResponse>) {
+  return RequestAndDataFields<QVThemeTrackConstituentResponse>();
+}
 
 // The list's record is the POST form's; the GET form reads nothing of the host's block.
 inline constexpr RequestRecords kThemeTrackRequestRecords[] = {

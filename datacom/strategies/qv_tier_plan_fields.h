@@ -126,7 +126,9 @@ constexpr auto RecordFields(Tag<QVTierPlanHisInoutInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTierPlanHisInoutResponse>) { return RequestAndDataFields<QVTierPlanHisInoutResponse>(); }
+constexpr auto RecordFields(Tag<QVTierPlanHisInoutResponse>) {
+  return RequestAndDataFields<QVTierPlanHisInoutResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVTierPlanRequest>) {
   using R = QVTierPlanRequest;

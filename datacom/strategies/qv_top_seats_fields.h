@@ -87,7 +87,9 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListResponse>) { return RequestResultAndDataFields<QVTopSeatsGetDailyListResponse>(); }
+constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListResponse>) {
+  return RequestResultAndDataFields<QVTopSeatsGetDailyListResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVTopSeatsGetLatestTradeDateResponse>) {
   using R = QVTopSeatsGetLatestTradeDateResponse;
@@ -116,7 +118,9 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetDetailInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::buyers>("buyers").ByHand(), Field<&R::sellers>("sellers").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTopSeatsGetDetailResponse>) { return RequestResultAndDataFields<QVTopSeatsGetDetailResponse>(); }
+constexpr auto RecordFields(Tag<QVTopSeatsGetDetailResponse>) {
+  return RequestResultAndDataFields<QVTopSeatsGetDetailResponse>();
+}
 
 constexpr auto RecordFields(Tag<QVTopSeatsActiveStockItem>) {
   using R = QVTopSeatsActiveStockItem;
@@ -146,7 +150,9 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListResponse>) { return RequestResultAndDataFields<QVTopSeatsGetActiveStockListResponse>(); }
+constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListResponse>) {
+  return RequestResultAndDataFields<QVTopSeatsGetActiveStockListResponse>();
+}
 
 // The request types with their records.
 inline constexpr RequestRecords kTopSeatsRequestRecords[] = {

@@ -90,8 +90,9 @@ void QVTopSeatsMgr::OnActiveStockListRequest(QvRequest* source) {
 
 void QVTopSeatsMgr::ParseDailyList(std::shared_ptr<QVTopSeatsGetDailyListRequest>& request,
                                    QVTopSeatsGetDailyListResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kStatusAndArray,
-              [](const Json::Value& payload, QVTopSeatsGetDailyListInfo& info) { FillRecordsByPosition(payload, info.items); });
+  ParseAnswer(
+      request, response, root, kStatusAndArray,
+      [](const Json::Value& payload, QVTopSeatsGetDailyListInfo& info) { FillRecordsByPosition(payload, info.items); });
 }
 
 void QVTopSeatsMgr::ParseLatestTradeDate(std::shared_ptr<QVTopSeatsGetLatestTradeDateRequest>& request,
@@ -125,9 +126,10 @@ void QVTopSeatsMgr::ParseDetail(std::shared_ptr<QVTopSeatsGetDetailRequest>& req
 
 void QVTopSeatsMgr::ParseActiveStockList(std::shared_ptr<QVTopSeatsGetActiveStockListRequest>& request,
                                          QVTopSeatsGetActiveStockListResponse& response, const Json::Value& root) {
-  ParseAnswer(
-      request, response, root, kStatusAndArray,
-      [](const Json::Value& payload, QVTopSeatsGetActiveStockListInfo& info) { FillRecordsByPosition(payload, info.items); });
+  ParseAnswer(request, response, root, kStatusAndArray,
+              [](const Json::Value& payload, QVTopSeatsGetActiveStockListInfo& info) {
+                FillRecordsByPosition(payload, info.items);
+              });
 }
 
 }  // namespace zel
