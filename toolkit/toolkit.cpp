@@ -13,7 +13,7 @@ namespace zel::ui {
 
 namespace {
 
-constexpr FontSpec kDefaultFont{L"", 12, false};
+const FontSpec kDefaultFont{L"", 12, false};
 
 struct Resources {
   std::string theme_root;  // "resources/themes/default/"

@@ -12,14 +12,6 @@
 
 namespace zel {
 
-// A bool that is true when the member, read as a signed 32-bit integer (default 0), is not 0.
-struct IntNotZero {
-  template <auto Pointer>
-  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    record.*Pointer = ReadInt(object, row.member) != 0;
-  }
-};
-
 constexpr auto RecordFields(Tag<QVClubVipUnreadCountRequest>) {
   using R = QVClubVipUnreadCountRequest;
   return std::to_array<FieldRow<R>>({Field<&R::sourceFlag>("sourceFlag")});
@@ -51,10 +43,7 @@ constexpr auto RecordFields(Tag<QVClubVipPowerMeInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVClubVipPowerMeResponse>) {
-  using R = QVClubVipPowerMeResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVClubVipPowerMeResponse>) { return DataFields<QVClubVipPowerMeResponse>(); }
 
 constexpr auto RecordFields(Tag<QVClubVipUnreadCountInfo>) {
   using R = QVClubVipUnreadCountInfo;
@@ -62,8 +51,7 @@ constexpr auto RecordFields(Tag<QVClubVipUnreadCountInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVClubVipUnreadCountResponse>) {
-  using R = QVClubVipUnreadCountResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVClubVipUnreadCountResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVClubVipRedDotResponse>) {

@@ -45,10 +45,7 @@ bool ReadLevelRights(const Json::Value& rights, QVClubVipPowerMeInfo& info) {
   if (info.myLevelId < 0) return false;
   auto level = static_cast<Json::ArrayIndex>(info.myLevelId);
   if (level >= rights.size()) return true;
-  AppendItems(
-      rights[level], info.rights,
-      [](const Json::Value& element, QVClubVipRightItem& item) { ReadFields(element, item); },
-      ElementRule::kEveryElement);
+  AppendRecords(rights[level], info.rights, ElementRule::kEveryElement);
   return true;
 }
 

@@ -70,10 +70,7 @@ void QVColumnMgr::ParseColumnInfo(std::shared_ptr<QVDataComRequest>&, RspLiveStr
   const Json::Value* entries = Payload(root, Envelope::kResObject);
   // Elements are read untested: one that is neither an object nor null ends the parse there.
   if (entries) {
-    AppendItems(
-        *entries, response.items,
-        [](const Json::Value& element, LiveStreamBarItem& item) { ReadFields(element, item); },
-        ElementRule::kEveryElement);
+    AppendRecords(*entries, response.items, ElementRule::kEveryElement);
   }
 }
 

@@ -13,14 +13,6 @@
 
 namespace zel {
 
-// A bool that is true when the member, read as a signed 32-bit integer (default 0), is not 0.
-struct NonZero {
-  template <auto Pointer>
-  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    record.*Pointer = ReadInt(object, row.member) != 0;
-  }
-};
-
 constexpr auto RecordFields(Tag<QVCourseAdvCloseRequest>) {
   using R = QVCourseAdvCloseRequest;
   return std::to_array<FieldRow<R>>({Field<&R::courseNo>("courseNo")});
@@ -32,14 +24,11 @@ constexpr auto RecordFields(Tag<QVCourseAdvHome>) {
       Field<&R::courseNo>("courseNo"),
       Field<&R::introductionImage>("introductionImage"),
       Field<&R::refId>("refId"),
-      Field<&R::typeFlag>("typeFlag").From("type").Read(NonZero{}),
+      Field<&R::typeFlag>("typeFlag").From("type").Read(IntNotZero{}),
   });
 }
 
-constexpr auto RecordFields(Tag<YQVCourseAdvResponse>) {
-  using R = YQVCourseAdvResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<YQVCourseAdvResponse>) { return DataFields<YQVCourseAdvResponse>(); }
 
 // The close reaches the window as its code alone, never in a package.
 inline constexpr RequestRecords kCourseAdvRequestRecords[] = {

@@ -13,18 +13,6 @@
 
 namespace zel {
 
-// A list of described records with one record appended per element, untested: null appends a default record,
-// and a number, a text or an array ends the parse at its first lookup, dropping the record being built.
-struct AppendEveryElement {
-  template <auto Pointer>
-  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    using Item = typename FieldTypeOf<Pointer>::value_type;
-    AppendItems(
-        Member(object, row.member), record.*Pointer,
-        [](const Json::Value& element, Item& item) { ReadFields(element, item); }, ElementRule::kEveryElement);
-  }
-};
-
 constexpr auto RecordFields(Tag<QVEDUNavigationLink>) {
   using R = QVEDUNavigationLink;
   return std::to_array<FieldRow<R>>({Field<&R::code>("code"), Field<&R::name>("name"), Field<&R::url>("url")});

@@ -19,10 +19,7 @@ constexpr auto RecordFields(Tag<QVPcAdvDisplayInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::displayFlag>("displayFlag"), Field<&R::displayUrl>("displayUrl")});
 }
 
-constexpr auto RecordFields(Tag<QVPcAdvDisplayResponse>) {
-  using R = QVPcAdvDisplayResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVPcAdvDisplayResponse>) { return DataFields<QVPcAdvDisplayResponse>(); }
 
 // The request types with their records.
 inline constexpr RequestRecords kPcAdvRequestRecords[] = {

@@ -34,8 +34,7 @@ constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVRenewNoticeRenewQueryResponse>) {
-  using R = QVRenewNoticeRenewQueryResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVRenewNoticeRenewQueryResponse>();
 }
 
 // The request types with their records.

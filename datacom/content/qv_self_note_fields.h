@@ -21,10 +21,7 @@ constexpr auto RecordFields(Tag<QVSelfNoteHisInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::times>("times").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVSelfNoteHisResponse>) {
-  using R = QVSelfNoteHisResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVSelfNoteHisResponse>) { return RequestAndDataFields<QVSelfNoteHisResponse>(); }
 
 // The request type with its records.
 inline constexpr RequestRecords kSelfNoteRequestRecords[] = {

@@ -96,12 +96,26 @@ concept DescribedRecord = requires {
 template <DescribedRecord Record>
 void ReadFields(const Json::Value& object, Record& record);
 
+// Fills `items` by position from `array` (FillByPosition), each element read by its record's table.
+template <DescribedRecord Item>
+void FillRecordsByPosition(const Json::Value& array, std::vector<Item>& items,
+                           ElementRule rule = ElementRule::kObjectsOnly) {
+  FillByPosition(
+      array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); }, rule);
+}
+
+// Appends to `items` one record per element of `array` (AppendItems), read by its record's table.
+template <DescribedRecord Item>
+void AppendRecords(const Json::Value& array, std::vector<Item>& items, ElementRule rule = ElementRule::kObjectsOnly) {
+  AppendItems(
+      array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); }, rule);
+}
+
 // A list of described records: an array with at least one element sizes the list, each object element fills the
 // record at its position, other elements leave it default. Anything else leaves the list as it was.
 template <DescribedRecord Item>
 void ReadMember(const Json::Value& object, std::string_view name, std::vector<Item>& target) {
-  FillByPosition(Member(object, name), target,
-                 [](const Json::Value& element, Item& item) { ReadFields(element, item); });
+  FillRecordsByPosition(Member(object, name), target);
 }
 
 namespace detail {
@@ -189,6 +203,23 @@ struct Equals {
   }
 };
 
+// A bool that is true when the member, read as a signed 32-bit integer (default 0), is not 0.
+struct IntNotZero {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    record.*Pointer = ReadInt(object, row.member) != 0;
+  }
+};
+
+// A bool that is true when the member, read as an unsigned 32-bit integer (default 0), is not 0: a negative
+// number reads as 0 and leaves it false.
+struct UIntNotZero {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    record.*Pointer = ReadUInt(object, row.member) != 0;
+  }
+};
+
 // A time in seconds since the epoch, stored unchanged (0 when missing).
 struct Seconds {
   template <auto Pointer>
@@ -238,9 +269,7 @@ struct CutCode {
 struct AppendObjects {
   template <auto Pointer>
   static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    using Item = typename FieldTypeOf<Pointer>::value_type;
-    AppendItems(Member(object, row.member), record.*Pointer,
-                [](const Json::Value& element, Item& item) { ReadFields(element, item); });
+    AppendRecords(Member(object, row.member), record.*Pointer);
   }
 };
 
@@ -249,10 +278,16 @@ struct AppendObjects {
 struct EveryElement {
   template <auto Pointer>
   static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    using Item = typename FieldTypeOf<Pointer>::value_type;
-    FillByPosition(
-        Member(object, row.member), record.*Pointer,
-        [](const Json::Value& element, Item& item) { ReadFields(element, item); }, ElementRule::kEveryElement);
+    FillRecordsByPosition(Member(object, row.member), record.*Pointer, ElementRule::kEveryElement);
+  }
+};
+
+// A list of described records with one record appended per element, untested: null appends a default record,
+// and a number, a text or an array ends the parse at its first lookup, dropping the record being built.
+struct AppendEveryElement {
+  template <auto Pointer>
+  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
+    AppendRecords(Member(object, row.member), record.*Pointer, ElementRule::kEveryElement);
   }
 };
 
@@ -323,6 +358,32 @@ template <DescribedRecord Record>
 bool FromJson(const Json::Value& value, Record& record) {
   std::string error;
   return FillRecord(value, record, error);
+}
+
+// The table of a response that holds only the answer's record.
+template <class Response>
+constexpr auto DataFields() {
+  using R = Response;
+  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
+}
+
+// The table of a response that holds only the echoed request and the answer's record, as most responses do.
+template <class Response>
+constexpr auto RequestAndDataFields() {
+  using R = Response;
+  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+}
+
+// The same with the server's own result, "resCode" and "resMessage", between the two.
+template <class Response>
+constexpr auto RequestResultAndDataFields() {
+  using R = Response;
+  return std::to_array<FieldRow<R>>({
+      Field<&R::request>("request"),
+      Field<&R::resCode>("resCode"),
+      Field<&R::resMessage>("resMessage"),
+      Field<&R::data>("data"),
+  });
 }
 
 // The records that several managers share.

@@ -116,10 +116,7 @@ constexpr auto RecordFields(Tag<QVCorePoolTopInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::list>("list")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolTopResponse>) {
-  using R = QVCorePoolTopResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolTopResponse>) { return DataFields<QVCorePoolTopResponse>(); }
 
 // The curves are the earnings-scan curves, read by the same rule.
 constexpr auto RecordFields(Tag<QVCorePoolIncomeStatInfo>) {
@@ -136,14 +133,12 @@ constexpr auto RecordFields(Tag<QVCorePoolIncomeStatInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVCorePoolIncomeStatResponse>) {
-  using R = QVCorePoolIncomeStatResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVCorePoolIncomeStatResponse>();
 }
 
 // The buy times of the pool (QVCorePoolStockAllInfo) print as the map they are.
 constexpr auto RecordFields(Tag<QVCorePoolStockAllResponse>) {
-  using R = QVCorePoolStockAllResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVCorePoolStockAllResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVCorePoolStockTag>) {
@@ -183,8 +178,7 @@ constexpr auto RecordFields(Tag<QVCorePoolStockListInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVCorePoolStockListResponse>) {
-  using R = QVCorePoolStockListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVCorePoolStockListResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVCorePoolSelectRecord>) {
@@ -244,10 +238,7 @@ constexpr auto RecordFields(Tag<QVCorePoolReviewInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::review>("review"), Field<&R::reviewUpdateTime>("reviewUpdateTime")});
 }
 
-constexpr auto RecordFields(Tag<QVCorePoolReviewResponse>) {
-  using R = QVCorePoolReviewResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVCorePoolReviewResponse>) { return RequestAndDataFields<QVCorePoolReviewResponse>(); }
 
 constexpr auto RecordFields(Tag<QVCorePoolStockChangeItem>) {
   using R = QVCorePoolStockChangeItem;
@@ -267,8 +258,7 @@ constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVCorePoolStockChangeHistoryResponse>) {
-  using R = QVCorePoolStockChangeHistoryResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVCorePoolStockChangeHistoryResponse>();
 }
 
 // Missing prices of the band read as 0, not NaN.
@@ -296,8 +286,7 @@ constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVCorePoolEstimationChannelResponse>) {
-  using R = QVCorePoolEstimationChannelResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVCorePoolEstimationChannelResponse>();
 }
 
 // The request types with their records.

@@ -56,10 +56,7 @@ constexpr auto RecordFields(Tag<QVEarnScanTopInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanTopResponse>) {
-  using R = QVEarnScanTopResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanTopResponse>) { return DataFields<QVEarnScanTopResponse>(); }
 
 constexpr auto RecordFields(Tag<QVEarnScanCurvePoint>) {
   using R = QVEarnScanCurvePoint;
@@ -81,10 +78,7 @@ constexpr auto RecordFields(Tag<QVEarnScanIndexInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVEarnScanIndexResponse>) {
-  using R = QVEarnScanIndexResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVEarnScanIndexResponse>) { return RequestAndDataFields<QVEarnScanIndexResponse>(); }
 
 constexpr auto RecordFields(Tag<QVEarnScanExcessDetail>) {
   using R = QVEarnScanExcessDetail;
@@ -112,8 +106,7 @@ constexpr auto RecordFields(Tag<QVEarnScanCluePoolInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVEarnScanCluePoolResponse>) {
-  using R = QVEarnScanCluePoolResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVEarnScanCluePoolResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVEarnScanRecordPoint>) {
@@ -137,8 +130,7 @@ constexpr auto RecordFields(Tag<QVEarnScanStockDetailInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVEarnScanStockDetailResponse>) {
-  using R = QVEarnScanStockDetailResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVEarnScanStockDetailResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVEarnScanCalendarEntry>) {
@@ -169,8 +161,7 @@ constexpr auto RecordFields(Tag<QVEarnScanStockPoolInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVEarnScanStockPoolResponse>) {
-  using R = QVEarnScanStockPoolResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVEarnScanStockPoolResponse>();
 }
 
 // The request types with their records.

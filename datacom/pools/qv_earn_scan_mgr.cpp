@@ -22,11 +22,6 @@ constexpr CodeText kStockPoolSortFields[] = {
     {5, "selectedPrice"}, {6, "lastPx"},  {7, "tipsNumber"},  {8, "pxChangeRate"},
 };
 
-// The clue cards of `array`, one per object element.
-void AppendClueCards(const Json::Value& array, std::vector<QVEarnScanClueItem>& cards) {
-  AppendItems(array, cards, [](const Json::Value& element, QVEarnScanClueItem& card) { ReadFields(element, card); });
-}
-
 }  // namespace
 
 void QVEarnScanMgr::Init() {
@@ -79,10 +74,8 @@ void QVEarnScanMgr::OnStockPoolRequest(QvRequest* source) {
 void QVEarnScanMgr::ParseTop(std::shared_ptr<QVEarnScanTopRequest>& request, QVEarnScanTopResponse& response,
                              const Json::Value& root) {
   constexpr AnswerForm kTopForm{.payload = PayloadType::kArray, .info = InfoCreation::kWhenRootIsObject};
-  ParseAnswer(request, response, root, kTopForm, [](const Json::Value& payload, QVEarnScanTopInfo& info) {
-    FillByPosition(payload, info.items,
-                   [](const Json::Value& element, QVEarnScanTopItem& item) { ReadFields(element, item); });
-  });
+  ParseAnswer(request, response, root, kTopForm,
+              [](const Json::Value& payload, QVEarnScanTopInfo& info) { FillRecordsByPosition(payload, info.items); });
 }
 
 void QVEarnScanMgr::ParseIndex(std::shared_ptr<QVEarnScanIndexRequest>& request, QVEarnScanIndexResponse& response,
@@ -97,7 +90,7 @@ void QVEarnScanMgr::ParseCluePool(std::shared_ptr<QVEarnScanCluePoolRequest>& re
     if (!list.isArray() || list.empty()) return;
     ReadFields(payload, info);
     // An entry that is neither an object nor null ends the parse there.
-    for (Json::ArrayIndex i = 0; i < list.size(); ++i) AppendClueCards(Member(list[i], "cardList"), info.cards);
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) AppendRecords(Member(list[i], "cardList"), info.cards);
   });
 }
 
@@ -108,7 +101,7 @@ void QVEarnScanMgr::ParseStockDetail(std::shared_ptr<QVEarnScanStockDetailReques
     if (card.isObject()) ReadFields(card, info);
     // The record and the pool lie beside the card, not in it.
     ReadMember(payload, "record", info.record);
-    AppendClueCards(Member(payload, "pool"), info.pool);
+    AppendRecords(Member(payload, "pool"), info.pool);
   });
 }
 
@@ -124,10 +117,7 @@ void QVEarnScanMgr::ParseStockPool(std::shared_ptr<QVEarnScanStockPoolRequest>& 
           entry.index = static_cast<int32_t>(index);
         },
         ElementRule::kEveryElement);
-    FillByPosition(
-        Member(payload, "pool"), info.pool,
-        [](const Json::Value& element, QVEarnScanPoolItem& item) { ReadFields(element, item); },
-        ElementRule::kEveryElement);
+    FillRecordsByPosition(Member(payload, "pool"), info.pool, ElementRule::kEveryElement);
   });
 }
 

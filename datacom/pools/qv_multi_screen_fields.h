@@ -66,8 +66,7 @@ constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVMultiScreenFilterOptionsResponse>) {
-  using R = QVMultiScreenFilterOptionsResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
+  return DataFields<QVMultiScreenFilterOptionsResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVMultiScreenStock>) {
@@ -104,8 +103,7 @@ constexpr auto RecordFields(Tag<QVMultiScreenStockPoolInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVMultiScreenStockPoolResponse>) {
-  using R = QVMultiScreenStockPoolResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVMultiScreenStockPoolResponse>();
 }
 
 // The request types with their records.

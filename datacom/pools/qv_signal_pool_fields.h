@@ -80,13 +80,7 @@ constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVSignalPoolGetStockPoolResponse>) {
-  using R = QVSignalPoolGetStockPoolResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
+  return RequestResultAndDataFields<QVSignalPoolGetStockPoolResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeInfo>) {
@@ -95,13 +89,7 @@ constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVSignalPoolGetLatestStockPoolTimeResponse>) {
-  using R = QVSignalPoolGetLatestStockPoolTimeResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
+  return RequestResultAndDataFields<QVSignalPoolGetLatestStockPoolTimeResponse>();
 }
 
 // The request types with their records.

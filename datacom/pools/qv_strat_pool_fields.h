@@ -114,10 +114,7 @@ constexpr auto RecordFields(Tag<QVStratPoolPoolQueryInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVStratPoolPoolQueryResponse>) {
-  using R = QVStratPoolPoolQueryResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVStratPoolPoolQueryResponse>) { return DataFields<QVStratPoolPoolQueryResponse>(); }
 
 constexpr auto RecordFields(Tag<QVStratPoolTradeDay>) {
   using R = QVStratPoolTradeDay;
@@ -150,8 +147,7 @@ constexpr auto RecordFields(Tag<QVStratPoolPoolList>) {
 }
 
 constexpr auto RecordFields(Tag<QVStratPoolPoolListResponse>) {
-  using R = QVStratPoolPoolListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVStratPoolPoolListResponse>();
 }
 
 // The request types with their records.

@@ -85,8 +85,7 @@ void QVStratPoolMgr::ParsePoolList(std::shared_ptr<QVStratPoolPoolListRequest>& 
     const Json::Value& days = Member(payload, "timeList");
     if (!days.isArray() || days.empty()) return;
     pool.timeList = std::make_shared<QVStratPoolPoolTradeDayInfo>();
-    FillByPosition(days, *pool.timeList,
-                   [](const Json::Value& element, QVStratPoolTradeDay& day) { ReadFields(element, day); });
+    FillRecordsByPosition(days, *pool.timeList);
   });
 }
 

@@ -36,8 +36,7 @@ constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVEtfMembersEtfMemberListResponse>) {
-  using R = QVEtfMembersEtfMemberListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVEtfMembersEtfMemberListResponse>();
 }
 
 inline constexpr RequestRecords kEtfMembersRequestRecords[] = {

@@ -48,8 +48,7 @@ void QVEtfMembersMgr::ParseEtfMemberList(std::shared_ptr<QVEtfMembersEtfMemberLi
   if (root.isObject()) response.request = request;
   ParseAnswer(request, response, root, kMemberListForm,
               [](const Json::Value& payload, QVEtfMembersEtfMemberListInfo& info) {
-                FillByPosition(payload, info.items,
-                               [](const Json::Value& element, QVEtfMembersItem& item) { ReadFields(element, item); });
+                FillRecordsByPosition(payload, info.items);
                 if (!info.items.empty()) info.reportDate = info.items.front().reportDate;
               });
 }

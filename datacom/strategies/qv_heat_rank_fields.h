@@ -23,10 +23,7 @@ constexpr auto RecordFields(Tag<QVHeatRankHotDetailInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::rank>("rank").Read(Default<std::numeric_limits<int32_t>::min()>{})});
 }
 
-constexpr auto RecordFields(Tag<QVHeatRankHotDetailResponse>) {
-  using R = QVHeatRankHotDetailResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVHeatRankHotDetailResponse>) { return DataFields<QVHeatRankHotDetailResponse>(); }
 
 inline constexpr RequestRecords kHeatRankRequestRecords[] = {
     RecordsOf<QVHeatRankHotDetailRequest, QVHeatRankHotDetailResponse>(kHeatRankHotDetail),

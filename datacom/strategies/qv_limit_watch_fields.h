@@ -72,10 +72,7 @@ constexpr auto RecordFields(Tag<QVLimitBoardCalendarInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::days>("days").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVLimitBoardCalendarResponse>) {
-  using R = QVLimitBoardCalendarResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVLimitBoardCalendarResponse>) { return DataFields<QVLimitBoardCalendarResponse>(); }
 
 constexpr auto RecordFields(Tag<QVLimitBoardMonitorItem>) {
   using R = QVLimitBoardMonitorItem;
@@ -112,8 +109,7 @@ constexpr auto RecordFields(Tag<QVLimitBoardMonitorInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVLimitBoardMonitorResponse>) {
-  using R = QVLimitBoardMonitorResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVLimitBoardMonitorResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVLimitBoardPlateItem>) {
@@ -152,10 +148,7 @@ constexpr auto RecordFields(Tag<QVLimitBoardRankInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::total>("total"), Field<&R::list>("list").Read(EveryElement{})});
 }
 
-constexpr auto RecordFields(Tag<QVLimitBoardRankResponse>) {
-  using R = QVLimitBoardRankResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVLimitBoardRankResponse>) { return RequestAndDataFields<QVLimitBoardRankResponse>(); }
 
 constexpr auto RecordFields(Tag<QVLimitBoardStatEntry>) {
   using R = QVLimitBoardStatEntry;
@@ -207,8 +200,7 @@ constexpr auto RecordFields(Tag<QVLimitBoardStatListInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVLimitBoardStatListResponse>) {
-  using R = QVLimitBoardStatListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVLimitBoardStatListResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVLimitBoardCompareInfo>) {

@@ -24,23 +24,6 @@ inline void ReadLocalType(const Json::Value& object, const FieldRow<QVQuantPlanB
   product.strategyType = static_cast<int32_t>(ReadUInt(object, row.member));
 }
 
-// A flag that any number but 0 sets (read unsigned, so a negative number does not).
-struct NotZero {
-  template <auto Pointer>
-  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    record.*Pointer = ReadUInt(object, row.member) != 0;
-  }
-};
-
-// A double that reads as 0 rather than NaN when missing (clang takes no double template argument, so no
-// Default<0.0>).
-struct ZeroIfMissing {
-  template <auto Pointer>
-  static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    record.*Pointer = ReadDouble(object, row.member, 0.0);
-  }
-};
-
 // A wide text in a fixed buffer, cut to the characters that fit before its terminator.
 struct FixedText {
   template <auto Pointer>
@@ -101,8 +84,8 @@ constexpr auto RecordFields(Tag<QVQuantPlanBrief>) {
       Field<&R::title>("title"),
       Field<&R::desc>("desc"),
       Field<&R::notice>("notice"),
-      Field<&R::zjph>("zjph").Read(NotZero{}),
-      Field<&R::jzqx>("jzqx").Read(NotZero{}),
+      Field<&R::zjph>("zjph").Read(UIntNotZero{}),
+      Field<&R::jzqx>("jzqx").Read(UIntNotZero{}),
       Field<&R::returnCurve1>("returnCurve1").ByHand(),
       Field<&R::returnCurve2>("returnCurve2").ByHand(),
       Field<&R::historyGrade1>("historyGrade1").ByHand(),
@@ -122,10 +105,7 @@ constexpr auto RecordFields(Tag<QVQuantPlanList>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVQuantPlanRequestResponse>) {
-  using R = QVQuantPlanRequestResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVQuantPlanRequestResponse>) { return DataFields<QVQuantPlanRequestResponse>(); }
 
 constexpr auto RecordFields(Tag<QVQuantPlanHomeRequest>) {
   using R = QVQuantPlanHomeRequest;
@@ -195,10 +175,7 @@ constexpr auto RecordFields(Tag<QVQuantPlanHomeInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVQuantPlanHomeResponse>) {
-  using R = QVQuantPlanHomeResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVQuantPlanHomeResponse>) { return RequestAndDataFields<QVQuantPlanHomeResponse>(); }
 
 // The stock is read by hand: its symbol may arrive enciphered.
 constexpr auto RecordFields(Tag<QVFolioHoldItem>) {
@@ -206,11 +183,11 @@ constexpr auto RecordFields(Tag<QVFolioHoldItem>) {
   return std::to_array<FieldRow<R>>({
       Field<&R::stock>("stock").ByHand(),
       Field<&R::weightFloat>("weightFloat"),
-      Field<&R::longPriceNew>("longPriceNew").Read(quant_plan_fields::ZeroIfMissing{}),
+      Field<&R::longPriceNew>("longPriceNew").Read(Default<0>{}),
       Field<&R::chainCode>("chainCode").From("ChainCode").Read(quant_plan_fields::FixedText{}),
       Field<&R::chainName>("chainName").From("ChainName").Read(quant_plan_fields::FixedText{}),
       Field<&R::reason>("reason").Read(quant_plan_fields::FixedText{}),
-      Field<&R::returns>("returns").Read(quant_plan_fields::ZeroIfMissing{}),
+      Field<&R::returns>("returns").Read(Default<0>{}),
       Field<&R::inTime>("inTime").Read(UnsignedMilliseconds{}),
       Field<&R::spareInt1>("spareInt1").ByHand(),
       Field<&R::spareInt2>("spareInt2").ByHand(),
@@ -222,10 +199,7 @@ constexpr auto RecordFields(Tag<QVFolioHoldList>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand(), Field<&R::count>("count").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVFolioHoldResponse>) {
-  using R = QVFolioHoldResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVFolioHoldResponse>) { return RequestAndDataFields<QVFolioHoldResponse>(); }
 
 constexpr auto RecordFields(Tag<QVFolioRankItem>) {
   using R = QVFolioRankItem;
@@ -242,10 +216,7 @@ constexpr auto RecordFields(Tag<QVFolioRankList>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand(), Field<&R::count>("count").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVFolioRankResponse>) {
-  using R = QVFolioRankResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVFolioRankResponse>) { return RequestAndDataFields<QVFolioRankResponse>(); }
 
 // The price and the position rule are read by hand: both depend on the kind of trade.
 constexpr auto RecordFields(Tag<QVFolioTradeItem>) {
@@ -257,8 +228,8 @@ constexpr auto RecordFields(Tag<QVFolioTradeItem>) {
       Field<&R::isSell>("isSell").From("tradeType").Read(Equals<2>{}),
       Field<&R::status>("status"),
       Field<&R::price>("price").ByHand(),
-      Field<&R::beforeWeight>("beforeWeight").Read(quant_plan_fields::ZeroIfMissing{}),
-      Field<&R::targetWeight>("targetWeight").Read(quant_plan_fields::ZeroIfMissing{}),
+      Field<&R::beforeWeight>("beforeWeight").Read(Default<0>{}),
+      Field<&R::targetWeight>("targetWeight").Read(Default<0>{}),
       Field<&R::returns>("returns"),
   });
 }
@@ -268,10 +239,7 @@ constexpr auto RecordFields(Tag<QVFolioTradeList>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand(), Field<&R::count>("count").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVFolioTradeResponse>) {
-  using R = QVFolioTradeResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVFolioTradeResponse>) { return RequestAndDataFields<QVFolioTradeResponse>(); }
 
 constexpr auto RecordFields(Tag<QVQuantPlanLinePoint>) {
   using R = QVQuantPlanLinePoint;
@@ -318,8 +286,7 @@ constexpr auto RecordFields(Tag<QVQuantPlanLineInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVQuantPlanLineInfoResponse>) {
-  using R = QVQuantPlanLineInfoResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVQuantPlanLineInfoResponse>();
 }
 
 // The request types with their records.

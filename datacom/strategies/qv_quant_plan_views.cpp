@@ -77,14 +77,8 @@ void QVQuantPlanMgr::ParseStrategyHome(std::shared_ptr<QVQuantPlanHomeRequest>& 
     info.returnCurve2 = quant_plan_fields::ArrayHolds(curves, 2);
     info.historyGrade1 = quant_plan_fields::ArrayHolds(Member(payload, "historyGrade"), 1);
     // Fields and reports are read untested: one that is neither an object nor null ends the parse there.
-    AppendItems(
-        Member(payload, "displayFields"), info.displayFields,
-        [](const Json::Value& element, QVQuantPlanDisplayField& field) { ReadFields(element, field); },
-        ElementRule::kEveryElement);
-    AppendItems(
-        Member(payload, "strategyReport"), info.strategyReport,
-        [](const Json::Value& element, QVQuantPlanReportItem& report) { ReadFields(element, report); },
-        ElementRule::kEveryElement);
+    AppendRecords(Member(payload, "displayFields"), info.displayFields, ElementRule::kEveryElement);
+    AppendRecords(Member(payload, "strategyReport"), info.strategyReport, ElementRule::kEveryElement);
     ReadStrategyTags(payload, info.strategyTags);
   });
 }

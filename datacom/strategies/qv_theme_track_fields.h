@@ -51,10 +51,7 @@ constexpr auto RecordFields(Tag<QVThemeTrackListInfo>) {
       {Field<&R::items>("items").From("list"), Field<&R::tradingDay>("tradingDay").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVThemeTrackListResponse>) {
-  using R = QVThemeTrackListResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVThemeTrackListResponse>) { return DataFields<QVThemeTrackListResponse>(); }
 
 constexpr auto RecordFields(Tag<QVThemeTrackUpLimitDay>) {
   using R = QVThemeTrackUpLimitDay;
@@ -73,8 +70,7 @@ constexpr auto RecordFields(Tag<QVThemeTrackDetailInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVThemeTrackDetailResponse>) {
-  using R = QVThemeTrackDetailResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVThemeTrackDetailResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVQuadPoolPoolResponse>) {
@@ -101,8 +97,7 @@ constexpr auto RecordFields(Tag<QVThemeTrackConstituentInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVThemeTrackConstituentResponse>) {
-  using R = QVThemeTrackConstituentResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVThemeTrackConstituentResponse>();
 }
 
 // The list's record is the POST form's; the GET form reads nothing of the host's block.

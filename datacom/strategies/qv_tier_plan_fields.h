@@ -64,10 +64,7 @@ constexpr auto RecordFields(Tag<QVTierPlanHomeInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVTierPlanHomeResponse>) {
-  using R = QVTierPlanHomeResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVTierPlanHomeResponse>) { return RequestAndDataFields<QVTierPlanHomeResponse>(); }
 
 constexpr auto RecordFields(Tag<QVTierPlanHoldItem>) {
   using R = QVTierPlanHoldItem;
@@ -84,10 +81,7 @@ constexpr auto RecordFields(Tag<QVTierPlanHolderInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTierPlanHolderResponse>) {
-  using R = QVTierPlanHolderResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVTierPlanHolderResponse>) { return RequestAndDataFields<QVTierPlanHolderResponse>(); }
 
 constexpr auto RecordFields(Tag<QVTierPlanRankItem>) {
   using R = QVTierPlanRankItem;
@@ -104,10 +98,7 @@ constexpr auto RecordFields(Tag<QVTierPlanRankInfo>) {
   return std::to_array<FieldRow<R>>({Field<&R::items>("items").ByHand()});
 }
 
-constexpr auto RecordFields(Tag<QVTierPlanRankResponse>) {
-  using R = QVTierPlanRankResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVTierPlanRankResponse>) { return RequestAndDataFields<QVTierPlanRankResponse>(); }
 
 constexpr auto RecordFields(Tag<QVTierPlanInoutItem>) {
   using R = QVTierPlanInoutItem;
@@ -128,10 +119,7 @@ constexpr auto RecordFields(Tag<QVTierPlanInoutInfo>) {
   });
 }
 
-constexpr auto RecordFields(Tag<QVTierPlanInoutResponse>) {
-  using R = QVTierPlanInoutResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
-}
+constexpr auto RecordFields(Tag<QVTierPlanInoutResponse>) { return RequestAndDataFields<QVTierPlanInoutResponse>(); }
 
 constexpr auto RecordFields(Tag<QVTierPlanHisInoutInfo>) {
   using R = QVTierPlanHisInoutInfo;
@@ -139,8 +127,7 @@ constexpr auto RecordFields(Tag<QVTierPlanHisInoutInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVTierPlanHisInoutResponse>) {
-  using R = QVTierPlanHisInoutResponse;
-  return std::to_array<FieldRow<R>>({Field<&R::request>("request"), Field<&R::data>("data")});
+  return RequestAndDataFields<QVTierPlanHisInoutResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVTierPlanRequest>) {

@@ -55,13 +55,6 @@ void ReadMovements(const Json::Value& array, std::vector<QVTierPlanInoutItem>& i
       ElementRule::kEveryElement);
 }
 
-template <class Item>
-void ReadItems(const Json::Value& array, std::vector<Item>& items) {
-  FillByPosition(
-      array, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); },
-      ElementRule::kEveryElement);
-}
-
 }  // namespace
 
 void QVTierPlanMgr::Init() {
@@ -141,7 +134,7 @@ void QVTierPlanMgr::ParseHolder(std::shared_ptr<QVTierPlanHolderRequest>& reques
   const Json::Value& list = Member(*hold, "list");
   if (!list.isArray() || list.empty()) return;
   response.data = std::make_shared<QVTierPlanHolderInfo>();
-  ReadItems(list, response.data->items);
+  FillRecordsByPosition(list, response.data->items, ElementRule::kEveryElement);
 }
 
 void QVTierPlanMgr::ParseRank(std::shared_ptr<QVTierPlanRankRequest>& request, QVTierPlanRankResponse& response,
@@ -152,7 +145,7 @@ void QVTierPlanMgr::ParseRank(std::shared_ptr<QVTierPlanRankRequest>& request, Q
   const Json::Value& ranks = Member(*data, "historyRank");
   if (!ranks.isArray() || ranks.empty()) return;
   response.data = std::make_shared<QVTierPlanRankInfo>();
-  ReadItems(ranks, response.data->items);
+  FillRecordsByPosition(ranks, response.data->items, ElementRule::kEveryElement);
 }
 
 void QVTierPlanMgr::ParseInout(std::shared_ptr<QVTierPlanInoutRequest>& request, QVTierPlanInoutResponse& response,

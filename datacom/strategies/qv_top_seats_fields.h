@@ -88,13 +88,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVTopSeatsGetDailyListResponse>) {
-  using R = QVTopSeatsGetDailyListResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
+  return RequestResultAndDataFields<QVTopSeatsGetDailyListResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVTopSeatsGetLatestTradeDateResponse>) {
@@ -125,13 +119,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetDetailInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVTopSeatsGetDetailResponse>) {
-  using R = QVTopSeatsGetDetailResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
+  return RequestResultAndDataFields<QVTopSeatsGetDetailResponse>();
 }
 
 constexpr auto RecordFields(Tag<QVTopSeatsActiveStockItem>) {
@@ -163,13 +151,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListInfo>) {
 }
 
 constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListResponse>) {
-  using R = QVTopSeatsGetActiveStockListResponse;
-  return std::to_array<FieldRow<R>>({
-      Field<&R::request>("request"),
-      Field<&R::resCode>("resCode"),
-      Field<&R::resMessage>("resMessage"),
-      Field<&R::data>("data"),
-  });
+  return RequestResultAndDataFields<QVTopSeatsGetActiveStockListResponse>();
 }
 
 // The request types with their records.

@@ -32,11 +32,6 @@ void SetModuleOptions(Setup& setup) {
   setup.SetFirstOption(4);
 }
 
-template <class Item>
-void FillItems(const Json::Value& payload, std::vector<Item>& items) {
-  FillByPosition(payload, items, [](const Json::Value& element, Item& item) { ReadFields(element, item); });
-}
-
 }  // namespace
 
 void QVTopSeatsMgr::Init() {
@@ -95,8 +90,9 @@ void QVTopSeatsMgr::OnActiveStockListRequest(QvRequest* source) {
 
 void QVTopSeatsMgr::ParseDailyList(std::shared_ptr<QVTopSeatsGetDailyListRequest>& request,
                                    QVTopSeatsGetDailyListResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kStatusAndArray,
-              [](const Json::Value& payload, QVTopSeatsGetDailyListInfo& info) { FillItems(payload, info.items); });
+  ParseAnswer(
+      request, response, root, kStatusAndArray,
+      [](const Json::Value& payload, QVTopSeatsGetDailyListInfo& info) { FillRecordsByPosition(payload, info.items); });
 }
 
 void QVTopSeatsMgr::ParseLatestTradeDate(std::shared_ptr<QVTopSeatsGetLatestTradeDateRequest>& request,
@@ -113,7 +109,7 @@ void QVTopSeatsMgr::ParseDetail(std::shared_ptr<QVTopSeatsGetDetailRequest>& req
                                 QVTopSeatsGetDetailResponse& response, const Json::Value& root) {
   ParseAnswer(request, response, root, kStatusAndArray, [](const Json::Value& payload, QVTopSeatsGetDetailInfo& info) {
     std::vector<QVTopSeatsSeat> seats;
-    AppendItems(payload, seats, [](const Json::Value& element, QVTopSeatsSeat& seat) { ReadFields(element, seat); });
+    AppendRecords(payload, seats);
     for (QVTopSeatsSeat& seat : seats) {
       if (seat.transactionType == kBought)
         info.buyers.push_back(std::move(seat));
@@ -130,9 +126,10 @@ void QVTopSeatsMgr::ParseDetail(std::shared_ptr<QVTopSeatsGetDetailRequest>& req
 
 void QVTopSeatsMgr::ParseActiveStockList(std::shared_ptr<QVTopSeatsGetActiveStockListRequest>& request,
                                          QVTopSeatsGetActiveStockListResponse& response, const Json::Value& root) {
-  ParseAnswer(
-      request, response, root, kStatusAndArray,
-      [](const Json::Value& payload, QVTopSeatsGetActiveStockListInfo& info) { FillItems(payload, info.items); });
+  ParseAnswer(request, response, root, kStatusAndArray,
+              [](const Json::Value& payload, QVTopSeatsGetActiveStockListInfo& info) {
+                FillRecordsByPosition(payload, info.items);
+              });
 }
 
 }  // namespace zel
