@@ -114,7 +114,7 @@ class RecordingTransport : public Transport {
 
 class FeatureServerTest : public ::testing::Test {
  protected:
-  FeatureServerTest(std::vector<ServedModule> modules, std::vector<ConfiguredEntry> entries = {});
+  explicit FeatureServerTest(std::vector<ServedModule> modules, std::vector<ConfiguredEntry> entries = {});
 
   void SetUp() override;
   void TearDown() override;

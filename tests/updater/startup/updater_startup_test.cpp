@@ -78,7 +78,6 @@ struct StartupCase {
 
 void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
 
-constexpr char kToday[] = "2024-03-15";
 const std::string kNewDay = "[upgrade]\ndate=2024-03-15\nfail_count=0\n";
 const std::string kYesterdaySeven = "[upgrade]\r\ndate=2024-03-14\r\nfail_count=7\r\n";
 const std::string kTodayTwo = "[upgrade]\r\ndate=2024-03-15\r\nfail_count=2\r\n";
