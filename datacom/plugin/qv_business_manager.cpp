@@ -54,13 +54,8 @@ bool QVBusinessManager::Dispatch(QvRequest* request) {
 }
 
 const std::string& QVBusinessManager::GetUrl(std::string_view module, std::string_view name) {
-  if (!urls_loaded_.load(std::memory_order_acquire)) {
-    std::lock_guard lock(url_mutex_);
-    if (!urls_loaded_.load(std::memory_order_relaxed)) {
-      LoadUrlConfig(urls_);
-      urls_loaded_.store(true, std::memory_order_release);
-    }
-  }
+  // A load that throws is not done and runs again on the next lookup.
+  std::call_once(urls_loaded_, [this] { LoadUrlConfig(urls_); });
   auto found_module = urls_.find(module);
   if (found_module == urls_.end()) return kEmptyUrl;
   auto found = found_module->second.find(name);

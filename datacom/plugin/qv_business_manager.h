@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,7 +44,7 @@ enum class ManagerSlot : size_t {
   kPcAdv,
 };
 
-inline constexpr size_t kManagerSlotCount = 19;
+inline constexpr size_t kManagerSlotCount = static_cast<size_t>(ManagerSlot::kPcAdv) + 1;
 
 using RequestHandler = std::function<void(QvRequest* request)>;
 
@@ -81,8 +80,7 @@ class QVBusinessManager : public QVDataMgrObject {
  private:
   QVBusinessManager();
 
-  std::recursive_mutex url_mutex_;
-  std::atomic<bool> urls_loaded_{false};
+  std::once_flag urls_loaded_;
   UrlTable urls_;
   std::map<int32_t, RequestHandler> handlers_;
   std::array<std::unique_ptr<QVBusinessObject>, kManagerSlotCount> managers_;
