@@ -1,12 +1,12 @@
 #include "datacom/kit/record_json.h"
 
 #include <cmath>
-#include <cstring>
 #include <cwchar>
 #include <limits>
 #include <utility>
 
 #include "datacom/include/qv_missing_double.h"
+#include "datacom/kit/request_values.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
@@ -53,7 +53,7 @@ Json::Value ToJson(const QVTimeTD& value) {
 Json::Value ToJson(const QVStockKey& value) {
   Json::Value key(Json::objectValue);
   key["market"] = Json::UInt(value.market);
-  key["code"] = std::string(value.code, strnlen(value.code, kStockCodeSize));
+  key["code"] = StockCodeText(value);
   return key;
 }
 
@@ -122,7 +122,7 @@ bool FromJson(const Json::Value& value, QVTimeTD& target) {
 bool FromJson(const Json::Value& value, QVStockKey& target) {
   if (!value.isObject()) return false;
   uint8_t market = target.market;
-  std::string code(target.code, strnlen(target.code, kStockCodeSize));
+  std::string code = StockCodeText(target);
   if (value.isMember("market") && !FromJson(value["market"], market)) return false;
   if (value.isMember("code") && !FromJson(value["code"], code)) return false;
   if (code.size() >= kStockCodeSize) return false;
