@@ -126,8 +126,9 @@ void SendChosen(const QvRequest* source, ParserFunction<Req, Resp> parser, Choos
   // A request without a host request has no typed one: it sends the defaults.
   Req defaults{};
   const Req* given = source && source->parameters ? static_cast<const Req*>(source->parameters) : &defaults;
-  if (choose(*given).needsUser && !HasSignedInUser()) return;
-  auto request = std::make_shared<DataComRequest<Req, Resp>>(parser, source, choose(*given).notify);
+  InterfaceCall given_call = choose(*given);
+  if (given_call.needsUser && !HasSignedInUser()) return;
+  auto request = std::make_shared<DataComRequest<Req, Resp>>(parser, source, given_call.notify);
   Req& asked = request->request ? *request->request : defaults;
   InterfaceCall call = choose(asked);
   request->url = QVBusinessManager::GetInstance().GetUrl(call.module, call.name);
