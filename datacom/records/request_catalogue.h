@@ -9,7 +9,7 @@
 
 namespace zel {
 
-// Every manager's request types, in the managers' slot order.
+// Every manager's request types, manager by manager.
 std::span<const RequestRecords> AllRequestRecords();
 
 // The records of `request_type`; null for a type that no manager serves.
