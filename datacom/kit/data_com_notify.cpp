@@ -16,7 +16,7 @@ void NotifyPackagedData(IUnknown* package, std::shared_ptr<ReqInfo> request) {
   if (!package || !request) return;
   ComPtr<CGlobalEnv> env = CGlobalEnv::GetGlobalEnv();
   // A package that no window will be told of would stay with the environment for nothing.
-  if (!env || !dynamic_cast<CDataMgr*>(env->m_pDataMgr)) return;
+  if (!env || !GetDataMgr()) return;
   NotifyDataArrival(env->AddPackage(package), std::move(request));
 }
 
