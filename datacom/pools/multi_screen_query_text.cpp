@@ -5,22 +5,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "datacom/kit/interface_request.h"
 #include "datacom/kit/shared_text.h"
 
 namespace zel {
 
 namespace {
-
-// A JSON string of `text`, its UTF-8 bytes kept as they are rather than written as \u escapes.
-std::string QuotedJsonText(const std::string& text) {
-  static const Json::StreamWriterBuilder kWriter = [] {
-    Json::StreamWriterBuilder builder;
-    builder["emitUTF8"] = true;
-    builder["indentation"] = "";
-    return builder;
-  }();
-  return Json::writeString(kWriter, Json::Value(text));
-}
 
 // What "%f" writes: fixed notation with six decimals.
 std::string FormatFixed(double value) {
@@ -36,7 +26,7 @@ std::string CodeArrayText(const std::vector<std::wstring>& codes) {
   std::string text = "[";
   for (size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) text += ", ";
-    text += "{\"code\": " + QuotedJsonText(datacom::EncodeUtf8(codes[i])) + "}";
+    text += "{\"code\": " + JsonBodyText(Json::Value(datacom::EncodeUtf8(codes[i]))) + "}";
   }
   return text + "]";
 }

@@ -50,8 +50,8 @@ void QVSignalPoolMgr::Init() {
 
 void QVSignalPoolMgr::OnGetStockPoolRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseGetStockPool, {kModule, "getStockPool", SendMethod::kPost},
-                       [](QVSignalPoolGetStockPoolRequest& asked, auto& setup) {
-                         setup.Add({
+                       [](QVSignalPoolGetStockPoolRequest& asked) {
+                         return QueryParams{
                              {"identifier", asked.identifier},
                              {"page", asked.page},
                              {"rows", asked.rows},
@@ -65,16 +65,14 @@ void QVSignalPoolMgr::OnGetStockPoolRequest(QvRequest* source) {
                              {"startDate", DayWhenValid(asked.startDate)},
                              {"endDate", DayWhenValid(asked.endDate)},
                              {"dateLimit", WhenSet(asked.dateLimit)},
-                         });
-                         setup.SetFirstOption(4);
+                         };
                        });
 }
 
 void QVSignalPoolMgr::OnGetLatestStockPoolTimeRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseGetLatestStockPoolTime, {kModule, "getLatestStockPoolTime", SendMethod::kPost},
-                       [](QVSignalPoolGetLatestStockPoolTimeRequest& asked, auto& setup) {
-                         setup.Add({{"identifier", asked.identifier}});
-                         setup.SetFirstOption(4);
+                       [](QVSignalPoolGetLatestStockPoolTimeRequest& asked) {
+                         return QueryParams{{"identifier", asked.identifier}};
                        });
 }
 

@@ -40,6 +40,12 @@ InterfaceCall ViewCall(int32_t strategy_type, std::string_view stock_name, std::
   return {kModule, strategy_type == kEtfStrategy ? etf_name : stock_name};
 }
 
+// The one parameter of a strategy's views.
+template <class Req>
+QueryParams CourseParams(Req& asked) {
+  return {{"course_id", asked.courseId}};
+}
+
 }  // namespace
 
 void QVQuantPlanMgr::Init() {
@@ -67,27 +73,21 @@ void QVQuantPlanMgr::OnStrategyHomeRequest(QvRequest* source) {
       [](const QVQuantPlanHomeRequest& asked) {
         return ViewCall(asked.strategyType, "strategyhome", "etfstrategyhome");
       },
-      [](QVQuantPlanHomeRequest& asked) {
-        return QueryParams{{"course_id", asked.courseId}};
-      });
+      &CourseParams<QVQuantPlanHomeRequest>);
 }
 
 void QVQuantPlanMgr::OnStrategyHoldRequest(QvRequest* source) {
   SendInterfaceRequest(
       source, &ParseStrategyHold,
       [](const QVFolioCommonRequest& asked) { return ViewCall(asked.strategyType, "strategyhold", "etfstrategyhold"); },
-      [](QVFolioCommonRequest& asked) {
-        return QueryParams{{"course_id", asked.courseId}};
-      });
+      &CourseParams<QVFolioCommonRequest>);
 }
 
 void QVQuantPlanMgr::OnStrategyRankRequest(QvRequest* source) {
   SendInterfaceRequest(
       source, &ParseStrategyRank,
       [](const QVFolioCommonRequest& asked) { return ViewCall(asked.strategyType, "strategyrank", "etfstrategyrank"); },
-      [](QVFolioCommonRequest& asked) {
-        return QueryParams{{"course_id", asked.courseId}};
-      });
+      &CourseParams<QVFolioCommonRequest>);
 }
 
 void QVQuantPlanMgr::OnStrategyTradeRequest(QvRequest* source) {

@@ -54,15 +54,14 @@ void ReadLineSeries(const Json::Value& value, std::shared_ptr<QVQuantPlanLineRet
   if (value.isNull() || (value.isObject() && value.empty())) return;
   series = std::make_shared<QVQuantPlanLineReturns>();
   std::vector<QVQuantPlanLinePoint>& points = series->points;
-  auto append = [&points](const Json::Value& element) {
-    QVQuantPlanLinePoint point;
-    ReadFields(element, point);
-    points.push_back(std::move(point));
-  };
   if (value.isArray()) {
-    for (Json::ArrayIndex i = 0; i < value.size(); ++i) append(value[i]);
+    AppendRecords(value, points, ElementRule::kEveryElement);
   } else if (value.isObject()) {
-    for (const std::string& name : value.getMemberNames()) append(value[name]);
+    for (const std::string& name : value.getMemberNames()) {
+      QVQuantPlanLinePoint point;
+      ReadFields(value[name], point);
+      points.push_back(std::move(point));
+    }
   }
 }
 

@@ -50,7 +50,6 @@ void QVThemeTrackMgr::OnListRequest(QvRequest* source) {
           body["tradingDay"] = std::to_string(*seconds);
         }
         setup.SetBody(body);
-        setup.SetFirstOption(4);
       });
 }
 
@@ -67,7 +66,6 @@ void QVThemeTrackMgr::OnDetailRequest(QvRequest* source) {
                          });
                          if (!post) return;
                          setup.Add({{"tradingDay", TradingDaySeconds(asked.tradingDay)}});
-                         setup.SetFirstOption(4);
                        });
 }
 
@@ -90,7 +88,6 @@ void QVThemeTrackMgr::OnConstituentRequest(QvRequest* source) {
                            body["tradingDay"] = Json::Int64(*seconds);
                          }
                          setup.SetBody(body);
-                         setup.SetFirstOption(4);
                        });
 }
 
@@ -132,9 +129,7 @@ void QVThemeTrackMgr::ParseConstituent(std::shared_ptr<QVThemeTrackConstituentRe
                                        QVThemeTrackConstituentResponse& response, const Json::Value& root) {
   ParseAnswer(request, response, root, kConstituentForm,
               [](const Json::Value& payload, QVThemeTrackConstituentInfo& info) {
-                FillByPosition(payload, info.items, [](const Json::Value& element, QVThemeTrackConstituentItem& item) {
-                  ReadFields(element, item);
-                });
+                FillRecordsByPosition(payload, info.items);
               });
 }
 

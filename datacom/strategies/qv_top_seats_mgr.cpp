@@ -26,12 +26,6 @@ constexpr AnswerForm kStatusAndArray{
 constexpr int32_t kBought = 1;
 constexpr int32_t kSold = 2;
 
-// Every request of this module goes with the data manager's first option word 4.
-template <class Setup>
-void SetModuleOptions(Setup& setup) {
-  setup.SetFirstOption(4);
-}
-
 }  // namespace
 
 void QVTopSeatsMgr::Init() {
@@ -45,46 +39,40 @@ void QVTopSeatsMgr::Init() {
 }
 
 void QVTopSeatsMgr::OnDailyListRequest(QvRequest* source) {
-  SendInterfaceRequest(source, &ParseDailyList, {kModule, "list"},
-                       [](QVTopSeatsGetDailyListRequest& asked, auto& setup) {
-                         std::optional<std::string> market;
-                         if (asked.stock.market != 0) market = MarketName(asked.stock.market);
-                         std::optional<int32_t> filter_st;
-                         if (asked.filterSt > 0) filter_st = asked.filterSt;
-                         setup.Add({
-                             {"tradeDate", DateText(asked.tradeDate)},
-                             {"type", asked.type},
-                             {"stockCode", TextUnlessEmpty(StockCodeText(asked.stock))},
-                             {"market", market},
-                             {"filterSt", filter_st},
-                             {"keyword", TextUnlessEmpty(asked.keyword)},
-                         });
-                         SetModuleOptions(setup);
-                       });
+  SendInterfaceRequest(source, &ParseDailyList, {kModule, "list"}, [](QVTopSeatsGetDailyListRequest& asked) {
+    std::optional<std::string> market;
+    if (asked.stock.market != 0) market = MarketName(asked.stock.market);
+    std::optional<int32_t> filter_st;
+    if (asked.filterSt > 0) filter_st = asked.filterSt;
+    return QueryParams{
+        {"tradeDate", DateText(asked.tradeDate)},
+        {"type", asked.type},
+        {"stockCode", TextUnlessEmpty(StockCodeText(asked.stock))},
+        {"market", market},
+        {"filterSt", filter_st},
+        {"keyword", TextUnlessEmpty(asked.keyword)},
+    };
+  });
 }
 
 void QVTopSeatsMgr::OnLatestTradeDateRequest(QvRequest* source) {
-  SendInterfaceRequest(source, &ParseLatestTradeDate, {kModule, "latestTradeDate"},
-                       [](QVTopSeatsGetLatestTradeDateRequest&, auto& setup) { SetModuleOptions(setup); });
+  SendInterfaceRequest(source, &ParseLatestTradeDate, {kModule, "latestTradeDate"});
 }
 
 void QVTopSeatsMgr::OnDetailRequest(QvRequest* source) {
-  SendInterfaceRequest(source, &ParseDetail, {kModule, "getDetail"},
-                       [](QVTopSeatsGetDetailRequest& asked, auto& setup) {
-                         setup.Add({{"mainId", asked.mainId}});
-                         SetModuleOptions(setup);
-                       });
+  SendInterfaceRequest(source, &ParseDetail, {kModule, "getDetail"}, [](QVTopSeatsGetDetailRequest& asked) {
+    return QueryParams{{"mainId", asked.mainId}};
+  });
 }
 
 void QVTopSeatsMgr::OnActiveStockListRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseActiveStockList, {kModule, "activeStockList"},
-                       [](QVTopSeatsGetActiveStockListRequest& asked, auto& setup) {
-                         setup.Add({
+                       [](QVTopSeatsGetActiveStockListRequest& asked) {
+                         return QueryParams{
                              {"tradeDate", DateText(asked.tradeDate)},
                              {"limitDay", asked.limitDay},
                              {"code", TextUnlessEmpty(asked.code)},
-                         });
-                         SetModuleOptions(setup);
+                         };
                        });
 }
 
