@@ -111,7 +111,6 @@ void QVClubVipMgr::ParseUnreadCount(std::shared_ptr<QVClubVipUnreadCountRequest>
 void QVClubVipMgr::ParseRedDot(std::shared_ptr<QVClubVipRedDotRequest>& request, QVClubVipRedDotResponse& response,
                                const Json::Value& root) {
   response.request = request;
-  response.redDot = false;
   const Json::Value* payload = Payload(root, Envelope::kData);
   if (payload && payload->isObject()) response.redDot = ReadInt(*payload, "totalUnreadCount") != 0;
 }

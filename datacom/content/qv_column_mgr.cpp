@@ -47,7 +47,6 @@ void QVColumnMgr::OnColumnDynaRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseColumnDyna, {.module = kModule, .name = "columndyna", .method = SendMethod::kPost},
                        [](QVDataComRequest&, RequestSetup<QVDataComRequest, QVColumnDynaResponse>& setup) {
                          setup.Add({{"version", QVBaseData::GetVersion()}});
-                         setup.SetFirstOption(4);
                          // A menu that breaks off or cannot be read never replaces the one kept before.
                          setup.SetCache(CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole);
                        });

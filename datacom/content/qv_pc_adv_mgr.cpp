@@ -59,7 +59,6 @@ bool QVPcAdvMgr::OnDisplayQuery(const QVPcAdvDisplayRequest&, QVPcAdvDisplayResp
   auto outcome = std::make_shared<DisplayOutcome>();
   auto request = std::make_shared<ParamReqInfo>();
   request->url = QVBusinessManager::GetInstance().GetUrl(kDisplayCall.module, kDisplayCall.name);
-  request->firstOption = 4;
   request->callback = [outcome](std::shared_ptr<ReqInfo>, const char* body, uint32_t length) {
     ReadDisplayAnswer(body, length, *outcome);
   };

@@ -40,12 +40,13 @@
 #include "platform/text/wide_text.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "platform/window/window_messages.h"
 
 namespace zel {
 namespace {
 
-// The message with which the host's windows hear of arrived data (WM_APP + 1).
-constexpr uint32_t kDataArrivedMessage = 0x8000 + 1;
+// The message with which the host's windows hear of arrived data.
+constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
 // Longer than any exchange of the transport may last.
 constexpr std::chrono::seconds kAnswerWait(120);
 
