@@ -3,7 +3,6 @@
 // waiting with no window and ends the failing thread alone; the process goes on. Any thread.
 #pragma once
 
-#include "platform/window/message_loop.h"
 #include "platform/window/window_messages.h"
 
 namespace zel {
