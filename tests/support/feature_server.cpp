@@ -106,11 +106,6 @@ std::vector<SentRequest> RecordingTransport::Sent() {
   return sent_;
 }
 
-void RecordingTransport::ClearSent() {
-  std::lock_guard lock(mutex_);
-  sent_.clear();
-}
-
 void RecordingTransport::Record(const ParamReqInfo& request, HttpMethod method) {
   std::lock_guard lock(mutex_);
   sent_.push_back({request.url, method, request.params, request.body, request.optionFlag, request.firstOption,

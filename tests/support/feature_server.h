@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "datacom/include/qv_post_struct.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_profile.h"
@@ -102,7 +103,6 @@ class RecordingTransport : public Transport {
   void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) override;
 
   std::vector<SentRequest> Sent();
-  void ClearSent();
 
  private:
   void Record(const ParamReqInfo& request, HttpMethod method);
@@ -144,6 +144,17 @@ class FeatureServerTest : public ::testing::Test {
   bool Dispatch(int32_t type, const void* parameters);
   // What reached the data manager's transport since the test began, oldest first.
   std::vector<SentRequest> Sent() { return transport_->Sent(); }
+
+  // The named query `name` as the host asks it, with `request` (null: a message without a question); expects the
+  // answer to agree with the message's result.
+  template <class Req, class Resp>
+  std::shared_ptr<QVPostStruct<Req, Resp>> Query(const char* name, const Req* request) {
+    auto message = std::make_shared<QVPostStruct<Req, Resp>>();
+    message->request = request;
+    bool answered = data_mgr_->SendSyncNotification(name, message);
+    EXPECT_EQ(answered, message->result);
+    return message;
+  }
 
   DataArrivalQueue& arrivals() { return arrivals_; }
   CGlobalEnv& env() { return env_->env(); }

@@ -1,12 +1,12 @@
 #include "tests/background/windows/banner_test_support.h"
 
-#include <thread>
 #include <utility>
 
 #include "platform/graphics/drawing.h"
 #include "platform/window/window.h"
 #include "platform/window/window_testing.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/wait_for.h"
 
 namespace zel {
 
@@ -53,12 +53,7 @@ bool WaitForWindowThread(WindowHandle window) {
 
 bool EndWindowThread(WindowHandle window) {
   if (!PostMessage(window, WM_QUIT, 0, 0)) return !IsWindow(window);
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
-  while (IsWindow(window)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitFor([&] { return !IsWindow(window); }, kLimit);
 }
 
 Point ScreenPoint(WindowHandle window, int x, int y) {

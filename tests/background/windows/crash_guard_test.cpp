@@ -25,6 +25,7 @@
 #include "platform/window/window_testing.h"
 #include "tests/background/windows/banner_test_support.h"
 #include "tests/support/fake_timer_clock.h"
+#include "tests/support/wait_for.h"
 
 namespace zel {
 namespace {
@@ -99,16 +100,6 @@ void RemoveOwnHandlers() {
   std::_Exit(ok ? 0 : 1);
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 #define CHILD_CHECK(condition) \
   if (!(condition)) Finish(folder, false, "failed: " #condition)
 
@@ -140,7 +131,7 @@ TEST_F(CrashGuardTest, FailureOnAnotherThreadHidesTheBannerAndRefusesLaterBanner
       CHILD_CHECK(banner != nullptr);
       CHILD_CHECK(IsWindowVisible(banner));
       FailOnAnotherThread(failure);
-      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
+      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }, kLimit));
       CHILD_CHECK(IsWindow(banner));
       CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
       CHILD_CHECK(events.Take().empty());
@@ -162,7 +153,7 @@ TEST_F(CrashGuardTest, FailureOnTheBannerThreadTakesItsWindowAway) {
       WindowHandle banner = ShownBanner(advert);
       CHILD_CHECK(banner != nullptr);
       SimulateMouse(MouseAction::kPress, Point{300, 150});
-      CHILD_CHECK(WaitFor([&] { return !IsWindow(banner); }));
+      CHILD_CHECK(WaitFor([&] { return !IsWindow(banner); }, kLimit));
       CHILD_CHECK(!IsWindowVisible(banner));
       CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
       // The rest of the plug-in and the process go on.
@@ -238,7 +229,7 @@ TEST_F(CrashGuardTest, OneBannerGivingWayLeavesTheGuardToAnotherStillInItsFirstH
     CHILD_CHECK(WaitForWindowThread(first));
     CHILD_CHECK(WaitForWindowThread(second));
     FailOnAnotherThread(kInvalidAccess);
-    CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(second); }));
+    CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(second); }, kLimit));
     Finish(folder, true, "lived on");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
@@ -256,7 +247,7 @@ TEST_F(CrashGuardTest, GuardStaysForTheLifeOfAProcessWithoutHandlersOfItsOwn) {
       clock->Advance(100001ms);
       CHILD_CHECK(WaitForWindowThread(banner));
       FailOnAnotherThread(failure);
-      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }));
+      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }, kLimit));
       CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
       Finish(folder, true, "lived on");
     };

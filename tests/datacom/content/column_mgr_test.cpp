@@ -81,11 +81,7 @@ class ColumnMgrTest : public FeatureServerTest {
   }
 
   std::shared_ptr<QVPostStruct<QVColumnDynaRequest, QVColumnDynaResponse>> MenuQuery(bool with_question = true) {
-    auto message = std::make_shared<QVPostStruct<QVColumnDynaRequest, QVColumnDynaResponse>>();
-    if (with_question) message->request = &question_;
-    bool answered = dataMgr().SendSyncNotification(kColumnDynaQuery, message);
-    EXPECT_EQ(answered, message->result);
-    return message;
+    return Query<QVColumnDynaRequest, QVColumnDynaResponse>(kColumnDynaQuery, with_question ? &question_ : nullptr);
   }
 
   TempFolder data_folder_;

@@ -35,11 +35,7 @@ class PcAdvMgrTest : public FeatureServerTest {
   PcAdvMgrTest() : FeatureServerTest({{"pcadv", {"getDisplay"}}}) {}
 
   std::shared_ptr<DisplayQuery> Query(const QVPcAdvDisplayRequest* request) {
-    auto message = std::make_shared<DisplayQuery>();
-    message->request = request;
-    bool answered = dataMgr().SendSyncNotification(kPcAdvDisplayQuery, message);
-    EXPECT_EQ(answered, message->result);
-    return message;
+    return FeatureServerTest::Query<QVPcAdvDisplayRequest, QVPcAdvDisplayResponse>(kPcAdvDisplayQuery, request);
   }
 };
 

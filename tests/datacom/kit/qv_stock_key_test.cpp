@@ -7,21 +7,14 @@
 #include <map>
 #include <string>
 
+#include "tests/support/response_values.h"
+
 namespace zel {
 namespace {
 
 // The text of a code field, up to its NUL or its end.
 std::string Text(const char (&code)[kStockCodeSize]) {
   return std::string(code, std::find(code, code + kStockCodeSize, '\0'));
-}
-
-std::string Code(const QVStockKey& key) { return Text(key.code); }
-
-bool AllZero(const char (&code)[kStockCodeSize]) {
-  for (char byte : code) {
-    if (byte != 0) return false;
-  }
-  return true;
 }
 
 TEST(QVStockKeyTest, ConstructorKeepsCodesUpTo19CharactersAndEmptiesLongerOnes) {
@@ -37,13 +30,13 @@ TEST(QVStockKeyTest, ConstructorKeepsCodesUpTo19CharactersAndEmptiesLongerOnes) 
     EXPECT_EQ(key.market, 1);
     EXPECT_EQ(Code(key), c.kept) << c.code.size();
     if (c.kept.empty()) {
-      EXPECT_TRUE(AllZero(key.code)) << c.code.size();
+      EXPECT_TRUE(CodeBytesAreZero(key)) << c.code.size();
     }
   }
   QVStockKey null_code(3, nullptr);
   EXPECT_EQ(null_code.market, 3);
-  EXPECT_TRUE(AllZero(null_code.code));
-  EXPECT_TRUE(AllZero(QVStockKey().code));
+  EXPECT_TRUE(CodeBytesAreZero(null_code));
+  EXPECT_TRUE(CodeBytesAreZero(QVStockKey()));
 }
 
 TEST(CopyStockCodeTest, CopiesUpTo19CharactersAndCutsLongerOnes) {
@@ -81,7 +74,7 @@ TEST(QVStockKeyTest, AssignmentCopiesTheCodeOrClearsAllOfIt) {
 
   target = QVStockKey(5, "");
   EXPECT_EQ(target.market, 5);
-  EXPECT_TRUE(AllZero(target.code));
+  EXPECT_TRUE(CodeBytesAreZero(target));
 
   QVStockKey self(7, "000001");
   QVStockKey& same = self;

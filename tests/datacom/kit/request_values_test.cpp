@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/response_values.h"
 #include "tests/support/test_host.h"
 
 namespace zel {
@@ -37,8 +38,7 @@ TEST(RequestValuesTest, ACodeOutsideTheTableHasNoText) {
 }
 
 TEST(RequestValuesTest, DatesAndTradingDaysGoOutOnlyForValidTimes) {
-  QVTimeTD day;
-  day.Reset("2024-03-05", "%04d-%02d-%02d", TIMETD_TYPE::kClearOnMismatch);
+  QVTimeTD day = Day("2024-03-05");
   EXPECT_EQ(DateText(day), "2024-03-05");
   EXPECT_EQ(TradingDaySeconds(day), day.toTimeStamp());
   EXPECT_EQ(TradingDayMilliseconds(day), day.toTimeStamp() * 1000);

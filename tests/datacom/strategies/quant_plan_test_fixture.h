@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "datacom/include/qv_post_struct.h"
 #include "datacom/include/qv_quant_plan_records.h"
 #include "datacom/include/qv_request_types.h"
 #include "tests/support/module_server_test.h"
@@ -47,16 +45,6 @@ class QuantPlanTest : public ModuleServerTest {
     profile.userToken = kToken;
     profile.rights = rights;
     UseProfile(profile);
-  }
-
-  // The named query `name` as the host asks it, with `request` (null: a message without a question).
-  template <class Req, class Resp>
-  std::shared_ptr<QVPostStruct<Req, Resp>> Query(const char* name, const Req* request) {
-    auto message = std::make_shared<QVPostStruct<Req, Resp>>();
-    message->request = request;
-    bool answered = dataMgr().SendSyncNotification(name, message);
-    EXPECT_EQ(answered, message->result);
-    return message;
   }
 };
 

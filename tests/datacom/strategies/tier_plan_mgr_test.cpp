@@ -64,11 +64,7 @@ class TierPlanMgrTest : public FeatureServerTest {
   }
 
   std::shared_ptr<QVPostStruct<QVTierPlanRequest, QVTierPlanList>> ListQuery(const QVTierPlanRequest* request) {
-    auto message = std::make_shared<QVPostStruct<QVTierPlanRequest, QVTierPlanList>>();
-    message->request = request;
-    bool answered = dataMgr().SendSyncNotification(kTierPlanListQuery, message);
-    EXPECT_EQ(answered, message->result);
-    return message;
+    return Query<QVTierPlanRequest, QVTierPlanList>(kTierPlanListQuery, request);
   }
 };
 

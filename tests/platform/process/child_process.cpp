@@ -6,7 +6,8 @@
 
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/wait_for.h"
 
 extern char** environ;
 
@@ -20,20 +21,6 @@ void CopyExecutable(const std::string& source, const std::string& destination) {
   std::filesystem::permissions(destination, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                                 std::filesystem::perms::group_exec);
 }
-
-namespace {
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
   return WaitFor([&] { return std::filesystem::exists(path); }, limit);

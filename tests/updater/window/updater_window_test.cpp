@@ -13,6 +13,7 @@
 #include "platform/window/window_testing.h"
 #include "tests/support/message_loop_thread.h"
 #include "tests/support/scoped_environment_variable.h"
+#include "tests/support/wait_for.h"
 #include "tests/updater/download/update_fixture.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
@@ -32,16 +33,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLimit = 30s;
-
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-  auto deadline = std::chrono::steady_clock::now() + kLimit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class UpdaterWindowTest : public UpdateFixture {
  protected:
@@ -111,7 +102,7 @@ class UpdaterWindowTest : public UpdateFixture {
 TEST_F(UpdaterWindowTest, DownloadEndsOnTheConfirmationPageWithItsProgressShown) {
   CreateWindow();
   EXPECT_FALSE(IsWindowVisible(window_));
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
 
   ASSERT_TRUE(loop_.Run([&] {
     EXPECT_EQ(Find<ui::TabBox>(L"tab_switch")->GetCurSel(), 1);
@@ -121,14 +112,14 @@ TEST_F(UpdaterWindowTest, DownloadEndsOnTheConfirmationPageWithItsProgressShown)
   EXPECT_EQ(program_.Read("Update/layout.txt"), "layout of release 2");
 
   Click(L"btn_later");
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(window_); }));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit));
   EXPECT_EQ(loop_.Join(), 0);
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
 }
 
 TEST_F(UpdaterWindowTest, ButtonsAreIgnoredOnceTheUpgradeRuns) {
   CreateWindow();
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
 
   Click(L"btn_upgrade");
   Click(L"btn_upgrade");
@@ -136,7 +127,7 @@ TEST_F(UpdaterWindowTest, ButtonsAreIgnoredOnceTheUpgradeRuns) {
   loop_.WaitIdle();
   EXPECT_TRUE(IsWindow(window_)) << "the window waits for the replacement";
 
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
   EXPECT_EQ(log_.Count("文件升级成功！！！"), 1) << log_.Text();
@@ -172,10 +163,10 @@ TEST_F(UpdaterWindowTest, SilentUpdaterRunningClosesTheWindowWithoutRecordingAny
   NamedLock silent_updater(L"RARodazoDoreda.exe");
   ASSERT_EQ(silent_updater.TryAcquire(), NamedLock::Result::kAcquired);
   CreateWindow();
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
 
   Click(L"btn_upgrade");
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
   EXPECT_EQ(log_.Count("] 检查更新程序存在，退出升级逻辑\r\n"), 1) << log_.Text();
   EXPECT_EQ(log_.Count("开始更新文件"), 0) << log_.Text();
@@ -190,10 +181,10 @@ TEST_F(UpdaterWindowTest, EmptyUpdateListAtTheButtonCountsAFailure) {
   program_.Write("Update/filelists.xml", FileListXml("2", {Entry("layout.txt", "layout of release 2")}));
   program_.Write("Update/layout.txt", "layout of release 2");
   CreateWindow();
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
 
   Click(L"btn_upgrade");
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
   EXPECT_EQ(log_.Count("] 更新文件列表为空！\r\n"), 1) << log_.Text();
   EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
@@ -202,11 +193,11 @@ TEST_F(UpdaterWindowTest, EmptyUpdateListAtTheButtonCountsAFailure) {
 
 TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) {
   CreateWindow();
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
   program_.Write("Update/layout.txt", "changed after it was verified");
 
   Click(L"btn_upgrade");
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
   EXPECT_EQ(log_.Count("] 更新文件失败！\r\n"), 1) << log_.Text();
   EXPECT_EQ(log_.Count("文件升级成功"), 0) << log_.Text();
@@ -250,12 +241,12 @@ class HeldMoves final : public FileSystem {
 
 TEST_F(UpdaterWindowTest, ProgressPageShowsTheUpgradeFromTheMomentItAppears) {
   CreateWindow();
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window_); })) << log_.Text();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
   HeldMoves files;
   SetFileSystemForTesting(&files);
 
   Click(L"btn_upgrade");
-  bool held = WaitUntil([&] { return files.held.load(); });
+  bool held = WaitFor([&] { return files.held.load(); }, kLimit);
   loop_.WaitIdle();
   EXPECT_TRUE(held) << log_.Text();
   EXPECT_TRUE(loop_.Run([&] {
@@ -264,7 +255,7 @@ TEST_F(UpdaterWindowTest, ProgressPageShowsTheUpgradeFromTheMomentItAppears) {
     EXPECT_EQ(Find<ui::Progress>(L"process")->GetValue(), 0);
   }));
   files.released = true;
-  bool closed = WaitUntil([&] { return !IsWindow(window_); });
+  bool closed = WaitFor([&] { return !IsWindow(window_); }, kLimit);
   SetFileSystemForTesting(nullptr);
   ASSERT_TRUE(closed) << log_.Text();
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
