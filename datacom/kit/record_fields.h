@@ -31,7 +31,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "datacom/include/qv_data_com_records.h"
 #include "datacom/kit/answer_reading.h"

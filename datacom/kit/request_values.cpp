@@ -45,6 +45,10 @@ std::optional<int32_t> CodeForText(std::string_view text, std::span<const CodeTe
   return std::nullopt;
 }
 
+std::vector<RequestParam> PageParams(uint32_t page_no, uint32_t page_size) {
+  return {{"pageNo", std::to_string(page_no)}, {"pageSize", std::to_string(page_size)}};
+}
+
 std::string DateText(const QVTimeTD& time) { return time.toDate(kDateFormat, ""); }
 
 std::optional<int64_t> TradingDayMilliseconds(const QVTimeTD& time) {
@@ -69,5 +73,7 @@ std::optional<std::string> TextUnlessEmpty(std::string text) {
   if (text.empty()) return std::nullopt;
   return text;
 }
+
+const char* FlagText(bool flag) { return flag ? "1" : "0"; }
 
 }  // namespace zel

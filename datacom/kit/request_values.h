@@ -1,5 +1,5 @@
-// The values that feature managers' requests send: sort orders, texts from a manager's code table, dates, trading
-// days, markets and stock codes, as parameter texts.
+// The values that feature managers' requests send: sort orders, texts from a manager's code table, paging, dates,
+// trading days, markets and flags, as parameter texts or name/value pairs ready for ParamReqInfo::AddParam.
 // Any thread; handlers run on the host's dispatching thread.
 #pragma once
 
@@ -8,11 +8,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "datacom/include/qv_stock_key.h"
 #include "host/datamgr/qv_time_td.h"
 
 namespace zel {
+
+// A parameter's name and value, in the form of ParamReqInfo::params.
+using RequestParam = std::pair<std::string, std::string>;
 
 // How a request writes its sort order; a value that the scheme does not name sends no sort order.
 enum class SortOrderScheme {
@@ -38,6 +43,9 @@ std::optional<std::string> TextOfCode(int32_t code, std::span<const CodeText> ta
 // The code of the entry whose text equals `text` exactly; none for a text the table lacks.
 std::optional<int32_t> CodeForText(std::string_view text, std::span<const CodeText> table);
 
+// "pageNo" and "pageSize" as unsigned decimals, in that order.
+std::vector<RequestParam> PageParams(uint32_t page_no, uint32_t page_size);
+
 // The day of `time` as "yyyy-mm-dd"; empty when it holds no time.
 std::string DateText(const QVTimeTD& time);
 // A "tradingDay" in milliseconds or in seconds since the epoch; none when `time` is not valid (or, in
@@ -53,5 +61,8 @@ std::string StockCodeText(const QVStockKey& stock);
 
 // The text, or none for an empty one (a parameter sent only when it says something).
 std::optional<std::string> TextUnlessEmpty(std::string text);
+
+// "1" for true, "0" for false.
+const char* FlagText(bool flag);
 
 }  // namespace zel

@@ -37,6 +37,11 @@ TEST(RequestValuesTest, ACodeOutsideTheTableHasNoText) {
   for (int32_t code : {0, 3, 9, -1}) EXPECT_EQ(TextOfCode(code, table), std::nullopt) << code;
 }
 
+TEST(RequestValuesTest, PagingGoesOutAsUnsignedDecimals) {
+  EXPECT_EQ(PageParams(1, 20), (std::vector<RequestParam>{{"pageNo", "1"}, {"pageSize", "20"}}));
+  EXPECT_EQ(PageParams(0, 4294967295u), (std::vector<RequestParam>{{"pageNo", "0"}, {"pageSize", "4294967295"}}));
+}
+
 TEST(RequestValuesTest, DatesAndTradingDaysGoOutOnlyForValidTimes) {
   QVTimeTD day = Day("2024-03-05");
   EXPECT_EQ(DateText(day), "2024-03-05");
@@ -56,12 +61,14 @@ TEST(RequestValuesTest, DatesAndTradingDaysGoOutOnlyForValidTimes) {
   EXPECT_EQ(TradingDayMilliseconds(far), std::nullopt);
 }
 
-TEST(RequestValuesTest, MarketNames) {
+TEST(RequestValuesTest, MarketsAndFlags) {
   HostProfile profile;
   profile.markets = {{1, "SH", "", {}}};
   ScopedHostSession session(profile);
   EXPECT_EQ(MarketName(1), "SH");
   EXPECT_EQ(MarketName(0), "");
+  EXPECT_STREQ(FlagText(true), "1");
+  EXPECT_STREQ(FlagText(false), "0");
 }
 
 TEST(RequestValuesTest, StockCodesAndTextsThatMaySayNothing) {
