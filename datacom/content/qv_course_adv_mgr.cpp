@@ -14,9 +14,6 @@ const RegisterManager<QVCourseAdvMgr> kRegistration(ManagerSlot::kCourseAdv);
 
 constexpr char kModule[] = "courseadv";
 
-// Every object answer gets an advert record, with its defaults when "data" is not an object.
-constexpr AnswerForm kHomeForm{.info = InfoCreation::kWhenRootIsObject};
-
 }  // namespace
 
 void QVCourseAdvMgr::Init() {
@@ -40,7 +37,7 @@ void QVCourseAdvMgr::OnCloseRequest(QvRequest* source) {
 
 void QVCourseAdvMgr::ParseHome(std::shared_ptr<QVDataComRequest>& request, YQVCourseAdvResponse& response,
                                const Json::Value& root) {
-  ParseAnswer(request, response, root, kHomeForm);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 void QVCourseAdvMgr::ParseClose(std::shared_ptr<QVCourseAdvCloseRequest>&, QVDataComResponse& response,

@@ -56,6 +56,8 @@ struct AnswerForm {
 
 inline constexpr AnswerForm kDataObject{};
 inline constexpr AnswerForm kDataArray{.payload = PayloadType::kArray};
+// The Info record for any object root, whatever lies under "data".
+inline constexpr AnswerForm kDataOfObjectRoot{.info = InfoCreation::kWhenRootIsObject};
 
 // The envelope's member of an object root (null when missing); nullptr when the root is not an object. The root
 // itself for kRoot.

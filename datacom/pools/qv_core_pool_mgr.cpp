@@ -22,9 +22,6 @@ const RegisterManager<QVCorePoolMgr> kRegistration(ManagerSlot::kCorePool);
 
 constexpr char kModule[] = "corepool";
 
-// The pool's answers create their Info record once the root is an object, whatever lies under "data".
-constexpr AnswerForm kDataObjectOfObjectRoot{.info = InfoCreation::kWhenRootIsObject};
-
 // The only answer code that refuses a stock's detail.
 constexpr int32_t kStockDetailRefused = 400001;
 
@@ -130,12 +127,12 @@ void QVCorePoolMgr::OnEstimationChannelRequest(QvRequest* source) {
 
 void QVCorePoolMgr::ParseTop(std::shared_ptr<QVDataComRequest>& request, QVCorePoolTopResponse& response,
                              const Json::Value& root) {
-  ParseAnswer(request, response, root, kDataObjectOfObjectRoot);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 void QVCorePoolMgr::ParseIncomeStat(std::shared_ptr<QVCorePoolIncomeStatRequest>& request,
                                     QVCorePoolIncomeStatResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kDataObjectOfObjectRoot);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 void QVCorePoolMgr::ParseStockAll(std::shared_ptr<QVCorePoolStockAllRequest>& request,
@@ -156,12 +153,12 @@ void QVCorePoolMgr::ParseStockAll(std::shared_ptr<QVCorePoolStockAllRequest>& re
 
 void QVCorePoolMgr::ParseStockList(std::shared_ptr<QVCorePoolStockListRequest>& request,
                                    QVCorePoolStockListResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kDataObjectOfObjectRoot);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 void QVCorePoolMgr::ParseStockDetail(std::shared_ptr<QVCorePoolStockDetailRequest>& request,
                                      QVCorePoolStockDetailResponse& response, const Json::Value& root) {
-  const Json::Value* payload = OpenAnswer(request, response, root, kDataObjectOfObjectRoot);
+  const Json::Value* payload = OpenAnswer(request, response, root, kDataOfObjectRoot);
   if (!response.data) return;
   QVCorePoolStockDetailInfo& info = *response.data;
   info.code = ReadInt(root, "code");
@@ -182,17 +179,17 @@ void QVCorePoolMgr::ParseStockDetail(std::shared_ptr<QVCorePoolStockDetailReques
 
 void QVCorePoolMgr::ParseReview(std::shared_ptr<QVCorePoolReviewRequest>& request, QVCorePoolReviewResponse& response,
                                 const Json::Value& root) {
-  ParseAnswer(request, response, root, kDataObjectOfObjectRoot);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 void QVCorePoolMgr::ParseStockChangeHistory(std::shared_ptr<QVCorePoolStockChangeHistoryRequest>& request,
                                             QVCorePoolStockChangeHistoryResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kDataObjectOfObjectRoot);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 void QVCorePoolMgr::ParseEstimationChannel(std::shared_ptr<QVCorePoolEstimationChannelRequest>& request,
                                            QVCorePoolEstimationChannelResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kDataObjectOfObjectRoot);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 }  // namespace zel

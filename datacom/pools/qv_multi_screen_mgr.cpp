@@ -63,13 +63,13 @@ void QVMultiScreenMgr::OnStockPoolRequest(QvRequest* source) {
 
 void QVMultiScreenMgr::ParseFilterOptions(std::shared_ptr<QVMultiScreenFilterOptionsRequest>& request,
                                           QVMultiScreenFilterOptionsResponse& response, const Json::Value& root) {
-  constexpr AnswerForm kForm{.info = InfoCreation::kWhenRootIsObject};
-  ParseAnswer(request, response, root, kForm, [](const Json::Value& payload, QVMultiScreenFilterOptionsInfo& info) {
-    // A "plateHot" that is neither an object nor null ends the parse before any group is read.
-    info.plateHotMax = ReadDouble(Member(payload, "plateHot"), "max");
-    info.plateHotMin = ReadDouble(Member(payload, "plateHot"), "min");
-    ReadFields(payload, info);
-  });
+  ParseAnswer(request, response, root, kDataOfObjectRoot,
+              [](const Json::Value& payload, QVMultiScreenFilterOptionsInfo& info) {
+                // A "plateHot" that is neither an object nor null ends the parse before any group is read.
+                info.plateHotMax = ReadDouble(Member(payload, "plateHot"), "max");
+                info.plateHotMin = ReadDouble(Member(payload, "plateHot"), "min");
+                ReadFields(payload, info);
+              });
 }
 
 void QVMultiScreenMgr::ParseStockPool(std::shared_ptr<QVMultiScreenStockPoolRequest>& request,

@@ -24,9 +24,6 @@ constexpr CodeText kPoolListSortFields[] = {
     {9, "turnoverRatio"}, {10, "businessBalance"}, {11, "netMain"},    {12, "ddx"},
 };
 
-// Both answers create their Info record once the root is an object, whatever lies under "data".
-constexpr AnswerForm kObjectRootForm{.info = InfoCreation::kWhenRootIsObject};
-
 // Each colour by itself: a malformed text costs only that colour.
 void ReadColors(const Json::Value& colors, std::vector<QVStratPoolColor>& target) {
   FillByPosition(
@@ -67,19 +64,21 @@ void QVStratPoolMgr::OnPoolListRequest(QvRequest* source) {
 
 void QVStratPoolMgr::ParsePoolQuery(std::shared_ptr<QVStratPoolPoolQueryRequest>& request,
                                     QVStratPoolPoolQueryResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kObjectRootForm, [](const Json::Value& payload, QVStratPoolPoolQueryInfo& info) {
-    ReadFields(payload, info);
-    // "category" is looked up for each of its members: one that is neither an object nor null ends the parse.
-    info.categoryId = ReadString(Member(payload, "category"), "id");
-    info.categoryName = ReadWString(Member(payload, "category"), "name");
-    ReadColors(Member(Member(payload, "category"), "colors"), info.colors);
-    FillRecordsByPosition(Member(payload, "signal_types"), info.signal_types, ElementRule::kEveryElement);
-  });
+  ParseAnswer(request, response, root, kDataOfObjectRoot,
+              [](const Json::Value& payload, QVStratPoolPoolQueryInfo& info) {
+                ReadFields(payload, info);
+                // "category" is looked up for each of its members: one that is neither an object nor null ends the
+                // parse.
+                info.categoryId = ReadString(Member(payload, "category"), "id");
+                info.categoryName = ReadWString(Member(payload, "category"), "name");
+                ReadColors(Member(Member(payload, "category"), "colors"), info.colors);
+                FillRecordsByPosition(Member(payload, "signal_types"), info.signal_types, ElementRule::kEveryElement);
+              });
 }
 
 void QVStratPoolMgr::ParsePoolList(std::shared_ptr<QVStratPoolPoolListRequest>& request,
                                    QVStratPoolPoolListResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kObjectRootForm, [](const Json::Value& payload, QVStratPoolPoolList& pool) {
+  ParseAnswer(request, response, root, kDataOfObjectRoot, [](const Json::Value& payload, QVStratPoolPoolList& pool) {
     ReadFields(payload, pool);
     const Json::Value& days = Member(payload, "timeList");
     if (!days.isArray() || days.empty()) return;

@@ -13,9 +13,6 @@ namespace {
 
 const RegisterManager<QVHeatRankMgr> kRegistration(ManagerSlot::kHeatRank);
 
-// The rank record exists for every object answer, with its "no rank" default when "data" holds none.
-constexpr AnswerForm kHotDetailForm{.info = InfoCreation::kWhenRootIsObject};
-
 }  // namespace
 
 void QVHeatRankMgr::Init() {
@@ -33,7 +30,7 @@ void QVHeatRankMgr::OnHotDetailRequest(QvRequest* source) {
 
 void QVHeatRankMgr::ParseHotDetail(std::shared_ptr<QVHeatRankHotDetailRequest>& request,
                                    QVHeatRankHotDetailResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kHotDetailForm);
+  ParseAnswer(request, response, root, kDataOfObjectRoot);
 }
 
 }  // namespace zel

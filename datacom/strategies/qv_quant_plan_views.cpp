@@ -17,9 +17,6 @@ namespace zel {
 
 namespace {
 
-// The holdings and trades lists are created once the root is an object, whatever the payload.
-constexpr AnswerForm kListForm{.info = InfoCreation::kWhenRootIsObject};
-
 // A holding without a chain is filed under "other", padded as the windows expect it.
 constexpr wchar_t kOtherChain[] = L"其它  ";
 
@@ -69,7 +66,7 @@ void ReadLineSeries(const Json::Value& value, std::shared_ptr<QVQuantPlanLineRet
 
 void QVQuantPlanMgr::ParseStrategyHome(std::shared_ptr<QVQuantPlanHomeRequest>& request,
                                        QVQuantPlanHomeResponse& response, const Json::Value& root) {
-  ParseAnswer(request, response, root, kListForm, [](const Json::Value& payload, QVQuantPlanHomeInfo& info) {
+  ParseAnswer(request, response, root, kDataOfObjectRoot, [](const Json::Value& payload, QVQuantPlanHomeInfo& info) {
     ReadFields(payload, info);
     const Json::Value& curves = Member(payload, "returnCurve");
     info.returnCurve1 = quant_plan_fields::ArrayHolds(curves, 1);
@@ -85,40 +82,42 @@ void QVQuantPlanMgr::ParseStrategyHome(std::shared_ptr<QVQuantPlanHomeRequest>& 
 void QVQuantPlanMgr::ParseStrategyHold(std::shared_ptr<QVFolioCommonRequest>& request, QVFolioHoldResponse& response,
                                        const Json::Value& root) {
   bool enciphered = request && request->strategyType == kEtfStrategy;
-  ParseAnswer(request, response, root, kListForm, [enciphered](const Json::Value& payload, QVFolioHoldList& list) {
-    const Json::Value& holds = Member(payload, "holdInfo");
-    if (!holds.isArray() || holds.empty()) return;
-    std::string token = QVBaseData::GetUserToken();
-    // The whole block stands before the first element is read: an element that ends the parse leaves the rest
-    // default.
-    list.count = holds.size();
-    FillByPosition(
-        holds, list.items,
-        [&token, enciphered](const Json::Value& element, QVFolioHoldItem& item) {
-          item.stock = ReadStrategyStock(element, token, enciphered);
-          ReadFields(element, item);
-          if (item.chainName[0] == L'\0') std::wcscpy(item.chainName, kOtherChain);
-        },
-        ElementRule::kEveryElement);
-  });
+  ParseAnswer(request, response, root, kDataOfObjectRoot,
+              [enciphered](const Json::Value& payload, QVFolioHoldList& list) {
+                const Json::Value& holds = Member(payload, "holdInfo");
+                if (!holds.isArray() || holds.empty()) return;
+                std::string token = QVBaseData::GetUserToken();
+                // The whole block stands before the first element is read: an element that ends the parse leaves the
+                // rest default.
+                list.count = holds.size();
+                FillByPosition(
+                    holds, list.items,
+                    [&token, enciphered](const Json::Value& element, QVFolioHoldItem& item) {
+                      item.stock = ReadStrategyStock(element, token, enciphered);
+                      ReadFields(element, item);
+                      if (item.chainName[0] == L'\0') std::wcscpy(item.chainName, kOtherChain);
+                    },
+                    ElementRule::kEveryElement);
+              });
 }
 
 void QVQuantPlanMgr::ParseStrategyRank(std::shared_ptr<QVFolioCommonRequest>& request, QVFolioRankResponse& response,
                                        const Json::Value& root) {
   bool enciphered = request && request->strategyType == kEtfStrategy;
-  ParseAnswer(request, response, root, kListForm, [enciphered](const Json::Value& payload, QVFolioRankList& list) {
-    const Json::Value& ranks = Member(payload, "historyRank");
-    if (!ranks.isArray() || ranks.empty()) return;
-    std::string token = QVBaseData::GetUserToken();
-    list.count = ranks.size();
-    FillByPosition(
-        ranks, list.items,
-        [&token, enciphered](const Json::Value& element, QVFolioRankItem& item) {
-          item.stock = ReadStrategyStock(element, token, enciphered);
-          ReadFields(element, item);
-        },
-        ElementRule::kEveryElement);
-  });
+  ParseAnswer(request, response, root, kDataOfObjectRoot,
+              [enciphered](const Json::Value& payload, QVFolioRankList& list) {
+                const Json::Value& ranks = Member(payload, "historyRank");
+                if (!ranks.isArray() || ranks.empty()) return;
+                std::string token = QVBaseData::GetUserToken();
+                list.count = ranks.size();
+                FillByPosition(
+                    ranks, list.items,
+                    [&token, enciphered](const Json::Value& element, QVFolioRankItem& item) {
+                      item.stock = ReadStrategyStock(element, token, enciphered);
+                      ReadFields(element, item);
+                    },
+                    ElementRule::kEveryElement);
+              });
 }
 
 void QVQuantPlanMgr::ParseStrategyTrade(std::shared_ptr<QVFolioCommonRequest>& request, QVFolioTradeResponse& response,
