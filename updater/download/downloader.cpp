@@ -189,13 +189,13 @@ Status Downloader::DownLoad() {
   FileMap server;
   if (!parseFileList(local_path, local)) return Status::Error("解析文件失败：" + WideToUtf8(local_path));
   if (!parseFileList(server_path, server)) return Status::Error("解析文件失败：" + WideToUtf8(server_path));
-  if (!correctLocalFileList(local) || !generateUpdateFileList(local, server)) {
+  if (!correctLocalFileList(local) || !generateUpdateFileList(local, std::move(server))) {
     return Status::Error("解析本地和下载的filelists文件存在空或路径不合法");
   }
   return downloadFile(base);
 }
 
-bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& server) {
+bool Downloader::generateUpdateFileList(const FileMap& local, FileMap server) {
   if (local.empty() || server.empty()) {
     ZLOG_ERROR << "解析本地和下载的filelists文件存在空！";
     return false;
@@ -203,7 +203,9 @@ bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& ser
   update_list_.clear();
   zip_total_ = 0;
   file_total_ = 0;
-  for (const auto& [key, info] : server) {
+  for (auto next = server.begin(); next != server.end();) {
+    auto current = next++;
+    const auto& [key, info] = *current;
     auto found = local.find(key);
     if (found != local.end() && SameFile(found->second, info)) continue;
     // The list comes from the network: none of its files may land outside the program folder.
@@ -214,9 +216,10 @@ bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& ser
       file_total_ = 0;
       return false;
     }
-    update_list_[key] = info;
     zip_total_ += ListSize(info.zipsize);
     file_total_ += ListSize(info.filesize);
+    // Moved, not copied: a list at its cap is held once.
+    update_list_.insert(server.extract(current));
   }
   return true;
 }

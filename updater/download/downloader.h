@@ -37,7 +37,7 @@ class Downloader {
   // there only files that were verified, and says why.
   Status DownLoad();
   // The server entries that are new or differ from the local ones; sets the totals.
-  bool generateUpdateFileList(const FileMap& local, const FileMap& server);
+  bool generateUpdateFileList(const FileMap& local, FileMap server);
   // Downloads, unpacks and verifies every entry of the update list; `base` is the server's address.
   Status downloadFile(const std::wstring& base);
   // One entry: up to three transfers of its archive (each stopped past `zipsize` + kArchiveSlack bytes), then
@@ -48,6 +48,8 @@ class Downloader {
 
   // The files that the replacement installs, after a successful DownLoad().
   FileMap getUpdateFileList() const { return update_list_; }
+  // The same list handed over, leaving this one empty: the replacement holds a list at its cap only once.
+  FileMap takeUpdateFileList() { return std::move(update_list_); }
 
   // Reports (archive bytes done, archive bytes in all).
   void setProgressCallback(ProgressCallback progress) { progress_ = std::move(progress); }

@@ -51,7 +51,7 @@ FileUpgrade::FileUpgrade()
       backup_folder_(root_ + L"Backup"),
       journal_(root_ + L"upgrade.txn") {}
 
-bool FileUpgrade::prepare(const FileMap& updates, const std::wstring& processName) {
+bool FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
   if (!Files().IsFolder(update_folder_)) Files().CreateFolders(update_folder_);
   // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
   // and keep them when that fails.
@@ -67,7 +67,7 @@ bool FileUpgrade::prepare(const FileMap& updates, const std::wstring& processNam
     EmptyFolder(backup_folder_);
   }
   running_executable_ = root_ + processName;
-  updates_ = updates;
+  updates_ = std::move(updates);
   return true;
 }
 

@@ -27,7 +27,7 @@ class FileUpgrade {
   // Makes "Update/" and an empty "Backup/" (after rolling back a run that a journal shows unfinished, whose
   // backups must not be thrown away, nor emptied when that rollback fails) and keeps the update list. Always
   // true.
-  bool prepare(const FileMap& updates, const std::wstring& processName);
+  bool prepare(FileMap updates, const std::wstring& processName);
   // Replaces every file and then "filelists.xml" by "Update/filelists.xml". Fails, with the installation left
   // as it was, when an earlier run's rollback is unfinished, the journal cannot be written first or a file
   // cannot be replaced; rollbackUnfinished() tells when a file could not even be put back.

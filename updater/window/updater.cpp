@@ -157,7 +157,7 @@ bool Updater::UpgradeButtonClick() {
 
 void Updater::Upgrade(const Work& work) {
   // The client is stopped only when there are files to replace (the worker's fetch of the list may have failed).
-  FileMap list = work.downloader->getUpdateFileList();
+  FileMap list = work.downloader->takeUpdateFileList();
   if (list.empty()) {
     ZLOG_ERROR << "更新文件列表为空！";
     Finish(work, false, true);
@@ -175,7 +175,7 @@ void Updater::Upgrade(const Work& work) {
   });
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
-  upgrade.prepare(list, work.processName);
+  upgrade.prepare(std::move(list), work.processName);
   // A client that starts itself again must not have its files replaced under it: look once more right before
   // the first file moves.
   stopped = CheckClientStopped(work.processName);
