@@ -72,7 +72,8 @@ struct HostQuery {
 };
 
 constexpr char kUsage[] =
-    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records] [--trace]\n"
+    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]"
+    " [--trace]\n"
     "               [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN\n"
     "       ZelHost --help\n"
     "Loads PLUGIN as the client does: sends the data component each request TYPE (its parameter block filled from\n"
