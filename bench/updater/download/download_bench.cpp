@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/updater/generated_content.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/file_list_xml.h"
@@ -73,18 +74,6 @@ struct Options {
   std::int64_t megabytes = 64;
   std::vector<int> small_files = {20, 200, 2000};
   std::int64_t small_kilobytes = 100;
-};
-
-// Bytes that deflate shrinks to about four fifths, like program files do.
-class ContentSource {
- public:
-  explicit ContentSource(unsigned seed) : random_(seed) {}
-  void Fill(std::string& piece) {
-    for (auto& byte : piece) byte = static_cast<char>(random_() % 64 + (random_() % 8 == 0 ? 128 : 32));
-  }
-
- private:
-  std::minstd_rand random_;
 };
 
 constexpr int kLevel = 6;
