@@ -68,7 +68,14 @@ class ArchiveFile {
       open_error_ = LastSystemError();
       return;
     }
-    size_ = static_cast<std::uint64_t>(stream_.tellg());
+    std::streamoff end = stream_.tellg();
+    // A folder opens but has no end.
+    if (end < 0) {
+      open_error_ = LastSystemError();
+      stream_.close();
+      return;
+    }
+    size_ = static_cast<std::uint64_t>(end);
   }
 
   bool ok() const { return static_cast<bool>(stream_.is_open()); }
@@ -260,6 +267,7 @@ class EntryCopy {
         state->next_in = input.data();
         state->avail_in = static_cast<std::uint32_t>(piece);
       }
+      std::uint32_t available = state->avail_in;
       state->next_out = output_.data();
       state->avail_out = static_cast<std::uint32_t>(kOutputPiece);
       int code = isal_inflate(state.get());
@@ -269,7 +277,8 @@ class EntryCopy {
         return Damaged(L"解压数据超出记录大小 " + std::to_wstring(entry_.size));
       }
       if (produced > 0 && !Hand(produced)) return Result(EntryReadStatus::kWriteFailed, L"写入解压数据失败");
-      if (produced == 0 && state->avail_in == 0 && read == entry_.packed && state->block_state != ISAL_BLOCK_FINISH) {
+      // No input taken and no output made: the data ended before the stream did.
+      if (produced == 0 && state->avail_in == available && state->block_state != ISAL_BLOCK_FINISH) {
         return Damaged(L"deflate 数据不完整");
       }
     }

@@ -195,6 +195,8 @@ TEST(ArchiveEntryReaderTest, DamagedArchivesEndWithTheirCauseAndNoMoreThanTheEnt
          for (std::size_t i = 0; i < 64; ++i) zip[deflated_data + packed / 2 + i] = static_cast<char>(0xFF);
        },
        L"", content.size()},
+      {"deflate data cut short", deflated, [&](std::string& zip) { Patch(zip, kPacked, packed / 2); }, L"deflate",
+       content.size()},
       {"size says less", deflated, [](std::string& zip) { Patch(zip, kSize, 1000); }, L"超出记录大小", 1000},
       {"size says more", deflated,
        [&](std::string& zip) { Patch(zip, kSize, static_cast<std::uint32_t>(content.size() + 1)); }, L"不符",
