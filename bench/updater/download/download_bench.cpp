@@ -592,8 +592,8 @@ void PrintGoals(const std::vector<CaseResult>& results) {
   }
   std::printf(
       "\nLeft out: making the releases; the bench's wait between the window's mapping and its click (%lld ms, "
-      "taken out of the whole upgrade; the download's time ends at the mapping); the client's own start-up after "
-      "it was started (both sides' ends are the client's first report, and the shell tools start none); the "
+      "taken out of the whole upgrade; the download's time ends at the mapping); stopping and starting a client on the "
+      "shell tools' side (ZelUpdater's whole upgrade ends when the client it started reports its pid); the "
       "update server's work, shared by both sides, its CPU time counted for neither.\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(kDrawn).count()));
 }
