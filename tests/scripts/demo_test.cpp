@@ -49,9 +49,8 @@ int CountPixelsNear(const std::filesystem::path& png, int left, int top, int rig
 
 TEST(DemoTest, UpdatesTheInstallationAsksTheDataComponentAndShowsTheWindows) {
   TempFolder folder;
-  HostRun run = RunHost("TMPDIR=" + folder.path().string() + " ZEL_DEMO_BUILD=" + ZEL_BUILD_TREE + " timeout " +
-                            kDemoTimeLimit + " " + ZEL_DEMO_SCRIPT,
-                        "");
+  HostRun run = RunHost("", "TMPDIR=" + folder.path().string() + " ZEL_DEMO_BUILD=" + ZEL_BUILD_TREE + " timeout " +
+                                kDemoTimeLimit + " " + ZEL_DEMO_SCRIPT);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   for (const char* printed : {
            "ZelUpdater exit code: 0\n",

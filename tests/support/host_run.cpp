@@ -6,7 +6,7 @@
 
 namespace zel {
 
-HostRun RunHost(const std::string& program, const std::string& arguments, bool errors) {
+HostRun RunHost(const std::string& arguments, const std::string& program, bool errors) {
   HostRun run;
   std::string command = "true | env -u DISPLAY " + program + " " + arguments + (errors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");

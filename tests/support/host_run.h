@@ -13,6 +13,6 @@ struct HostRun {
 
 // `program` with `arguments` (shell words) and standard input that ends at once, so that a host showing windows
 // ends then; its standard output, and its error output too unless `errors` is false.
-HostRun RunHost(const std::string& program, const std::string& arguments, bool errors = true);
+HostRun RunHost(const std::string& arguments, const std::string& program, bool errors = true);
 
 }  // namespace zel

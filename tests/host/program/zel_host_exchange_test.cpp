@@ -65,8 +65,9 @@ class ZelHostExchangeTest : public ::testing::Test {
     answers_[path] = std::move(body);
   }
   HostRun Run(const std::string& arguments) {
-    return RunHost((folder_.path() / "ZelHost").string(), "--profile " + (folder_.path() / "profile.json").string() +
-                                                              " " + arguments + " " + ZEL_DATACOM_PLUGIN);
+    return RunHost(
+        "--profile " + (folder_.path() / "profile.json").string() + " " + arguments + " " + ZEL_DATACOM_PLUGIN,
+        (folder_.path() / "ZelHost").string());
   }
   std::string DataFolder() const { return (folder_.path() / "data").string(); }
 

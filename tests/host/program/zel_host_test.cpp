@@ -1,10 +1,8 @@
 // The host program, run as the client would be, with the built data component.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 
 #include "platform/text/wide_text.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,25 +28,9 @@ std::string TwoFrameGif(int width, int height) {
   return writer.Finish();
 }
 
-struct HostRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// The host's standard output, and its error output too unless `errors` is false.
-HostRun RunHost(const std::string& arguments, const std::string& program = ZEL_HOST_PROGRAM, bool errors = true) {
-  HostRun run;
-  // Headless whatever the developer's display, and input that ends at once: a host that shows windows ends then.
-  std::string command = "true | env -u DISPLAY " + program + " " + arguments + (errors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t read = 0;
-  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, read);
-  int status = pclose(pipe);
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  return run;
-}
+using zel::RunHost;
+// The built ZelHost.
+HostRun RunHost(const std::string& arguments) { return RunHost(arguments, ZEL_HOST_PROGRAM); }
 
 TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
   TempFolder folder;

@@ -90,7 +90,7 @@ TEST(FeatureServerTest, RefusesAFolderItCannotServe) {
       {samples.path().string(), "earn-scan/top.json"},
   };
   for (const Case& c : cases) {
-    HostRun run = RunHost(ZEL_FEATURE_SERVER, "--samples " + c.folder);
+    HostRun run = RunHost("--samples " + c.folder, ZEL_FEATURE_SERVER);
     EXPECT_EQ(run.exit_code, 2) << run.output;
     EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
   }
@@ -152,7 +152,7 @@ std::map<std::string, std::string> AskEverything(const std::filesystem::path& sa
                  (needed == kNeededParameters.end() ? "" : "=" + needed->second) + "'";
   }
   for (const char* query : kQueries) arguments += std::string(" --query '") + query + "'";
-  HostRun run = RunHost((host.path() / "ZelHost").string(), arguments + " " + ZEL_DATACOM_PLUGIN);
+  HostRun run = RunHost(arguments + " " + ZEL_DATACOM_PLUGIN, (host.path() / "ZelHost").string());
   EXPECT_EQ(run.exit_code, 0) << run.output;
   output = run.output;
   return ReceivedByKey(run.output);
