@@ -11,7 +11,6 @@ namespace zel {
 namespace {
 
 using Headers = std::map<std::string, std::string>;
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using ErrorBuffer = std::array<char, CURL_ERROR_SIZE>;
 
@@ -90,7 +89,27 @@ HttpClient::HttpClient() { curl_global_init(CURL_GLOBAL_ALL); }
 
 HttpClient::~HttpClient() {
   pool_.Stop();
+  // The last operation's options point at its locals, gone by now: none may be touched while the
+  // connection closes.
+  if (handle_) curl_easy_reset(handle_.get());
+  handle_.reset();
   curl_global_cleanup();
+}
+
+CURL* HttpClient::FreshHandle() {
+  if (handle_) {
+    curl_easy_reset(handle_.get());
+  } else {
+    handle_.reset(curl_easy_init());
+  }
+  return handle_.get();
+}
+
+CURLcode HttpClient::Perform(CURL* handle) const {
+  CURLcode result = curl_easy_perform(handle);
+  // The kept handle outlives the exchange: its cookies reach the jar now, not when the client ends.
+  if (!options_.cookieFile.empty()) curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
+  return result;
 }
 
 void HttpClient::ApplyCommonOptions(CURL* handle) const {
@@ -119,9 +138,8 @@ void HttpClient::ApplyCommonOptions(CURL* handle) const {
 }
 
 RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
-  EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return {.bytes = -1, .cause = Status::Error("curl_easy_init failed")};
-  CURL* curl = handle.get();
+  CURL* curl = FreshHandle();
+  if (!curl) return {.bytes = -1, .cause = Status::Error("curl_easy_init failed")};
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -131,7 +149,7 @@ RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeoutMs));
   ApplyCommonOptions(curl);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  CURLcode result = curl_easy_perform(curl);
+  CURLcode result = Perform(curl);
   if (result != CURLE_OK) return {.bytes = -1, .cause = Status::Error(TransferFailure(curl, result, error_buffer))};
   curl_off_t length = -1;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -163,9 +181,8 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
     return Failure("failed to open file", Status::PosixError("failed to open file " + path, error));
   }
 
-  EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return Failure("curl_easy_init failed", Status::Error("curl_easy_init failed"));
-  CURL* curl = handle.get();
+  CURL* curl = FreshHandle();
+  if (!curl) return Failure("curl_easy_init failed", Status::Error("curl_easy_init failed"));
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
 
@@ -194,7 +211,7 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   if (append) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
 
   HttpResponse response;
-  CURLcode result = curl_easy_perform(curl);
+  CURLcode result = Perform(curl);
   // The last buffered bytes reach the file only here; a full disk may refuse them too.
   if (result == CURLE_OK) {
     errno = 0;

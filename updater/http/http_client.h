@@ -1,6 +1,7 @@
 // The update program's HTTP(S) client over libcurl: the size of a resource and its download into a file.
 // Operations are synchronous and run on the calling thread; one operation at a time per client. The cancel
-// token may be set from any thread.
+// token may be set from any thread. One transfer handle serves every operation of a client, so that the size
+// query and the download that follows it (and the next file's) share a kept-alive connection.
 #pragma once
 
 #include <curl/curl.h>
@@ -74,6 +75,7 @@ class HttpClient {
  public:
   // Starts the worker pool and libcurl's global state; create it through std::make_shared.
   HttpClient();
+  // Closes the kept connection before libcurl's global state goes.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -93,9 +95,14 @@ class HttpClient {
  private:
   // Also the stall limit and the redirect bound, which every exchange shares.
   void ApplyCommonOptions(CURL* handle) const;
+  CURLcode Perform(CURL* handle) const;
+  // The client's handle with every option back at its default, its connections kept; null when libcurl
+  // cannot make one.
+  CURL* FreshHandle();
 
   HttpClientOptions options_;
   HttpWorkerPool pool_;
+  std::unique_ptr<CURL, void (*)(CURL*)> handle_{nullptr, curl_easy_cleanup};
 };
 
 }  // namespace zel

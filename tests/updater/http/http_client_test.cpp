@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,6 +96,10 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
       response.set_header("X-Hop", "second");
       response.set_content("arrived", "text/plain");
     });
+    http.Get("/cookie", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("Set-Cookie", "session=a1b2; Path=/");
+      response.set_content("with cookie", "text/plain");
+    });
     http.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
       response.status = 404;
       response.set_content("<html>not found</html>", "text/html");
@@ -111,6 +116,13 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
   void Remember(const httplib::Request& request) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request.headers);
+    ++requests_by_port_[request.remote_port];
+  }
+
+  // Requests for "/data" by the client's port: one port is one connection.
+  std::map<int, int> RequestsByPort() {
+    std::lock_guard lock(mutex_);
+    return requests_by_port_;
   }
 
   httplib::Headers LastRequest() {
@@ -129,6 +141,7 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
   std::atomic<int> loop_requests_{0};
   std::mutex mutex_;
   std::vector<httplib::Headers> requests_;
+  std::map<int, int> requests_by_port_;
   TempFolder folder_;
   std::shared_ptr<HttpClient> client_;
 };
@@ -154,6 +167,33 @@ TEST_P(HttpClientTest, DownloadsIntoTheFileWithHeadersAndProgress) {
   EXPECT_EQ(Header(sent, "Cache-Control"), "no-cache");
   EXPECT_EQ(Header(sent, "Pragma"), "no-cache");
   EXPECT_EQ(Header(sent, "Range"), "(none)");
+}
+
+TEST_P(HttpClientTest, SizeQueriesAndDownloadsShareOneConnection) {
+  EXPECT_EQ(client_->GetRemoteFileSize(Url("/data")), 5000);
+  for (const char* name : {"first", "second"}) {
+    HttpResponse response =
+        client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), false, nullptr, nullptr);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(folder_.Read(name), data_);
+  }
+  EXPECT_EQ(RequestsByPort().size(), 1u) << "five requests, one connection";
+  EXPECT_EQ(RequestsByPort().begin()->second, 5);
+
+  // An aborted transfer gives its connection up; the next exchange opens another and succeeds.
+  auto cancel = std::make_shared<std::atomic<bool>>(true);
+  EXPECT_EQ(client_->DownloadFile(Url("/slow"), (folder_.path() / "slow").string(), false, nullptr, cancel).error,
+            curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK));
+  EXPECT_EQ(client_->DownloadFile(Url("/data"), (folder_.path() / "third").string(), false, nullptr, nullptr).status,
+            200);
+  EXPECT_EQ(folder_.Read("third"), data_);
+}
+
+TEST_P(HttpClientTest, CookiesReachTheJarAfterEachExchange) {
+  client_->options().cookieFile = (folder_.path() / "cookies.txt").string();
+  EXPECT_EQ(client_->DownloadFile(Url("/cookie"), (folder_.path() / "c").string(), false, nullptr, nullptr).status,
+            200);
+  EXPECT_NE(folder_.Read("cookies.txt").find("session\ta1b2"), std::string::npos) << folder_.Read("cookies.txt");
 }
 
 TEST_P(HttpClientTest, ResumesAfterTheBytesAlreadyThere) {
