@@ -3,6 +3,7 @@
 // Every operation returns false on failure and leaves the reason in errno for the caller's log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ class FileSystem {
   // Replaces the whole content in one step: written beside it as path + ".tmp", flushed, renamed over it and
   // the folder flushed, so that a crash leaves either the old or the new content, never a mix.
   virtual bool ReplaceFileContent(const std::wstring& path, std::string_view bytes);
+  // Writes `bytes` over the existing file's content at `offset`, in place, and flushes them; the file keeps its
+  // size. A single byte is never torn: after a crash it is either the old or the new one.
+  virtual bool OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes);
 };
 
 // The process's file system: the real one unless a test put another in place.

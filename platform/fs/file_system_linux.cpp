@@ -144,6 +144,37 @@ bool FileSystem::ReplaceFileContent(const std::wstring& path, std::string_view b
   return false;
 }
 
+bool FileSystem::OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes) {
+  int fd = ::open(ToPath(path).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool written = ::fstat(fd, &info) == 0;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (written && (offset > size || bytes.size() > size - offset)) {
+    errno = EINVAL;
+    written = false;
+  }
+  while (written && !bytes.empty()) {
+    ssize_t count = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (count == 0) errno = EIO;
+      written = false;
+      break;
+    }
+    bytes.remove_prefix(static_cast<size_t>(count));
+    offset += static_cast<std::uint64_t>(count);
+  }
+  written = written && ::fdatasync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    saved = errno;
+  }
+  errno = saved;
+  return written;
+}
+
 FileSystem& RealFileSystem() {
   static PosixFileSystem real;
   return real;

@@ -51,4 +51,8 @@ bool FaultFileSystem::ReplaceFileContent(const std::wstring& path, std::string_v
   return Allowed(Operation::kReplace, path) && RealFileSystem().ReplaceFileContent(path, bytes);
 }
 
+bool FaultFileSystem::OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes) {
+  return Allowed(Operation::kOverwrite, path) && RealFileSystem().OverwriteFileBytes(path, offset, bytes);
+}
+
 }  // namespace zel

@@ -11,7 +11,18 @@ namespace zel {
 
 class FaultFileSystem final : public FileSystem {
  public:
-  enum class Operation { kExists, kIsFolder, kCreateFolders, kCopy, kMove, kDelete, kDeleteFolder, kList, kReplace };
+  enum class Operation {
+    kExists,
+    kIsFolder,
+    kCreateFolders,
+    kCopy,
+    kMove,
+    kDelete,
+    kDeleteFolder,
+    kList,
+    kReplace,
+    kOverwrite,
+  };
   // Called before each operation with its paths (`second` empty for one-path operations). A non-zero result
   // refuses the operation, leaving that value in errno.
   using Rule = std::function<int(Operation operation, const std::wstring& first, const std::wstring& second)>;
@@ -30,6 +41,7 @@ class FaultFileSystem final : public FileSystem {
   bool DeleteFolder(const std::wstring& path) override;
   bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) override;
   bool ReplaceFileContent(const std::wstring& path, std::string_view bytes) override;
+  bool OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes) override;
 
  private:
   bool Allowed(Operation operation, const std::wstring& first, const std::wstring& second = {});

@@ -47,6 +47,44 @@ TEST(ReplaceFileContentTest, FailureKeepsWhatWasThere) {
   EXPECT_FALSE(Files().ReplaceFileContent(folder.Path("missing/file.txt"), "text"));
 }
 
+TEST(OverwriteFileBytesTest, WritesInPlaceAndFlushes) {
+  TempFolder folder;
+  std::wstring path = folder.Write("upgrade.txn", "a|b|c|0\r\nd|e|f|0\r\n");
+  std::vector<fs::path> synced;
+  g_synced = &synced;
+  const bool written = Files().OverwriteFileBytes(path, 15, "1");
+  g_synced = nullptr;
+  ASSERT_TRUE(written);
+  EXPECT_EQ(folder.Read("upgrade.txn"), "a|b|c|0\r\nd|e|f|1\r\n");
+  EXPECT_TRUE(Synced(synced, folder.path() / "upgrade.txn"));
+}
+
+TEST(OverwriteFileBytesTest, NeverGrowsAFileNorWritesThroughALink) {
+  TempFolder folder;
+  std::wstring path = folder.Write("upgrade.txn", "a|b|c|0\r\n");
+  folder.Write("outside", "0000");
+  fs::create_symlink(folder.path() / "outside", folder.path() / "link");
+  struct Case {
+    std::wstring path;
+    std::uint64_t offset;
+    const char* bytes;
+  } cases[] = {
+      {path, 9, "12"},
+      {path, 10, "1"},
+      {path, UINT64_MAX, "1"},
+      {folder.Path("missing"), 0, "1"},
+      {folder.Path("link"), 0, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    errno = 0;
+    EXPECT_FALSE(Files().OverwriteFileBytes(c.path, c.offset, c.bytes));
+    EXPECT_NE(errno, 0);
+  }
+  EXPECT_EQ(folder.Read("upgrade.txn"), "a|b|c|0\r\n");
+  EXPECT_EQ(folder.Read("outside"), "0000");
+}
+
 TEST(FileModeTest, CopiesPermissionBits) {
   TempFolder folder;
   std::wstring from = folder.Write("old.exe", "old");
@@ -111,13 +149,27 @@ TEST(MoveFileTest, MovedDataAndBothFoldersAreOnDiskWhenItReturns) {
 }  // namespace
 }  // namespace zel
 
-// Stands in for the C library's fsync() to see what reaches the disk.
-extern "C" int fsync(int fd) {
-  using Fsync = int (*)(int);
-  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+namespace {
+
+using Sync = int (*)(int);
+
+int Watched(Sync real, int fd) {
   if (zel::g_synced) {
     std::error_code error;
     zel::g_synced->push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
   }
   return real(fd);
+}
+
+}  // namespace
+
+// Stand in for the C library's fsync() and fdatasync() to see what reaches the disk.
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+  return Watched(real, fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  static const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fdatasync"));
+  return Watched(real, fd);
 }
