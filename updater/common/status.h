@@ -1,5 +1,5 @@
 // Why a step of the update program failed, carried as a value from where it happened up to the record that
-// reports it: libcurl's error text and the HTTP status, errno's text, minizip's or zlib's error. Plain value;
+// reports it: libcurl's error text and the HTTP status, errno's text, the archive's fault. Plain value;
 // any thread.
 #pragma once
 

@@ -39,6 +39,9 @@ constexpr std::uint16_t kCountInZip64 = 0xFFFF;
 constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostMacOsX = 19;
 constexpr unsigned kPermissionBits = 0777;
+// The mode's file type, and that of a plain file, as Unix zip tools store them; 0 where a tool stores no type.
+constexpr unsigned kFileTypeBits = 0170000;
+constexpr unsigned kPlainFileType = 0100000;
 constexpr std::size_t kInputPiece = 64 * 1024;
 constexpr std::size_t kOutputPiece = 256 * 1024;
 
@@ -331,8 +334,10 @@ EntryReadResult ReadFirstArchiveEntry(const std::wstring& archive, std::uint64_t
                   L"条目大小 " + std::to_wstring(entry->size) + L" 超出上限 " + std::to_wstring(size_limit));
   }
   EntryReadResult result = EntryCopy(file, *entry, write).Run();
-  if (entry->made_by == kHostUnix || entry->made_by == kHostMacOsX) {
-    result.unix_mode = (entry->external_attributes >> 16) & kPermissionBits;
+  const unsigned mode = entry->external_attributes >> 16;
+  const unsigned type = mode & kFileTypeBits;
+  if ((entry->made_by == kHostUnix || entry->made_by == kHostMacOsX) && (type == 0 || type == kPlainFileType)) {
+    result.unix_mode = mode & kPermissionBits;
   }
   return result;
 }

@@ -30,8 +30,8 @@ struct EntryReadResult {
   std::wstring cause;
   // Bytes handed to the writer.
   std::uint64_t written = 0;
-  // The entry's permission bits (read, write and execute only) when the archive was made on a Unix system,
-  // else 0.
+  // The permission bits (read, write and execute only) of a plain file entry made on a Unix system; 0 for a
+  // link or a folder, and for an archive made elsewhere.
   unsigned unix_mode = 0;
 };
 

@@ -1,10 +1,6 @@
 #include "updater/download/digesting_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace zel {
 
@@ -14,99 +10,131 @@ constexpr std::size_t kBatchSize = 256 * 1024;
 // Batches handed over and not yet written; bounds the memory at a few batches.
 constexpr std::size_t kMaxWaiting = 4;
 
-// 0, or the errno of the write that failed.
-int WriteAll(int descriptor, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(descriptor, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 }  // namespace
 
-DigestingWriter::DigestingWriter(const std::string& path)
-    : path_(path), descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)) {
-  if (descriptor_ < 0) {
-    opened_ = Status::PosixError("open " + path, errno);
-    return;
-  }
-  filling_.reserve(kBatchSize);
-  worker_ = std::thread(&DigestingWriter::Work, this);
-}
+DigestingWriter::DigestingWriter() = default;
 
 DigestingWriter::~DigestingWriter() {
   {
     std::lock_guard lock(mutex_);
-    closing_ = true;
+    ending_ = true;
     waiting_.clear();
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
-  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-void DigestingWriter::Write(const char* data, std::size_t size) {
+Status DigestingWriter::Begin(const std::wstring& path, std::uint64_t expected_size) {
+  if (file_) Abandon();
+  path_ = path;
+  file_.emplace(path);
+  if (!file_->ok()) {
+    Status failure = Status::PosixError(L"open " + path, file_->error());
+    file_.reset();
+    return failure;
+  }
+  digest_.emplace();
+  write_error_ = 0;
+  overlapped_ = expected_size >= kOverlapFrom;
+  if (overlapped_ && !worker_.joinable()) worker_ = std::thread(&DigestingWriter::Work, this);
+  return {};
+}
+
+bool DigestingWriter::Write(const char* data, std::size_t size) {
+  if (!overlapped_) {
+    digest_->Update(data, size);
+    if (file_->Write(data, size)) return true;
+    write_error_ = file_->error();
+    return false;
+  }
   while (size > 0) {
+    if (filling_.capacity() < kBatchSize) filling_.reserve(kBatchSize);
     std::size_t taken = std::min(size, kBatchSize - filling_.size());
     filling_.insert(filling_.end(), data, data + taken);
     data += taken;
     size -= taken;
-    if (filling_.size() == kBatchSize) Hand(std::move(filling_));
+    if (filling_.size() == kBatchSize && !Hand(std::move(filling_))) return false;
   }
+  return true;
 }
 
-void DigestingWriter::Hand(Batch batch) {
+bool DigestingWriter::Hand(Batch batch) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.size() < kMaxWaiting; });
   waiting_.push_back(std::move(batch));
-  if (spare_.empty()) {
-    filling_ = Batch();
-    filling_.reserve(kBatchSize);
-  } else {
+  filling_ = Batch();
+  if (!spare_.empty()) {
     filling_ = std::move(spare_.back());
     spare_.pop_back();
   }
   changed_.notify_all();
+  return write_error_ == 0;
+}
+
+void DigestingWriter::Drain(bool discard) {
+  std::unique_lock lock(mutex_);
+  if (discard) waiting_.clear();
+  changed_.wait(lock, [this] { return waiting_.empty() && !busy_; });
 }
 
 void DigestingWriter::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+    changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
     if (waiting_.empty()) return;
     Batch batch = std::move(waiting_.front());
     waiting_.pop_front();
+    busy_ = true;
+    const bool writing = write_error_ == 0;
     changed_.notify_all();
     lock.unlock();
-    digest_.Update(batch.data(), batch.size());
-    int error = write_error_ == 0 ? WriteAll(descriptor_, batch.data(), batch.size()) : 0;
+    // The caller touches the file and the digest only once the worker is idle again.
+    digest_->Update(batch.data(), batch.size());
+    int error = writing && !file_->Write(batch.data(), batch.size()) ? file_->error() : 0;
     batch.clear();
     lock.lock();
+    busy_ = false;
     if (write_error_ == 0) write_error_ = error;
     spare_.push_back(std::move(batch));
+    changed_.notify_all();
   }
 }
 
-Status DigestingWriter::Finish(std::wstring& md5) {
-  if (!ok()) return opened_;
-  if (!filling_.empty()) Hand(std::move(filling_));
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+Status DigestingWriter::Finish(unsigned mode, KnownDigest& written) {
+  if (overlapped_) {
+    if (!filling_.empty()) Hand(std::move(filling_));
+    Drain(false);
   }
-  changed_.notify_all();
-  worker_.join();
-  int close_error = ::close(descriptor_) == 0 ? 0 : errno;
-  descriptor_ = -1;
-  if (write_error_ != 0) return Status::PosixError("write " + path_, write_error_);
-  if (close_error != 0) return Status::PosixError("close " + path_, close_error);
-  md5 = digest_.Hex();
-  return md5.empty() ? Status::Error("MD5 digest failed") : Status();
+  Status status;
+  if (write_error_ != 0) {
+    status = Status::PosixError(L"write " + path_, write_error_);
+  } else if (mode != 0 && !file_->SetMode(mode)) {
+    status = Status::PosixError(L"chmod " + path_, file_->error());
+  } else {
+    // Unpacked files are installed only after the user's answer: their content reaches the disk meanwhile.
+    file_->StartFlush();
+    std::optional<FileIdentity> identity = file_->Identity();
+    if (!identity) status = Status::PosixError(L"stat " + path_, file_->error());
+    if (identity && !file_->Close()) status = Status::PosixError(L"close " + path_, file_->error());
+    if (status.ok()) {
+      written.md5 = digest_->Hex();
+      written.identity = *identity;
+      if (written.md5.empty()) status = Status::Error("MD5 digest failed");
+    }
+  }
+  file_.reset();
+  digest_.reset();
+  return status;
+}
+
+Status DigestingWriter::Abandon() {
+  if (overlapped_) {
+    filling_.clear();
+    Drain(true);
+  }
+  file_.reset();
+  digest_.reset();
+  return write_error_ != 0 ? Status::PosixError(L"write " + path_, write_error_) : Status();
 }
 
 }  // namespace zel

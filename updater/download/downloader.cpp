@@ -11,7 +11,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
-#include "updater/download/zip_extract.h"
+#include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
 #include "updater/log/updater_log.h"
@@ -158,14 +158,35 @@ bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
   }
 }
 
+namespace {
+
+void CorrectMd5(const std::wstring& key, FileInfo& info) {
+  if (!Files().Exists(key)) return;
+  std::wstring computed = GetFileMd5(key);
+  if (computed == info.md5) return;
+  ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
+  info.md5 = computed;
+}
+
+bool SameFileButMd5(const FileInfo& a, const FileInfo& b) {
+  FileInfo same_md5 = a;
+  same_md5.md5 = b.md5;
+  return SameFile(same_md5, b);
+}
+
+}  // namespace
+
 bool Downloader::correctLocalFileList(FileMap& map) {
   if (map.empty()) return false;
+  for (auto& [key, info] : map) CorrectMd5(key, info);
+  return true;
+}
+
+bool Downloader::correctLocalFileList(FileMap& map, const FileMap& server) {
+  if (map.empty()) return false;
   for (auto& [key, info] : map) {
-    if (!Files().Exists(key)) continue;
-    std::wstring computed = GetFileMd5(key);
-    if (computed == info.md5) continue;
-    ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
-    info.md5 = computed;
+    auto found = server.find(key);
+    if (found != server.end() && SameFileButMd5(info, found->second)) CorrectMd5(key, info);
   }
   return true;
 }
@@ -189,7 +210,8 @@ Status Downloader::DownLoad() {
   FileMap server;
   if (!parseFileList(local_path, local)) return Status::Error("解析文件失败：" + WideToUtf8(local_path));
   if (!parseFileList(server_path, server)) return Status::Error("解析文件失败：" + WideToUtf8(server_path));
-  if (!correctLocalFileList(local) || !generateUpdateFileList(local, std::move(server))) {
+  // Only the installed files whose digest can make a difference are read.
+  if (!correctLocalFileList(local, server) || !generateUpdateFileList(local, std::move(server))) {
     return Status::Error("解析本地和下载的filelists文件存在空或路径不合法");
   }
   return downloadFile(base);
@@ -239,7 +261,7 @@ Status Downloader::downloadFile(const std::wstring& base) {
       return Status::PosixError(L"mkdir " + folder, error);
     }
     std::wstring file = folder + info.name;
-    if (Files().Exists(file) && GetFileMd5(file) == info.md5) {
+    if (Files().Exists(file) && ReadAndRememberFileMd5(file, known_digests_) == info.md5) {
       done_total_ += ListSize(info.zipsize);
       ReportProgress(done_total_, zip_total_);
       continue;
@@ -305,20 +327,21 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
     return last_failure;
   }
   // The list's size bounds the unpacked file: a small archive must not fill the disk.
-  Extraction extraction = ExtractFirstZipEntry(archive, file, static_cast<std::uint32_t>(filesize));
-  if (extraction.status == ExtractStatus::kTooLarge) {
+  Unpacked unpacked = UnpackFirstEntry(archive, file, static_cast<std::uint32_t>(filesize), writer_);
+  RemovePartialFile(archive);
+  if (unpacked.status == UnpackStatus::kTooLarge) {
     ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);
   }
-  if (extraction.status != ExtractStatus::kDone) {
-    ZLOG_ERROR << "解压失败：" << archive << Because(extraction.cause);
+  if (unpacked.status != UnpackStatus::kDone) {
+    ZLOG_ERROR << "解压失败：" << archive << Because(unpacked.cause);
     RemovePartialFile(file);
-    RemovePartialFile(archive);
-    return extraction.cause;
+    return unpacked.cause;
   }
-  const std::wstring& computed = extraction.md5;
-  RemovePartialFile(archive);
-  if (computed == md5) return {};
-  ZLOG_ERROR << "MD5 不一致，计算值：" << computed << " 期望值：" << md5;
+  if (unpacked.file.md5 == md5) {
+    known_digests_[file] = std::move(unpacked.file);
+    return {};
+  }
+  ZLOG_ERROR << "MD5 不一致，计算值：" << unpacked.file.md5 << " 期望值：" << md5;
   RemovePartialFile(file);
   return Status::Error("MD5 不一致：" + WideToUtf8(file));
 }

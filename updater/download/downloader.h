@@ -8,7 +8,9 @@
 #include <string>
 
 #include "updater/common/status.h"
+#include "updater/download/digesting_writer.h"
 #include "updater/filelist/file_info.h"
+#include "updater/filelist/known_digests.h"
 #include "updater/http/http_client.h"
 #include "updater/http/progress_callback.h"
 
@@ -32,6 +34,9 @@ class Downloader {
   bool parseFileList(const std::wstring& path, FileMap& map);
   // Replaces each recorded MD5 by the digest of the file on disk, where the file exists.
   bool correctLocalFileList(FileMap& map);
+  // The same for the entries whose digest decides whether a server entry is new: those that `server` holds under
+  // the same key and that agree with it in everything but the MD5. Other files are not read.
+  bool correctLocalFileList(FileMap& map, const FileMap& server);
 
   // Brings every new or changed file of the server's list into "Update/", verified by its MD5. A failure leaves
   // there only files that were verified, and says why.
@@ -50,6 +55,9 @@ class Downloader {
   FileMap getUpdateFileList() const { return update_list_; }
   // The same list handed over, leaving this one empty: the replacement holds a list at its cap only once.
   FileMap takeUpdateFileList() { return std::move(update_list_); }
+  // The digests of the verified files under "Update/", for the replacement to check them by without reading
+  // them again while they stay unchanged.
+  KnownDigests takeKnownDigests() { return std::move(known_digests_); }
 
   // Reports (archive bytes done, archive bytes in all).
   void setProgressCallback(ProgressCallback progress) { progress_ = std::move(progress); }
@@ -64,6 +72,9 @@ class Downloader {
 
   std::shared_ptr<HttpClient> http_;
   FileMap update_list_;
+  KnownDigests known_digests_;
+  // One for the whole run: its worker (for large files) is started once.
+  DigestingWriter writer_;
   double zip_total_ = 0;
   double file_total_ = 0;
   double done_total_ = 0;

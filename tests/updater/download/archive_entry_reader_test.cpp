@@ -277,7 +277,7 @@ TEST(ArchiveEntryReaderTest, StopsWhenTheWriterRefuses) {
   EXPECT_EQ(result.written, taken);
 }
 
-TEST(ArchiveEntryReaderTest, ReportsTheUnixPermissionBitsOfTheEntry) {
+TEST(ArchiveEntryReaderTest, ReportsTheUnixPermissionBitsOfAPlainFileEntry) {
   TempFolder folder;
   struct Case {
     unsigned stored;
@@ -287,8 +287,9 @@ TEST(ArchiveEntryReaderTest, ReportsTheUnixPermissionBitsOfTheEntry) {
       {0640, 0640},
       // Set-user-ID and sticky bits never come from a download.
       {04755, 0755},
-      // Without Unix bits in the archive: none.
+      // Without Unix bits in the archive, or for a link: none.
       {0, 0},
+      {0120777, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -12,6 +12,7 @@
 #include "tests/support/small_file_system.h"
 #include "tests/updater/download/update_fixture.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/filelist/known_digests.h"
 #include "updater/settings/update_settings.h"
 
 namespace zel {
@@ -207,9 +208,22 @@ TEST_F(DownloadTest, SecondRunSkipsVerifiedFilesAndFetchesWrongOnesAgain) {
   ListEntry a = Publish("a.dll", "library a", "\\bin\\");
   ListEntry b = Publish("b.dll", "library b", "\\bin\\");
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {a, b});
-  ASSERT_TRUE(MakeDownloader()->DownLoad().ok());
+  // The replacement checks every verified file by the digest taken here, while the file stays as it was.
+  auto expect_known = [&](Downloader& downloader) {
+    KnownDigests known = downloader.takeKnownDigests();
+    EXPECT_EQ(known.size(), 2u);
+    for (const char* file : {"Update/bin/a.dll", "Update/bin/b.dll"}) {
+      auto found = known.find(program_.Path(file));
+      ASSERT_NE(found, known.end()) << file;
+      EXPECT_EQ(found->second.md5, GetFileMd5(program_.Path(file)));
+      EXPECT_EQ(GetFileIdentity(program_.Path(file)), found->second.identity);
+    }
+  };
+  auto first = MakeDownloader();
+  ASSERT_TRUE(first->DownLoad().ok());
   EXPECT_EQ(Gets("files/a.dll.zip"), 1);
   EXPECT_EQ(Gets("files/b.dll.zip"), 1);
+  expect_known(*first);
 
   auto second = MakeDownloader();
   ProgressLog progress;
@@ -220,11 +234,40 @@ TEST_F(DownloadTest, SecondRunSkipsVerifiedFilesAndFetchesWrongOnesAgain) {
   EXPECT_EQ(second->doneTotal(), static_cast<double>(a.zipsize + b.zipsize));
   EXPECT_EQ(progress.calls.back(), std::make_pair(second->zipTotal(), second->zipTotal()));
 
+  expect_known(*second);
+
   program_.Write("Update/bin/b.dll", "tampered, and longer than the real file");
-  ASSERT_TRUE(MakeDownloader()->DownLoad().ok());
+  auto third = MakeDownloader();
+  ASSERT_TRUE(third->DownLoad().ok());
   EXPECT_EQ(Gets("files/a.dll.zip"), 1);
   EXPECT_EQ(Gets("files/b.dll.zip"), 2);
   EXPECT_EQ(program_.Read("Update/bin/b.dll"), "library b");
+  expect_known(*third);
+}
+
+TEST_F(DownloadTest, InstalledFilesAreReadOnlyWhereTheirDigestDecides) {
+  ListEntry same = Publish("same.dll", "installed already");
+  ListEntry resized = Publish("resized.dll", "new size");
+  // Recorded digests that the files on disk do not have.
+  ListEntry same_local = same;
+  same_local.md5 = Md5Of("an older release");
+  ListEntry resized_local = resized;
+  resized_local.md5 = Md5Of("an older release");
+  resized_local.filesize = 3;
+  ListEntry gone{.md5 = Md5Of("an older release"), .name = "gone.dll"};
+  for (const char* name : {"same.dll", "resized.dll", "gone.dll"}) program_.Write(name, "installed already");
+  WriteLists({same_local, resized_local, gone}, {same, resized});
+  LogCapture log;
+  auto downloader = MakeDownloader();
+  ASSERT_TRUE(downloader->DownLoad().ok()) << log.Text();
+  EXPECT_EQ(log.Count("] 修正文件MD5：" + WideToUtf8(program_.Path("same.dll")) + " 记录MD5: " + same_local.md5 +
+                      " 计算MD5: " + same.md5 + "\r\n"),
+            1)
+      << log.Text();
+  EXPECT_EQ(log.Count("修正文件MD5"), 1) << "a file that is downloaded anyway, or that the server lists no more";
+  EXPECT_EQ(Gets("files/same.dll.zip"), 0);
+  EXPECT_EQ(Gets("files/resized.dll.zip"), 1);
+  EXPECT_EQ(downloader->getUpdateFileList().size(), 1u);
 }
 
 TEST_F(DownloadTest, ArchiveAnswering404IsTriedThreeTimesThenTheDownloadStops) {
@@ -342,8 +385,8 @@ TEST_F(DownloadTest, ArchivesThatCannotBeUnpackedAreRemovedAndReportedWithTheirC
     std::string archive;
     std::string cause;
   } cases[] = {
-      {"no zip at all", "this is not a zip archive", "minizip unzOpen64: not a zip archive"},
-      {"damaged data", damaged, "zlib inflate: "},
+      {"no zip at all", "this is not a zip archive", "不是zip压缩包：找不到目录结尾记录"},
+      {"damaged data", damaged, "压缩包损坏：deflate 数据错误"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,7 +466,7 @@ TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
             1)
       << log.Text();
   EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) +
-                      "，错误原因：解压后超过列表大小 1000 字节\r\n"),
+                      "，错误原因：条目大小 100000 超出上限 1000\r\n"),
             1)
       << log.Text();
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll"));
