@@ -105,7 +105,13 @@ bool FileUpgrade::buildEntries() {
   return true;
 }
 
-bool FileUpgrade::writeJournal() { return Files().ReplaceFileContent(journal_, FormatJournal(entries_)); }
+bool FileUpgrade::writeJournal() { return Files().ReplaceFileContent(journal_, FormatJournal(entries_, &done_flags_)); }
+
+void FileUpgrade::journalDone(std::size_t index) {
+  // One byte instead of the whole journal after each file: the replacement stays linear in the number of files.
+  if (index < done_flags_.size() && Files().OverwriteFileBytes(journal_, done_flags_[index], "1")) return;
+  writeJournal();
+}
 
 Status FileUpgrade::loadJournal() {
   std::ifstream file(WideToUtf8(journal_), std::ios::binary | std::ios::ate);
@@ -164,7 +170,8 @@ Status FileUpgrade::commit() {
     ZLOG_ERROR << "写入升级记录：" << journal_ << " 错误，错误信息：" << GetSystemErrorText(error);
     return Status::PosixError(L"write " + journal_, error);
   }
-  for (auto& entry : entries_) {
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    UpgradeEntry& entry = entries_[index];
     Status replaced = replaceFile(entry);
     if (!replaced.ok()) {
       Status restored = rollback();
@@ -174,7 +181,7 @@ Status FileUpgrade::commit() {
     finished_ += entry.filesize;
     if (progress_) progress_(finished_, total_);
     entry.done = true;
-    writeJournal();
+    journalDone(index);
   }
   // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
   // starts on the release that the next start will find.
@@ -195,7 +202,7 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
   }
 
   const bool present = Files().Exists(entry.update);
-  const std::wstring digest = present ? GetFileMd5(entry.update) : std::wstring();
+  const std::wstring digest = present ? FileMd5(entry.update, known_digests_) : std::wstring();
   if (!present || digest != entry.md5) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
     return Status::Error("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));

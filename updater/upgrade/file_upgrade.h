@@ -7,11 +7,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "updater/common/status.h"
 #include "updater/filelist/file_info.h"
+#include "updater/filelist/known_digests.h"
 #include "updater/http/progress_callback.h"
 #include "updater/upgrade/upgrade_journal.h"
 
@@ -49,7 +52,10 @@ class FileUpgrade {
   // an empty update list, a missing "Update/filelists.xml", or an entry whose path would leave the program
   // folder or cannot be journaled.
   bool buildEntries();
+  // The whole journal, flushed.
   bool writeJournal();
+  // Marks the entry done in the journal on disk, its one flag rewritten in place (flushed).
+  void journalDone(std::size_t index);
   Status replaceFile(const UpgradeEntry& entry);
   Status restoreFile(const UpgradeEntry& entry);
 
@@ -61,6 +67,9 @@ class FileUpgrade {
   Status CopyDeleteFileRetry(const std::wstring& source, const std::wstring& destination);
 
   void setProgressCallback(ProgressCallback progress) { progress_ = std::move(progress); }
+  // Digests of update files taken when they were unpacked: a file that is still exactly as it was then is
+  // checked by its digest without being read again.
+  void setKnownDigests(KnownDigests known) { known_digests_ = std::move(known); }
   // The first retry pause; each later one doubles it.
   void setRetryPause(std::chrono::milliseconds pause) { retry_pause_ = pause; }
 
@@ -84,6 +93,9 @@ class FileUpgrade {
   std::wstring running_executable_;
   FileMap updates_;
   std::vector<UpgradeEntry> entries_;
+  // Where each entry's done flag stands in the journal on disk.
+  std::vector<std::uint64_t> done_flags_;
+  KnownDigests known_digests_;
   double total_ = 0;
   double finished_ = 0;
   ProgressCallback progress_;

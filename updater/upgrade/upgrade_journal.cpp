@@ -4,11 +4,13 @@
 
 namespace zel {
 
-std::string FormatJournal(const std::vector<UpgradeEntry>& entries) {
+std::string FormatJournal(const std::vector<UpgradeEntry>& entries, std::vector<std::uint64_t>* done_flags) {
   std::string text;
+  if (done_flags) done_flags->clear();
   for (const auto& entry : entries) {
-    text += WideToUtf8(entry.target) + "|" + WideToUtf8(entry.backup) + "|" + WideToUtf8(entry.update) + "|" +
-            (entry.done ? "1" : "0") + "\r\n";
+    text += WideToUtf8(entry.target) + "|" + WideToUtf8(entry.backup) + "|" + WideToUtf8(entry.update) + "|";
+    if (done_flags) done_flags->push_back(text.size());
+    text += entry.done ? "1\r\n" : "0\r\n";
   }
   return text;
 }

@@ -26,7 +26,9 @@ struct UpgradeEntry {
 inline constexpr std::size_t kMaxJournalEntries = 100001;
 inline constexpr std::uint64_t kMaxJournalBytes = 64 << 20;
 
-std::string FormatJournal(const std::vector<UpgradeEntry>& entries);
+// With `done_flags`, also where each entry's done flag stands in the text: marking an entry done later changes
+// that one byte in place, and the journal reads exactly as if it had been written whole again.
+std::string FormatJournal(const std::vector<UpgradeEntry>& entries, std::vector<std::uint64_t>* done_flags = nullptr);
 
 // One line, without its LF (a CR before it is dropped): split at its first three "|"; false for a line with
 // fewer; done only for a fourth field that is exactly "1". Size and digest are not journaled: they read as 0

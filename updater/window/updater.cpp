@@ -175,6 +175,7 @@ void Updater::Upgrade(const Work& work) {
   });
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
+  upgrade.setKnownDigests(work.downloader->takeKnownDigests());
   upgrade.prepare(std::move(list), work.processName);
   // A client that starts itself again must not have its files replaced under it: look once more right before
   // the first file moves.

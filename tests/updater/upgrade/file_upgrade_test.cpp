@@ -17,6 +17,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
+#include "updater/filelist/known_digests.h"
 
 namespace zel {
 namespace {
@@ -340,44 +341,72 @@ TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
 }
 
 TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles) {
-  FileUpgrade upgrade;
-  auto files = SampleRelease({"a.dll", "bin/bb.dll", "c/ccc.dll"});
-  Order order = Prepare(upgrade, files);
-  std::vector<std::pair<double, double>> progress;
-  upgrade.setProgressCallback([&](double done, double total) { progress.emplace_back(done, total); });
+  // Each file's done flag is changed in place; where that fails, the journal is written whole again.
+  for (bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place ? "flag changed in place" : "journal written whole");
+    fs::remove_all(root_.path());
+    FileUpgrade upgrade;
+    auto files = SampleRelease({"a.dll", "bin/bb.dll", "c/ccc.dll"});
+    Order order = Prepare(upgrade, files);
+    std::vector<std::pair<double, double>> progress;
+    upgrade.setProgressCallback([&](double done, double total) { progress.emplace_back(done, total); });
 
-  std::vector<std::string> journals;  // as found just before each file moves in
-  {
-    FaultFileSystem observer([&](Operation operation, const std::wstring& source, const std::wstring&) {
-      if (operation == Operation::kMove && WideToUtf8(source).starts_with(program_ + "Update/") &&
-          !WideToUtf8(source).ends_with("filelists.xml")) {
-        journals.push_back(ReadFile(program_ + "upgrade.txn").value_or("<none>"));
-      }
-      return 0;
-    });
-    ASSERT_TRUE(upgrade.commit().ok());
-  }
-
-  ASSERT_EQ(journals.size(), 3u);
-  for (size_t file = 0; file < 3; ++file) {
-    std::string expected;
-    for (size_t i = 0; i < 3; ++i) {
-      expected += program_ + order[i] + "|" + program_ + "Backup/" + order[i] + "|" + program_ + "Update/" + order[i] +
-                  "|" + (i < file ? "1" : "0") + "\r\n";
+    std::vector<std::string> journals;  // as found just before each file moves in
+    {
+      FaultFileSystem observer([&](Operation operation, const std::wstring& source, const std::wstring&) {
+        if (operation == Operation::kOverwrite && !in_place) return EIO;
+        if (operation == Operation::kMove && WideToUtf8(source).starts_with(program_ + "Update/") &&
+            !WideToUtf8(source).ends_with("filelists.xml")) {
+          journals.push_back(ReadFile(program_ + "upgrade.txn").value_or("<none>"));
+        }
+        return 0;
+      });
+      ASSERT_TRUE(upgrade.commit().ok());
     }
-    expected +=
-        program_ + "filelists.xml|" + program_ + "Backup/filelists.xml|" + program_ + "Update/filelists.xml|0\r\n";
-    EXPECT_EQ(journals[file], expected);
+
+    ASSERT_EQ(journals.size(), 3u);
+    for (size_t file = 0; file < 3; ++file) {
+      std::string expected;
+      for (size_t i = 0; i < 3; ++i) {
+        expected += program_ + order[i] + "|" + program_ + "Backup/" + order[i] + "|" + program_ + "Update/" +
+                    order[i] + "|" + (i < file ? "1" : "0") + "\r\n";
+      }
+      expected +=
+          program_ + "filelists.xml|" + program_ + "Backup/filelists.xml|" + program_ + "Update/filelists.xml|0\r\n";
+      EXPECT_EQ(journals[file], expected);
+    }
+    double total = 0;
+    for (const auto& file : files) total += static_cast<double>(file.new_content.size());
+    ASSERT_EQ(progress.size(), 4u);
+    double done = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      done += static_cast<double>(("new " + order[i]).size());
+      EXPECT_EQ(progress[i], std::make_pair(done, total));
+    }
+    EXPECT_EQ(progress[3], std::make_pair(total, total)) << "the list adds nothing";
   }
-  double total = 0;
-  for (const auto& file : files) total += static_cast<double>(file.new_content.size());
-  ASSERT_EQ(progress.size(), 4u);
-  double done = 0;
-  for (size_t i = 0; i < 3; ++i) {
-    done += static_cast<double>(("new " + order[i]).size());
-    EXPECT_EQ(progress[i], std::make_pair(done, total));
+}
+
+TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIsUnchanged) {
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed since" : "unchanged since");
+    fs::remove_all(root_.path());
+    log_.emplace();
+    FileUpgrade upgrade;
+    Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
+    const std::string second = program_ + "Update/" + order[1];
+    KnownDigests known;
+    for (const auto& relative : order) ReadAndRememberFileMd5(Path("Update/" + relative), known);
+    // A digest that no reading of the file gives: the replacement takes it as it is, or reads the file.
+    known[Utf8ToWide(second)].md5 = L"taken at unpacking";
+    if (changed) WriteFile(second, "tampered after unpacking");
+    upgrade.setKnownDigests(std::move(known));
+    EXPECT_FALSE(upgrade.commit().ok());
+    const std::string computed = changed ? WideToUtf8(Md5Hex("tampered after unpacking")) : "taken at unpacking";
+    EXPECT_NE(Log().find(second + "文件MD5:" + computed + "升级文件不存在或者文件MD5不一致！"), std::string::npos)
+        << Log();
+    EXPECT_EQ(At(order[0]), "old " + order[0]) << "rolled back";
   }
-  EXPECT_EQ(progress[3], std::make_pair(total, total)) << "the list adds nothing";
 }
 
 TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFile) {

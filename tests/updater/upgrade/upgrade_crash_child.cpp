@@ -37,6 +37,8 @@ const char* KindName(Operation operation) {
       return "delete-folder";
     case Operation::kReplace:
       return "journal";
+    case Operation::kOverwrite:
+      return "done-flag";
     default:
       return nullptr;
   }

@@ -18,6 +18,22 @@ TEST(UpgradeJournalTest, LinesAreUtf8WithCrLfAndRoundTrip) {
   EXPECT_EQ(FormatJournal({}), "");
 }
 
+TEST(UpgradeJournalTest, MarkingAnEntryDoneInPlaceGivesTheJournalWrittenWhole) {
+  std::vector<UpgradeEntry> entries = {
+      {L"/opt/应用/a.dll", L"/opt/应用/Backup/a.dll", L"/opt/应用/Update/a.dll", 0, L"", false},
+      {L"/opt/应用/new.dll", L"", L"/opt/应用/Update/new.dll", 0, L"", false},
+      {L"/opt/应用/filelists.xml", L"/opt/应用/Backup/filelists.xml", L"/opt/应用/Update/filelists.xml", 0, L"", false},
+  };
+  std::vector<std::uint64_t> flags;
+  std::string text = FormatJournal(entries, &flags);
+  ASSERT_EQ(flags.size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    text[flags[i]] = '1';
+    entries[i].done = true;
+    EXPECT_EQ(text, FormatJournal(entries)) << i;
+  }
+}
+
 TEST(UpgradeJournalTest, ReadingFollowsTheLineRules) {
   struct Case {
     const char* line;
