@@ -23,6 +23,13 @@ class FileSystem {
   // Replaces an existing destination; the data and the new name are on disk when it returns (a copy and
   // delete across file systems). Needs no read access to the file it moves within one file system.
   virtual bool MoveFile(const std::wstring& source, const std::wstring& destination) = 0;
+  // Replaces an existing destination without waiting for the disk: the data and the new name reach it at the
+  // latest with FlushFile of the file and FlushFolder of both folders, so that a run of moves waits once. Across
+  // file systems, and by default, it moves as MoveFile does.
+  virtual bool RenameFile(const std::wstring& source, const std::wstring& destination);
+  // Returns once the file's data, or the folder's entries, are on disk.
+  virtual bool FlushFile(const std::wstring& path);
+  virtual bool FlushFolder(const std::wstring& path);
   virtual bool DeleteFile(const std::wstring& path) = 0;
   // Removes an empty folder.
   virtual bool DeleteFolder(const std::wstring& path) = 0;
@@ -31,8 +38,8 @@ class FileSystem {
   // Replaces the whole content in one step: written beside it as path + ".tmp", flushed, renamed over it and
   // the folder flushed, so that a crash leaves either the old or the new content, never a mix.
   virtual bool ReplaceFileContent(const std::wstring& path, std::string_view bytes);
-  // Writes `bytes` over the existing file's content at `offset`, in place, and flushes them; the file keeps its
-  // size. A single byte is never torn: after a crash it is either the old or the new one.
+  // Writes `bytes` over the existing file's content at `offset`, in place, without waiting for the disk; the file
+  // keeps its size. A single byte is never torn: after a crash it is either the old or the new one.
   virtual bool OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes);
 };
 

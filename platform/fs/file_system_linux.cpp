@@ -93,6 +93,11 @@ class PosixFileSystem final : public FileSystem {
     return ::unlink(from.c_str()) == 0;
   }
 
+  bool RenameFile(const std::wstring& source, const std::wstring& destination) override {
+    if (::rename(WideToUtf8(source).c_str(), WideToUtf8(destination).c_str()) == 0) return true;
+    return errno == EXDEV && MoveFile(source, destination);
+  }
+
   bool DeleteFile(const std::wstring& path) override { return ::unlink(WideToUtf8(path).c_str()) == 0; }
 
   bool DeleteFolder(const std::wstring& path) override { return ::rmdir(WideToUtf8(path).c_str()) == 0; }
@@ -144,6 +149,14 @@ bool FileSystem::ReplaceFileContent(const std::wstring& path, std::string_view b
   return false;
 }
 
+bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& destination) {
+  return MoveFile(source, destination);
+}
+
+bool FileSystem::FlushFile(const std::wstring& path) { return SyncPath(ToPath(path)); }
+
+bool FileSystem::FlushFolder(const std::wstring& path) { return SyncPath(ToPath(path)); }
+
 bool FileSystem::OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes) {
   int fd = ::open(ToPath(path).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -165,7 +178,6 @@ bool FileSystem::OverwriteFileBytes(const std::wstring& path, std::uint64_t offs
     bytes.remove_prefix(static_cast<size_t>(count));
     offset += static_cast<std::uint64_t>(count);
   }
-  written = written && ::fdatasync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && written) {
     written = false;

@@ -183,6 +183,14 @@ Status FileUpgrade::commit() {
     entry.done = true;
     journalDone(index);
   }
+  // Without its journal the run can no longer be rolled back: every move must be on disk before it goes.
+  Status flushed = flushMoves();
+  if (!flushed.ok()) {
+    ZLOG_ERROR << "升级文件写入磁盘失败" << Because(flushed);
+    Status restored = rollback();
+    if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
+    return restored.ok() ? flushed : Status::Error(flushed.cause() + "；" + restored.cause());
+  }
   // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
   // starts on the release that the next start will find.
   if (Files().Exists(journal_)) {
@@ -219,7 +227,7 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
         if (!moved.ok()) return moved;
       }
     } else {
-      Status moved = MoveFileExRetry(entry.target, entry.backup);
+      Status moved = moveUnflushed(entry.target, entry.backup, false);
       if (!moved.ok()) return moved;
     }
     // The new file takes over what the installed one was allowed (an executable stays executable).
@@ -229,7 +237,31 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
   if (!EnsureFolder(ParentFolder(entry.target))) {
     return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
   }
-  return MoveFileExRetry(entry.update, entry.target);
+  return moveUnflushed(entry.update, entry.target, true);
+}
+
+Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content) {
+  Status moved = MoveFileExRetry(source, destination, false);
+  if (!moved.ok()) return moved;
+  // A content that this run wrote may not be on disk yet; an installed file moved aside is.
+  if (new_content) unflushed_files_.insert(destination);
+  unflushed_folders_.insert(ParentFolder(source));
+  unflushed_folders_.insert(ParentFolder(destination));
+  return {};
+}
+
+Status FileUpgrade::flushMoves() {
+  // Files first: on journaling file systems the first flush takes every move with it, and the rest find little
+  // left to do.
+  for (const auto& file : unflushed_files_) {
+    if (!Files().FlushFile(file)) return Status::PosixError(L"fsync " + file, LastSystemError());
+  }
+  for (const auto& folder : unflushed_folders_) {
+    if (!Files().FlushFolder(folder)) return Status::PosixError(L"fsync " + folder, LastSystemError());
+  }
+  unflushed_files_.clear();
+  unflushed_folders_.clear();
+  return {};
 }
 
 bool FileUpgrade::needsRestore(const UpgradeEntry& entry) const {
@@ -324,16 +356,20 @@ Status FileUpgrade::CopyFileRetry(const std::wstring& source, const std::wstring
 }
 
 Status FileUpgrade::MoveFileExRetry(const std::wstring& source, const std::wstring& destination) {
-  return retry([&] { return Files().MoveFile(source, destination); },
-               [&](const std::wstring* error) {
-                 if (!error) {
-                   ZLOG_INFO << "源文件：" << source << " 移动到目标文件：" << destination << " 成功！";
-                 } else {
-                   ZLOG_ERROR << "源文件：" << source << " 移动到目标文件：" << destination << "错误，错误信息："
-                              << *error;
-                 }
-               },
-               L"move " + source + L" to " + destination);
+  return MoveFileExRetry(source, destination, true);
+}
+
+Status FileUpgrade::MoveFileExRetry(const std::wstring& source, const std::wstring& destination, bool flushed) {
+  return retry(
+      [&] { return flushed ? Files().MoveFile(source, destination) : Files().RenameFile(source, destination); },
+      [&](const std::wstring* error) {
+        if (!error) {
+          ZLOG_INFO << "源文件：" << source << " 移动到目标文件：" << destination << " 成功！";
+        } else {
+          ZLOG_ERROR << "源文件：" << source << " 移动到目标文件：" << destination << "错误，错误信息：" << *error;
+        }
+      },
+      L"move " + source + L" to " + destination);
 }
 
 Status FileUpgrade::DeleteFileExRetry(const std::wstring& path) {

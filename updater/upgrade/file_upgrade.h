@@ -1,7 +1,8 @@
 // Replaces the installed files, and last the file list, by the verified ones under "Update/": each replaced
 // file first goes to "Backup/", and the journal "upgrade.txn" records every file with a done flag, on disk
 // before the first file is touched and after each one, so that a failure or an interrupted run can be rolled
-// back to the old release as a whole.
+// back to the old release as a whole. The replacement's moves reach the disk together, before the journal goes:
+// until then a crash finds each file in one of its places, which the rollback reads from the files themselves.
 // One object belongs to one thread (the upgrade worker, or start-up's recovery); the progress callable runs
 // on that thread.
 #pragma once
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,8 @@ class FileUpgrade {
   bool buildEntries();
   // The whole journal, flushed.
   bool writeJournal();
-  // Marks the entry done in the journal on disk, its one flag rewritten in place (flushed).
+  // Marks the entry done in the journal, its one flag rewritten in place. It need not wait for the disk: the
+  // moves it follows do not either (flushMoves()), and the rollback reads what was replaced from the files.
   void journalDone(std::size_t index);
   Status replaceFile(const UpgradeEntry& entry);
   Status restoreFile(const UpgradeEntry& entry);
@@ -79,6 +82,11 @@ class FileUpgrade {
  private:
   template <typename Operation, typename Record>
   Status retry(Operation operation, Record record, const std::wstring& context);
+  // Without `flushed`, the move does not wait for the disk.
+  Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination, bool flushed);
+  // MoveFileExRetry without waiting for the disk; flushMoves() puts every such move on it.
+  Status moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content);
+  Status flushMoves();
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
   // Moves a file that the upgrade added back to its update path.
@@ -96,6 +104,9 @@ class FileUpgrade {
   // Where each entry's done flag stands in the journal on disk.
   std::vector<std::uint64_t> done_flags_;
   KnownDigests known_digests_;
+  // What moveUnflushed() left for flushMoves(): files whose content is new, and the folders whose entries changed.
+  std::set<std::wstring> unflushed_files_;
+  std::set<std::wstring> unflushed_folders_;
   double total_ = 0;
   double finished_ = 0;
   ProgressCallback progress_;

@@ -35,6 +35,18 @@ bool FaultFileSystem::MoveFile(const std::wstring& source, const std::wstring& d
   return Allowed(Operation::kMove, source, destination) && RealFileSystem().MoveFile(source, destination);
 }
 
+bool FaultFileSystem::RenameFile(const std::wstring& source, const std::wstring& destination) {
+  return Allowed(Operation::kMove, source, destination) && RealFileSystem().RenameFile(source, destination);
+}
+
+bool FaultFileSystem::FlushFile(const std::wstring& path) {
+  return Allowed(Operation::kFlush, path) && RealFileSystem().FlushFile(path);
+}
+
+bool FaultFileSystem::FlushFolder(const std::wstring& path) {
+  return Allowed(Operation::kFlush, path) && RealFileSystem().FlushFolder(path);
+}
+
 bool FaultFileSystem::DeleteFile(const std::wstring& path) {
   return Allowed(Operation::kDelete, path) && RealFileSystem().DeleteFile(path);
 }

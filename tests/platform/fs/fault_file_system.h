@@ -22,6 +22,7 @@ class FaultFileSystem final : public FileSystem {
     kList,
     kReplace,
     kOverwrite,
+    kFlush,
   };
   // Called before each operation with its paths (`second` empty for one-path operations). A non-zero result
   // refuses the operation, leaving that value in errno.
@@ -37,6 +38,10 @@ class FaultFileSystem final : public FileSystem {
   bool CreateFolders(const std::wstring& path) override;
   bool CopyFile(const std::wstring& source, const std::wstring& destination) override;
   bool MoveFile(const std::wstring& source, const std::wstring& destination) override;
+  // A move as well (Operation::kMove).
+  bool RenameFile(const std::wstring& source, const std::wstring& destination) override;
+  bool FlushFile(const std::wstring& path) override;
+  bool FlushFolder(const std::wstring& path) override;
   bool DeleteFile(const std::wstring& path) override;
   bool DeleteFolder(const std::wstring& path) override;
   bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) override;

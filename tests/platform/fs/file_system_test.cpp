@@ -47,16 +47,11 @@ TEST(ReplaceFileContentTest, FailureKeepsWhatWasThere) {
   EXPECT_FALSE(Files().ReplaceFileContent(folder.Path("missing/file.txt"), "text"));
 }
 
-TEST(OverwriteFileBytesTest, WritesInPlaceAndFlushes) {
+TEST(OverwriteFileBytesTest, WritesInPlace) {
   TempFolder folder;
   std::wstring path = folder.Write("upgrade.txn", "a|b|c|0\r\nd|e|f|0\r\n");
-  std::vector<fs::path> synced;
-  g_synced = &synced;
-  const bool written = Files().OverwriteFileBytes(path, 15, "1");
-  g_synced = nullptr;
-  ASSERT_TRUE(written);
+  ASSERT_TRUE(Files().OverwriteFileBytes(path, 15, "1"));
   EXPECT_EQ(folder.Read("upgrade.txn"), "a|b|c|0\r\nd|e|f|1\r\n");
-  EXPECT_TRUE(Synced(synced, folder.path() / "upgrade.txn"));
 }
 
 TEST(OverwriteFileBytesTest, NeverGrowsAFileNorWritesThroughALink) {
@@ -146,30 +141,37 @@ TEST(MoveFileTest, MovedDataAndBothFoldersAreOnDiskWhenItReturns) {
   EXPECT_TRUE(Synced(synced, folder.path() / "Update"));
 }
 
+TEST(RenameFileTest, RenamesWithoutWaitingForTheDiskUntilFlushed) {
+  TempFolder folder;
+  std::wstring source = folder.Write("Update/a.dll", "new");
+  std::wstring destination = folder.Write("bin/a.dll", "old");
+  std::vector<fs::path> synced;
+  g_synced = &synced;
+  const bool renamed = Files().RenameFile(source, destination);
+  const bool nothing_synced = synced.empty();
+  const bool flushed = Files().FlushFile(destination) && Files().FlushFolder(folder.Path("bin"));
+  g_synced = nullptr;
+  ASSERT_TRUE(renamed);
+  EXPECT_TRUE(nothing_synced);
+  EXPECT_EQ(folder.Read("bin/a.dll"), "new");
+  EXPECT_FALSE(fs::exists(folder.path() / "Update/a.dll"));
+  EXPECT_TRUE(flushed);
+  EXPECT_TRUE(Synced(synced, folder.path() / "bin/a.dll"));
+  EXPECT_TRUE(Synced(synced, folder.path() / "bin"));
+  EXPECT_FALSE(Files().RenameFile(source, destination)) << "the source is gone";
+  EXPECT_FALSE(Files().FlushFile(source));
+}
+
 }  // namespace
 }  // namespace zel
 
-namespace {
-
-using Sync = int (*)(int);
-
-int Watched(Sync real, int fd) {
+// Stands in for the C library's fsync() to see what reaches the disk.
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   if (zel::g_synced) {
     std::error_code error;
     zel::g_synced->push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
   }
   return real(fd);
-}
-
-}  // namespace
-
-// Stand in for the C library's fsync() and fdatasync() to see what reaches the disk.
-extern "C" int fsync(int fd) {
-  static const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
-  return Watched(real, fd);
-}
-
-extern "C" int fdatasync(int fd) {
-  static const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fdatasync"));
-  return Watched(real, fd);
 }
