@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "datacom/include/qv_earn_scan_records.h"
+#include "datacom/include/qv_multi_screen_records.h"
 #include "datacom/kit/data_com_request.h"
 #include "datacom/kit/data_com_senders.h"
 #include "datacom/pools/qv_earn_scan_mgr.h"
@@ -51,14 +53,18 @@ struct Case {
   int items;
   double goal;
   bool memory_goal;
+  // The size of one item of the response: its items alone take items × this much.
+  size_t item_bytes;
 };
 
+constexpr size_t kPoolItem = sizeof(QVEarnScanPoolItem);
+constexpr size_t kScreenerStock = sizeof(QVMultiScreenStock);
 constexpr Case kCases[] = {
-    {"earnings-scan pool, 20 items", Answer::kEarnScanPool, 20, 1.3, false},
-    {"earnings-scan pool, 200 items", Answer::kEarnScanPool, 200, 1.3, false},
-    {"earnings-scan pool, 2000 items", Answer::kEarnScanPool, 2000, 1.3, false},
-    {"screener pool, 20 MB, 10 million elements", Answer::kScreenerPool, 10'000'000, 2.0, true},
-    {"earnings-scan pool, 60 MB, 300000 items", Answer::kEarnScanPool, 300'000, 2.0, true},
+    {"earnings-scan pool, 20 items", Answer::kEarnScanPool, 20, 1.3, false, kPoolItem},
+    {"earnings-scan pool, 200 items", Answer::kEarnScanPool, 200, 1.3, false, kPoolItem},
+    {"earnings-scan pool, 2000 items", Answer::kEarnScanPool, 2000, 1.3, false, kPoolItem},
+    {"screener pool, 20 MB, 10 million elements", Answer::kScreenerPool, 10'000'000, 2.0, true, kScreenerStock},
+    {"earnings-scan pool, 60 MB, 300000 items", Answer::kEarnScanPool, 300'000, 2.0, true, kPoolItem},
 };
 
 // Each process of a small case answers about this many bytes, so that its CPU time is well above the clock's
@@ -368,6 +374,9 @@ int Run(int pairs) {
                   RatioText(memory).c_str());
       std::snprintf(goal, sizeof(goal), "%s: peak memory within %.1f× of a bare parse: median %s: %s", c.name, c.goal,
                     RatioText(memory).c_str(), memory.median <= c.goal ? "met" : "missed");
+      goals.push_back(goal);
+      std::snprintf(goal, sizeof(goal), "  (the response's items alone, one per element: %d × %zu bytes = %s)", c.items,
+                    c.item_bytes, SizeText(static_cast<double>(c.items) * c.item_bytes).c_str());
       goals.push_back(goal);
     }
     std::printf("\n");
