@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 
+#include "host/datamgr/answer_delivery.h"
 #include "host/datamgr/data_store.h"
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/offline_transport.h"
@@ -92,7 +93,11 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
     std::shared_ptr<ParamReqInfo> answering = std::move(request);
     // A request without a callback has nothing to hear.
     if (answering->callback) {
-      answering->callback(answering, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
+      // Shared with the stores, which keep the body without a copy when the completion asks them to.
+      auto shared_body = std::make_shared<const std::string>(std::move(body));
+      AnswerDelivery delivery(shared_body);
+      answering->callback(answering, shared_body->empty() ? nullptr : shared_body->data(),
+                          static_cast<uint32_t>(shared_body->size()));
     }
   };
 }
