@@ -49,7 +49,7 @@ constexpr ParameterBlock kParameterBlocks[] = {
 // Answers every exchange with the current input, on the sending thread.
 class InputTransport : public Transport {
  public:
-  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done(answer); }
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done(ExchangeResult::Answered(answer)); }
 
   std::string answer;
 };
