@@ -220,18 +220,19 @@ TEST(CurlTransportTest, AFailedExchangeSaysWhy) {
     const char* name;
     std::string url;
     std::string cause;
+    long timeout_ms = 20000;
   } cases[] = {
       {"no address", "", "no address"},
       {"a server that is down", down, "Couldn't connect to server: "},
       {"a certificate nobody vouches for", untrusted.BaseUrl() + "/x", "SSL peer certificate"},
       {"an address that is not HTTP", "file:///etc/hostname", "Unsupported protocol"},
-      {"a server that does not answer in time", hanging.BaseUrl() + "/x", "Timeout was reached: "},
+      {"a server that does not answer in time", hanging.BaseUrl() + "/x", "Timeout was reached: ", 500},
   };
-  CurlTransportOptions options;
-  options.timeoutMs = 500;
-  CurlTransport transport(options);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    CurlTransportOptions options;
+    options.timeoutMs = c.timeout_ms;
+    CurlTransport transport(options);
     for (bool wait : {false, true}) {
       Answers answers;
       ParamReqInfo request = RequestTo(c.url);
@@ -295,8 +296,9 @@ TEST(CurlTransportTest, AnExchangeThatWaitsTooLongForItsServerFailsWithItsCause)
   options.connectionWaitMs = 200;
   CurlTransport transport(options);
   for (int i = 0; i < 3; ++i) transport.Send(hung, HttpMethod::kGet, answers.Completion());
-  // The two behind the hung one fail while it still hangs.
+  // The two behind the hung one fail while it still hangs, and never reach the server.
   ASSERT_TRUE(answers.WaitFor(2, 20s));
+  ASSERT_TRUE(hanging.WaitForArrivals(1, 20s));
   EXPECT_EQ(hanging.Arrived(), 1);
   for (const Answer& answer : answers.Get()) {
     EXPECT_EQ(answer.result.failure, "waited 200 ms for a connection to " + hanging.BaseUrl());
