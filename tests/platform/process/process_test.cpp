@@ -66,6 +66,24 @@ TEST(ProcessListTest, TerminatedProcessLosesItsExecutableBeforeItIsCollected) {
   EXPECT_FALSE(TerminateProcess(id));
 }
 
+TEST(ProcessListTest, NamesAreTheCommandAndTheFirstArgumentUntilTheProcessEnds) {
+  TempFolder folder;
+  std::string program = (folder.path() / "ZelClientWithALongName.exe").string();
+  CopyExecutable(TestChildProgram(), program);
+  ChildProcess child(program, {"sleep", "20000"});
+  const auto id = static_cast<std::uint32_t>(child.pid());
+
+  std::wstring command;
+  std::wstring first;
+  ASSERT_TRUE(GetProcessNames(id, command, first));
+  EXPECT_EQ(command, L"ZelClientWithAL") << "the system keeps 15 bytes";
+  EXPECT_EQ(first, Utf8ToWide(program));
+
+  ASSERT_TRUE(TerminateProcess(id));
+  ASSERT_TRUE(child.WaitUntilEnded(milliseconds(10000)));
+  EXPECT_FALSE(GetProcessNames(id, command, first)) << "ended, not yet collected";
+}
+
 TEST(ProcessListTest, ImagePathOfARemovedExecutableIsItsFormerPath) {
   TempFolder folder;
   std::string program = (folder.path() / "ZelWebNew.exe").string();
