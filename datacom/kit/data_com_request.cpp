@@ -7,8 +7,8 @@
 namespace zel {
 
 void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length) {
-  if (mode == CacheInternal) CDataComFun::SetInternalData(key, body, length);
-  if (mode == CacheUser) CDataComFun::SetUserData(key, body, length);
+  if (mode == CacheMode::CacheInternal) CDataComFun::SetInternalData(key, body, length);
+  if (mode == CacheMode::CacheUser) CDataComFun::SetUserData(key, body, length);
 }
 
 bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length,

@@ -197,8 +197,8 @@ class WholePath {
 
   bool Answer(std::string body, size_t expected_items) {
     QvRequest source;
-    auto request = std::make_shared<DataComRequest<Req, Resp>>(parser_, &source, NotifyPackaged);
-    request->cacheMode = CacheInternal;
+    auto request = std::make_shared<DataComRequest<Req, Resp>>(parser_, &source, NotifyMode::NotifyPackaged);
+    request->cacheMode = CacheMode::CacheInternal;
     request->cacheKey = L"Bench-" + std::to_wstring(++answers_) + L".data";
     host_.AnswerNextWith(std::move(body));
     CreateGetInterface(std::move(request));

@@ -45,7 +45,7 @@ std::shared_ptr<IdDataComRequest> RequestNumber(size_t number) {
   QvRequest source;
   source.window = reinterpret_cast<void*>(number + 1);
   source.requestType = 50001;
-  auto request = std::make_shared<IdDataComRequest>(ParseId, &source, NotifyPackaged);
+  auto request = std::make_shared<IdDataComRequest>(ParseId, &source, NotifyMode::NotifyPackaged);
   return request;
 }
 

@@ -89,7 +89,7 @@ class TypedRequestHttpTest : public ::testing::Test {
     source.window = &window_;
     source.requestType = 50030;
     source.message = 0x8001;
-    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyPackaged);
+    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyMode::NotifyPackaged);
     request->url = url;
     return request;
   }
@@ -197,7 +197,7 @@ TEST(TypedRequestHttpsTest, TrustsOnlyTheCertificateAuthoritiesItIsGiven) {
     data_mgr->SetDataArrivalSink(arrivals.Sink());
     ScopedGlobalEnv env(data_mgr.get());
     QvRequest source;
-    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyPackaged);
+    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyMode::NotifyPackaged);
     request->url = server.BaseUrl() + "/echo";
     CreateGetInterface(request);
     request = nullptr;
