@@ -21,7 +21,7 @@ namespace column_fields {
 struct LoginFlagText {
   template <auto Pointer>
   static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    record.*Pointer = datacom::StringFormat(L"needlogin=%d;", ReadInt(object, row.member, 1));
+    record.*Pointer = StringFormat(L"needlogin=%d;", ReadInt(object, row.member, 1));
   }
 };
 

@@ -48,7 +48,7 @@ void QVColumnMgr::OnColumnDynaRequest(QvRequest* source) {
                        [](QVDataComRequest&, RequestSetup<QVDataComRequest, QVColumnDynaResponse>& setup) {
                          setup.Add({{"version", QVBaseData::GetVersion()}});
                          // A menu that breaks off or cannot be read never replaces the one kept before.
-                         setup.SetCache(CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole);
+                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole);
                        });
 }
 

@@ -29,7 +29,7 @@ void QVCourseAdvMgr::OnHomeRequest(QvRequest* source) {
 }
 
 void QVCourseAdvMgr::OnCloseRequest(QvRequest* source) {
-  SendInterfaceRequest(source, &ParseClose, {.module = kModule, .name = "close", .notify = NotifyDirect},
+  SendInterfaceRequest(source, &ParseClose, {.module = kModule, .name = "close", .notify = NotifyMode::NotifyDirect},
                        [](QVCourseAdvCloseRequest& asked) {
                          return QueryParams{{"courseNo", asked.courseNo}};
                        });

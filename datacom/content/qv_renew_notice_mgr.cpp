@@ -25,7 +25,7 @@ std::string RenewQueryBody(const QVRenewNoticeRenewQueryRequest& asked) {
     body += "\"courseNos\":[";
     for (size_t i = 0; i < asked.courseNos.size(); ++i) {
       if (i > 0) body += ", ";
-      body += JsonBodyText(Json::Value(datacom::ConvertUserGroupID(asked.courseNos[i])));
+      body += JsonBodyText(Json::Value(ConvertUserGroupID(asked.courseNos[i])));
     }
     body += "],";
   }

@@ -61,10 +61,10 @@ bool AlreadyRemindedToday(const std::string& group) {
 
 std::wstring ScanPageUrl(std::wstring_view format, const std::string& group,
                          const QVRenewNoticeRenewQueryRequest& asked) {
-  std::wstring group_text = datacom::Utf8ToWide(group);
-  std::wstring first = datacom::Utf8ToWide(asked.scanPageParam1);
-  std::wstring second = datacom::Utf8ToWide(asked.scanPageParam2);
-  return datacom::FormatConfiguredWithAll(format, {group_text, first, second}).value_or(std::wstring());
+  std::wstring group_text = Utf8ToWideUpToNul(group);
+  std::wstring first = Utf8ToWideUpToNul(asked.scanPageParam1);
+  std::wstring second = Utf8ToWideUpToNul(asked.scanPageParam2);
+  return FormatConfiguredWithAll(format, {group_text, first, second}).value_or(std::wstring());
 }
 
 std::wstring FormatPrice(double price) {
@@ -73,7 +73,7 @@ std::wstring FormatPrice(double price) {
   if (price > -9223372036854775808.0 && price < 9223372036854775808.0 && price == std::trunc(price)) {
     return std::to_wstring(static_cast<int64_t>(price));
   }
-  std::wstring text = datacom::StringFormat(L"%f", price);
+  std::wstring text = StringFormat(L"%f", price);
   if (text.find(L'.') == std::wstring::npos) return text;
   while (!text.empty() && text.back() == L'0') text.pop_back();
   if (!text.empty() && text.back() == L'.') text.pop_back();
@@ -100,7 +100,7 @@ void DecideReminder(const Json::Value& data, const QVRenewNoticeRenewQueryReques
   int64_t remaining = source.end - source.now;
   if (remaining > kReminderWindow) return;
   info.endTime.Reset(source.end / 1000);
-  std::wstring format = datacom::Utf8ToWide(QVBusinessManager::GetInstance().GetUrl("renewnotice", "renewalScanPage"));
+  std::wstring format = Utf8ToWideUpToNul(QVBusinessManager::GetInstance().GetUrl("renewnotice", "renewalScanPage"));
   info.scanPageUrl = ScanPageUrl(format, info.popularizeGroupNo, asked);
   if (remaining <= 0) {
     // An ended right is reported on every answer, not once a day.
@@ -111,14 +111,14 @@ void DecideReminder(const Json::Value& data, const QVRenewNoticeRenewQueryReques
   TimeLeft left = CountTimeLeft(remaining);
   if (has_permission) {
     info.remindType = kPermissionReminder;
-    info.remindText = datacom::StringFormat(L"权限不足%d%s", left.count, left.unit);
+    info.remindText = StringFormat(L"权限不足%d%s", left.count, left.unit);
   } else if (!std::isnan(info.discountGuidePrice)) {
     info.remindType = kRenewalReminder;
-    info.remindText = datacom::StringFormat(L"续费立减 %s 元，仅剩 %d %s", FormatPrice(info.discountGuidePrice).c_str(),
-                                            left.count, left.unit);
+    info.remindText = StringFormat(L"续费立减 %s 元，仅剩 %d %s", FormatPrice(info.discountGuidePrice).c_str(),
+                                   left.count, left.unit);
   } else {
     info.remindType = kRenewalReminder;
-    info.remindText = datacom::StringFormat(L"%d%s后到期", left.count, left.unit);
+    info.remindText = StringFormat(L"%d%s后到期", left.count, left.unit);
   }
   if (AlreadyRemindedToday(info.popularizeGroupNo)) {
     info.remindType = kNoReminder;

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <vector>
 
-namespace zel::datacom {
+namespace zel {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::optional<std::wstring> FormatConfiguredWithAll(std::wstring_view format,
   return text;
 }
 
-}  // namespace zel::datacom
+}  // namespace zel

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-namespace zel::datacom {
+namespace zel {
 
 // An integer (for %d, %i, %u) or a wide text (for %s, %ls).
 using FormatArgument = std::variant<int64_t, std::wstring_view>;
@@ -29,4 +29,4 @@ std::optional<std::wstring> FormatConfigured(std::wstring_view format, std::init
 std::optional<std::wstring> FormatConfiguredWithAll(std::wstring_view format,
                                                     std::initializer_list<FormatArgument> arguments);
 
-}  // namespace zel::datacom
+}  // namespace zel

@@ -7,8 +7,8 @@
 namespace zel {
 
 void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length) {
-  if (mode == CacheInternal) CDataComFun::SetInternalData(key, body, length);
-  if (mode == CacheUser) CDataComFun::SetUserData(key, body, length);
+  if (mode == CacheMode::CacheInternal) CDataComFun::SetInternalData(key, body, length);
+  if (mode == CacheMode::CacheUser) CDataComFun::SetUserData(key, body, length);
 }
 
 bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length,
@@ -18,7 +18,8 @@ bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* bo
   const void* nul = std::memchr(body, 0, length);
   const char* end = nul ? static_cast<const char*>(nul) : body + length;
   Json::Reader reader;
-  return reader.parse(body, end, root);
+  // Comments are skipped as before but not kept: no parser reads them, and a long one would be copied whole.
+  return reader.parse(body, end, root, /*collectComments=*/false);
 }
 
 }  // namespace zel

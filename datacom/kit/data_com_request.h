@@ -1,12 +1,23 @@
 // A typed interface request: the handler fills it on the host's dispatching thread and sends it; the host's data
 // manager calls its completion once, on any thread, which caches the answer, parses it, lets the manager's parser
-// fill the typed response and notifies the window that asked.
+// fill the typed response and notifies the window that asked. Managers do not make it themselves: a handler calls
+// SendInterfaceRequest (interface_request.h) and a parser calls ParseAnswer (answer_opening.h), as the earnings
+// scan does:
 //
-//   auto request = std::make_shared<DataComRequest<QVEarnScanIndexRequest, QVEarnScanIndexResponse>>(
-//       std::bind_front(&QVEarnScanMgr::ParseIndex, this), qv_request, NotifyPackaged);
-//   request->url = QVBusinessManager::GetInstance().GetUrl("earnscan", "index");
-//   request->AddParam("timePeriod", request->request->timePeriod);
-//   CreateGetInterface(request);
+//   void QVEarnScanMgr::OnIndexRequest(QvRequest* source) {
+//     SendInterfaceRequest(source, &ParseIndex, {kModule, "index"}, [](QVEarnScanIndexRequest& asked) {
+//       return QueryParams{{"timePeriod", asked.timePeriod}};
+//     });
+//   }
+//
+//   void QVEarnScanMgr::ParseIndex(std::shared_ptr<QVEarnScanIndexRequest>& request, QVEarnScanIndexResponse& response,
+//                                  const Json::Value& root) {
+//     ParseAnswer(request, response, root, kDataObject);
+//   }
+//
+// The call is {module, name, method, notify, needsUser}; left out, the last three are SendMethod::kGet,
+// NotifyMode::NotifyPackaged and false. The course advert's close request is the one that differs:
+// {.module = kModule, .name = "close", .notify = NotifyMode::NotifyDirect}.
 #pragma once
 
 #include <json/json.h>
@@ -27,7 +38,7 @@
 namespace zel {
 
 // Where the raw answer is kept before it is parsed.
-enum CacheMode : int32_t {
+enum class CacheMode : int32_t {
   CacheNone = 0,
   // The host's internal data store.
   CacheInternal = 1,
@@ -44,11 +55,13 @@ enum class CacheWhen {
   kReadWhole,
 };
 
-// How the window hears of the answer: the response in a package (0), or only the code of a plain response as the
-// LPARAM (1 and 2). Any other value leaves the request without a completion.
-enum NotifyMode : int32_t {
+// How the window hears of the answer: the response in a package, or only the code of a plain response as the
+// LPARAM. Any other value leaves the request without a completion.
+enum class NotifyMode : int32_t {
   NotifyPackaged = 0,
   NotifyDirect = 1,
+  // Also the direct completion; no request uses it.
+  NotifyDirectAlternate = 2,
 };
 
 // Keeps the whole body under `key` in the store that `mode` names.
@@ -77,11 +90,11 @@ class DataComRequest : public ParamReqInfo {
     hostWord4 = source->hostWord4;
     request = source->parameters ? std::make_shared<Req>(*static_cast<const Req*>(source->parameters))
                                  : std::make_shared<Req>();
-    if (mode == NotifyPackaged) {
+    if (mode == NotifyMode::NotifyPackaged) {
       callback = [this](std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
         OnResponse(std::move(self), body, length);
       };
-    } else if (mode == NotifyDirect || mode == 2) {
+    } else if (mode == NotifyMode::NotifyDirect || mode == NotifyMode::NotifyDirectAlternate) {
       callback = [this](std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
         OnResponseDirect(std::move(self), body, length);
       };
@@ -111,18 +124,18 @@ class DataComRequest : public ParamReqInfo {
 
   std::shared_ptr<Req> request;
   ResponseParser parser;
-  CacheMode cacheMode = CacheNone;
+  CacheMode cacheMode = CacheMode::CacheNone;
   std::wstring cacheKey;
   CacheWhen cacheWhen = CacheWhen::kAlways;
   // As the constructor was given it, for whoever traces the exchange.
-  NotifyMode notifyMode = NotifyPackaged;
+  NotifyMode notifyMode = NotifyMode::NotifyPackaged;
 
  private:
   void Fill(Resp& response, const char* body, uint32_t length) {
     try {
       Json::Value root;
       bool after_reading = cacheWhen == CacheWhen::kReadWhole;
-      if (!CacheAndParseAnswer(after_reading ? CacheNone : cacheMode, cacheKey, body, length, root)) return;
+      if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root)) return;
       std::shared_ptr<Req> asked = request;
       parser(asked, response, root);
       if (after_reading) StoreAnswer(cacheMode, cacheKey, body, length);

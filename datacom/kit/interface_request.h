@@ -47,7 +47,7 @@ struct InterfaceCall {
   std::string_view module;
   std::string_view name;
   SendMethod method = SendMethod::kGet;
-  NotifyMode notify = NotifyPackaged;
+  NotifyMode notify = NotifyMode::NotifyPackaged;
   // Declines before anything else (no request, no address lookup) when nobody is signed in.
   bool needsUser = false;
 };

@@ -12,7 +12,7 @@ Json::Value ReadLocalJsonFile(std::string_view module, std::string_view name) {
   std::string path = QVBusinessManager::GetInstance().GetUrl(module, name);
   std::string text;
   // A file read only in part is not parsed: its JSON would be cut.
-  if (!datacom::ReadWholeFile(path, text)) text.clear();
+  if (!ReadWholeFile(path, text)) text.clear();
   Json::Value root;
   Json::Reader reader;
   const char* begin = text.data();

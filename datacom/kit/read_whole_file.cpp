@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace zel::datacom {
+namespace zel {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   try {
@@ -22,4 +22,4 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   }
 }
 
-}  // namespace zel::datacom
+}  // namespace zel

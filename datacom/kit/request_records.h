@@ -24,10 +24,10 @@
 
 namespace zel {
 
-// The typed request's own settings, which the host's record of an exchange does not carry.
+// The typed request's own settings, which the host's record of an exchange does not carry, as their numbers.
 struct ExchangeSettings {
-  int32_t notifyMode = NotifyPackaged;
-  int32_t cacheMode = CacheNone;
+  int32_t notifyMode = static_cast<int32_t>(NotifyMode::NotifyPackaged);
+  int32_t cacheMode = static_cast<int32_t>(CacheMode::CacheNone);
   std::wstring cacheKey;
 };
 
@@ -62,7 +62,8 @@ template <class Req, class Resp>
 std::optional<ExchangeSettings> SettingsOf(const ParamReqInfo& exchange) {
   auto* typed = dynamic_cast<const DataComRequest<Req, Resp>*>(&exchange);
   if (!typed) return std::nullopt;
-  return ExchangeSettings{typed->notifyMode, typed->cacheMode, typed->cacheKey};
+  return ExchangeSettings{static_cast<int32_t>(typed->notifyMode), static_cast<int32_t>(typed->cacheMode),
+                          typed->cacheKey};
 }
 
 }  // namespace detail

@@ -10,7 +10,7 @@
 
 #include "platform/text/wide_text.h"
 
-namespace zel::datacom {
+namespace zel {
 
 namespace {
 
@@ -156,7 +156,7 @@ std::string EncodeUtf8(const std::wstring& text) {
   return bytes;
 }
 
-std::wstring Utf8ToWide(const std::string& text) { return zel::Utf8ToWide(std::string_view(text.c_str())); }
+std::wstring Utf8ToWideUpToNul(const std::string& text) { return Utf8ToWide(std::string_view(text.c_str())); }
 
 std::string DecipherHexXor(const std::string& key, const std::string& hex_text) {
   if (key.empty() || hex_text.empty() || hex_text.size() % 2 != 0) return {};
@@ -182,4 +182,4 @@ bool SplitByComma(const std::wstring& text, std::vector<std::wstring>& pieces) {
   return !pieces.empty();
 }
 
-}  // namespace zel::datacom
+}  // namespace zel

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zel::datacom {
+namespace zel {
 
 // The text that `format` yields with the arguments; empty when it cannot be printed. Null format: empty.
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -23,8 +23,9 @@ std::wstring DecodeUtf8(const std::string& text);
 // 0x1FFFFF (what DecodeUtf8 can give), U+FFFD for anything larger. Ends at the first zero unit; empty if memory
 // runs out.
 std::string EncodeUtf8(const std::wstring& text);
-// The text up to its first NUL; invalid sequences become U+FFFD.
-std::wstring Utf8ToWide(const std::string& text);
+// The text up to its first NUL (Utf8ToWide of platform/text converts the whole text); invalid sequences become
+// U+FFFD.
+std::wstring Utf8ToWideUpToNul(const std::string& text);
 
 // `hex_text` read as pairs of hexadecimal digits, each byte combined by exclusive or with the key's byte at the
 // same position modulo the key's length. Empty for an empty key, an empty text or an odd length. A pair is read
@@ -36,4 +37,4 @@ std::string DecipherHexXor(const std::string& key, const std::string& hex_text);
 // with `pieces` untouched; otherwise whether `pieces` holds anything afterwards.
 bool SplitByComma(const std::wstring& text, std::vector<std::wstring>& pieces);
 
-}  // namespace zel::datacom
+}  // namespace zel

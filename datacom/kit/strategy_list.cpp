@@ -17,7 +17,7 @@ const Json::Value* LocalStrategyEntries(const Json::Value& root) {
 ProductRight LookUpProductRight(const std::string& power) {
   std::shared_ptr<const QVUserPowerV2> record;
   ProductRight right;
-  right.held = datacom::GetUserPower(power, &record);
+  right.held = GetUserPower(power, &record);
   // The end is an unsigned count of seconds: widened without sign, it never lies before 1970.
   if (record) right.expiry = QVTimeTD(static_cast<int64_t>(record->expiry));
   return right;

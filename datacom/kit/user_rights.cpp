@@ -2,7 +2,7 @@
 
 #include "datacom/plugin/data_mgr_access.h"
 
-namespace zel::datacom {
+namespace zel {
 
 std::string ConvertUserGroupID(const std::string& group_id) {
   ComPtr<CDataMgr> data_mgr = GetDataMgr();
@@ -15,4 +15,4 @@ bool GetUserPower(const std::string& right, std::shared_ptr<const QVUserPowerV2>
   return data_mgr && data_mgr->GetUserPower(right, power);
 }
 
-}  // namespace zel::datacom
+}  // namespace zel

@@ -7,7 +7,7 @@
 
 #include "host/datamgr/qv_user_power.h"
 
-namespace zel::datacom {
+namespace zel {
 
 // The server form of a user-group identifier; empty without a data manager or when the host knows none.
 std::string ConvertUserGroupID(const std::string& group_id);
@@ -16,4 +16,4 @@ std::string ConvertUserGroupID(const std::string& group_id);
 // Otherwise `power` (if given) receives the right's record when the host has one.
 bool GetUserPower(const std::string& right, std::shared_ptr<const QVUserPowerV2>* power);
 
-}  // namespace zel::datacom
+}  // namespace zel

@@ -26,7 +26,7 @@ std::string CodeArrayText(const std::vector<std::wstring>& codes) {
   std::string text = "[";
   for (size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) text += ", ";
-    text += "{\"code\": " + JsonBodyText(Json::Value(datacom::EncodeUtf8(codes[i]))) + "}";
+    text += "{\"code\": " + JsonBodyText(Json::Value(EncodeUtf8(codes[i]))) + "}";
   }
   return text + "]";
 }

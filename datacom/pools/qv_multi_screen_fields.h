@@ -16,7 +16,7 @@ namespace zel {
 struct DecodedText {
   template <auto Pointer>
   static void Read(const Json::Value& object, const FieldRow<RecordOf<Pointer>>& row, RecordOf<Pointer>& record) {
-    record.*Pointer = datacom::DecodeUtf8(ReadString(object, row.member));
+    record.*Pointer = DecodeUtf8(ReadString(object, row.member));
   }
 };
 

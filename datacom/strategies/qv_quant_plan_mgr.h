@@ -43,6 +43,7 @@ class QVQuantPlanMgr : public QVBusinessObject {
   // Parsers keep nothing of the manager, so a completion that arrives after the manager is gone is still sound.
   static void ParseStrategyList(std::shared_ptr<QVDataComRequest>& request, QVQuantPlanRequestResponse& response,
                                 const Json::Value& root);
+  // The parsers of the five views live in qv_quant_plan_views.cpp, the others beside the handlers.
   static void ParseStrategyHome(std::shared_ptr<QVQuantPlanHomeRequest>& request, QVQuantPlanHomeResponse& response,
                                 const Json::Value& root);
   static void ParseStrategyHold(std::shared_ptr<QVFolioCommonRequest>& request, QVFolioHoldResponse& response,

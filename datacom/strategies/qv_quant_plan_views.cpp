@@ -23,7 +23,7 @@ constexpr wchar_t kOtherChain[] = L"其它  ";
 // The stock of an element whose "symbol" arrives enciphered with the user's token when `enciphered`.
 QVStockKey ReadStrategyStock(const Json::Value& element, const std::string& token, bool enciphered) {
   std::string symbol = ReadString(element, "symbol");
-  if (enciphered) symbol = datacom::DecipherHexXor(token, symbol);
+  if (enciphered) symbol = DecipherHexXor(token, symbol);
   uint8_t market = MarketCode(ReadString(element, "market"));
   return QVStockKey(market, symbol.c_str());
 }

@@ -29,7 +29,7 @@ constexpr InterfaceCall kHome{kModule, "home"};
 template <class Req>
 std::optional<QueryParams> CourseOfGroup(Req& asked) {
   if (asked.groupId.empty()) return std::nullopt;
-  return QueryParams{{"course_id", datacom::ConvertUserGroupID(asked.groupId)}};
+  return QueryParams{{"course_id", ConvertUserGroupID(asked.groupId)}};
 }
 
 // The member `name` of `object` when it is an object; nullptr otherwise.

@@ -52,7 +52,7 @@ constexpr auto RecordFields(Tag<QVTopSeatsGetActiveStockListRequest>) {
 inline void ReadSeatLabels(const Json::Value& object, const FieldRow<QVTopSeatsDailyListItem>& row,
                            QVTopSeatsDailyListItem& item) {
   std::vector<std::wstring> pieces;
-  if (!datacom::SplitByComma(ReadWString(object, row.member), pieces)) return;
+  if (!SplitByComma(ReadWString(object, row.member), pieces)) return;
   for (std::wstring& piece : pieces) {
     SeatLabelClass label_class = ClassifySeatLabel(piece);
     if (label_class != kSeatLabelUnknown) item.labels.emplace_back(std::move(piece), label_class);

@@ -45,7 +45,7 @@ std::shared_ptr<IdDataComRequest> RequestNumber(size_t number) {
   QvRequest source;
   source.window = reinterpret_cast<void*>(number + 1);
   source.requestType = 50001;
-  auto request = std::make_shared<IdDataComRequest>(ParseId, &source, NotifyPackaged);
+  auto request = std::make_shared<IdDataComRequest>(ParseId, &source, NotifyMode::NotifyPackaged);
   return request;
 }
 
@@ -118,9 +118,7 @@ TEST_F(CompletionConcurrencyTest, ThousandsOfExchangesThroughTheTransportNotifyE
     response.set_content(R"({"id": )" + request.get_param_value("id") + "}", "application/json");
   });
   server_.Start();
-  CurlTransportOptions options;
-  options.workerCount = 8;
-  Install(std::make_unique<CurlTransport>(options));
+  Install(std::make_unique<CurlTransport>());
 
   constexpr size_t kSenders = 4;
   constexpr size_t kPerSender = 500;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace zel::datacom {
+namespace zel {
 namespace {
 
 TEST(FormatConfiguredTest, OnlyTheExpectedPlaceholdersAreSubstituted) {
@@ -71,4 +71,4 @@ TEST(FormatConfiguredTest, AFormatThatMustTakeEveryArgumentRefusesOneThatLeavesS
 }
 
 }  // namespace
-}  // namespace zel::datacom
+}  // namespace zel

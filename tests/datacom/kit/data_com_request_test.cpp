@@ -16,6 +16,8 @@
 #include "host/datamgr/c_data_com_fun.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/store_writer.h"
+#include "host/datamgr/transport.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -75,7 +77,7 @@ class DataComRequestTest : public ::testing::Test {
     return profile;
   }
 
-  std::shared_ptr<EchoDataComRequest> MakeRequest(NotifyMode mode = NotifyPackaged) {
+  std::shared_ptr<EchoDataComRequest> MakeRequest(NotifyMode mode = NotifyMode::NotifyPackaged) {
     return std::make_shared<EchoDataComRequest>(ParseEcho, &source_, mode);
   }
 
@@ -151,7 +153,7 @@ TEST_F(DataComRequestTest, TakesTheWindowWordsAndACopyOfTheParameterBlock) {
   parameters_.id = 43;
   EXPECT_EQ(request->request->id, 42);
   EXPECT_EQ(request->request->pageSize, 50u);
-  EXPECT_EQ(request->cacheMode, CacheNone);
+  EXPECT_EQ(request->cacheMode, CacheMode::CacheNone);
   EXPECT_TRUE(request->cacheKey.empty());
   EXPECT_TRUE(request->callback);
 
@@ -163,7 +165,7 @@ TEST_F(DataComRequestTest, TakesTheWindowWordsAndACopyOfTheParameterBlock) {
 }
 
 TEST_F(DataComRequestTest, WithoutAHostRequestThereIsNoTypedRequestAndNoCompletion) {
-  auto request = std::make_shared<EchoDataComRequest>(ParseEcho, nullptr, NotifyPackaged);
+  auto request = std::make_shared<EchoDataComRequest>(ParseEcho, nullptr, NotifyMode::NotifyPackaged);
   EXPECT_EQ(request->request, nullptr);
   EXPECT_FALSE(request->callback);
   EXPECT_TRUE(request->parser);
@@ -203,13 +205,13 @@ TEST_F(DataComRequestTest, EveryCompletionNotifiesOnceWhateverTheBody) {
     std::string text;
     int parses;
   } cases[] = {
-      {"a JSON answer", R"({"text": "hello"})", CacheNone, "hello", 1},
-      {"a NUL ends the text that is parsed", "{\"text\": \"cut\"}\0{\"more"s, CacheInternal, "cut", 1},
-      {"what lies before a NUL is no JSON", "{\"text\": \0\"x\"}"s, CacheInternal, "default", 0},
-      {"not JSON", "<html>busy</html>", CacheInternal, "default", 0},
-      {"a root that is no object", "[1, 2]", CacheNone, "default", 1},
-      {"a parser that throws half-way", R"({"text": "half", "boom": 1})", CacheNone, "half", 1},
-      {"an empty body", "", CacheInternal, "default", 0},
+      {"a JSON answer", R"({"text": "hello"})", CacheMode::CacheNone, "hello", 1},
+      {"a NUL ends the text that is parsed", "{\"text\": \"cut\"}\0{\"more"s, CacheMode::CacheInternal, "cut", 1},
+      {"what lies before a NUL is no JSON", "{\"text\": \0\"x\"}"s, CacheMode::CacheInternal, "default", 0},
+      {"not JSON", "<html>busy</html>", CacheMode::CacheInternal, "default", 0},
+      {"a root that is no object", "[1, 2]", CacheMode::CacheNone, "default", 1},
+      {"a parser that throws half-way", R"({"text": "half", "boom": 1})", CacheMode::CacheNone, "half", 1},
+      {"an empty body", "", CacheMode::CacheInternal, "default", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +229,7 @@ TEST_F(DataComRequestTest, EveryCompletionNotifiesOnceWhateverTheBody) {
     }
     std::string cached;
     bool stored = CDataComFun::GetInternalData(L"Answer.data", cached);
-    EXPECT_EQ(stored, c.cache == CacheInternal && !c.body.empty());
+    EXPECT_EQ(stored, c.cache == CacheMode::CacheInternal && !c.body.empty());
     if (stored) {
       EXPECT_EQ(cached, c.body);
     }
@@ -253,7 +255,7 @@ TEST_F(DataComRequestTest, AnAnswerKeptOnceReadWholeNeverReplacesAGoodOneWithOne
     SCOPED_TRACE(c.name);
     CDataComFun::SetInternalData(L"Whole.data", good.data(), static_cast<uint32_t>(good.size()));
     auto request = MakeRequest();
-    request->cacheMode = CacheInternal;
+    request->cacheMode = CacheMode::CacheInternal;
     request->cacheKey = L"Whole.data";
     request->cacheWhen = CacheWhen::kReadWhole;
     Complete(request, c.body);
@@ -267,7 +269,7 @@ TEST_F(DataComRequestTest, AnAnswerKeptOnceReadWholeNeverReplacesAGoodOneWithOne
 TEST_F(DataComRequestTest, ANullBodyCachesNothingAndParsesNothing) {
   for (uint32_t length : {0u, 17u}) {
     auto request = MakeRequest();
-    request->cacheMode = CacheInternal;
+    request->cacheMode = CacheMode::CacheInternal;
     request->cacheKey = L"Null.data";
     request->callback(request, nullptr, length);
     EchoResponse response = TakeResponse();
@@ -280,7 +282,7 @@ TEST_F(DataComRequestTest, ANullBodyCachesNothingAndParsesNothing) {
 
 TEST_F(DataComRequestTest, TheUserCacheKeepsTheAnswerInTheUsersStore) {
   auto request = MakeRequest();
-  request->cacheMode = CacheUser;
+  request->cacheMode = CacheMode::CacheUser;
   request->cacheKey = L"Mine.data";
   Complete(request, "not json");
   EXPECT_EQ(TakeResponse().parses, 0);
@@ -294,11 +296,11 @@ TEST_F(DataComRequestTest, ParserFailuresOfAnyKindAreSwallowed) {
         response.text = "before";
         throw 7;
       },
-      &source_, NotifyPackaged);
+      &source_, NotifyMode::NotifyPackaged);
   Complete(throws_anything, "{}");
   EXPECT_EQ(TakeResponse().text, "before");
 
-  auto no_parser = std::make_shared<EchoDataComRequest>(nullptr, &source_, NotifyPackaged);
+  auto no_parser = std::make_shared<EchoDataComRequest>(nullptr, &source_, NotifyMode::NotifyPackaged);
   Complete(no_parser, R"({"text": "x"})");
   EXPECT_EQ(TakeResponse().text, "default");
 }
@@ -311,7 +313,7 @@ TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {
         EXPECT_NE(request, nullptr);
         response.code = root["code"].asInt();
       },
-      &source_, NotifyDirect);
+      &source_, NotifyMode::NotifyDirect);
   struct Case {
     const char* body;
     intptr_t lparam;
@@ -327,7 +329,7 @@ TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {
   }
 
   source_.parameters = &parameters_;
-  auto typed = MakeRequest(NotifyDirect);
+  auto typed = MakeRequest(NotifyMode::NotifyDirect);
   Complete(typed, R"({"text": "kept inside"})");
   auto arrival = arrivals_.Take();
   ASSERT_TRUE(arrival);
@@ -336,7 +338,7 @@ TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {
 }
 
 TEST_F(DataComRequestTest, ACompletionWithoutItsRequestDoesNothing) {
-  for (NotifyMode mode : {NotifyPackaged, NotifyDirect}) {
+  for (NotifyMode mode : {NotifyMode::NotifyPackaged, NotifyMode::NotifyDirect}) {
     auto request = MakeRequest(mode);
     request->callback(nullptr, "{}", 2);
     EXPECT_FALSE(arrivals_.Take());
@@ -383,6 +385,57 @@ TEST_F(DataComRequestTest, SendersGoThroughTheDataManagerOrDropTheRequest) {
     EXPECT_EQ(request.use_count(), 1);
   }
   EXPECT_FALSE(arrivals_.Take());
+}
+
+// Answers each exchange on the sending thread with the body put in its hands, which changes hands without a copy.
+class HandOverTransport : public Transport {
+ public:
+  explicit HandOverTransport(std::string* next_body) : next_body_(next_body) {}
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
+    done(ExchangeResult::Answered(std::move(*next_body_)));
+  }
+
+ private:
+  std::string* next_body_;
+};
+
+TEST(AnswerCopiesTest, ALongAnswerIsNeitherCopiedOnItsWayToTheWindowNorKept) {
+  TempFolder data_folder;
+  ScopedHostSession session(HostProfile(), data_folder.path());
+  std::string next_body;
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<HandOverTransport>(&next_body)));
+  ScopedGlobalEnv env(data_mgr.get());
+  DataArrivalQueue arrivals;
+  data_mgr->SetDataArrivalSink(arrivals.Sink());
+  const std::string filler(8 << 20, ' ');
+  struct Case {
+    const char* name;
+    std::string body;
+    CacheMode cache;
+  } cases[] = {
+      {"kept in the store", R"({"text": "x")" + filler + "}", CacheMode::CacheInternal},
+      {"with a long comment", R"({"text": "x"} /*)" + filler + "*/", CacheMode::CacheNone},
+  };
+  QvRequest source;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = std::make_shared<EchoDataComRequest>(ParseEcho, &source, NotifyMode::NotifyPackaged);
+    request->cacheMode = c.cache;
+    request->cacheKey = L"Long.data";
+    next_body = c.body;
+    const size_t before = BytesAllocatedOnThisThread();
+    CreateGetInterface(std::move(request));
+    EXPECT_LT(BytesAllocatedOnThisThread() - before, 1u << 20);
+    auto arrival = arrivals.Take();
+    ASSERT_TRUE(arrival);
+    ComPtr<IUnknown> package = env.env().TakePackage(arrival->lparam);
+    auto* packager = dynamic_cast<CPackager<EchoResponse>*>(package.get());
+    ASSERT_NE(packager, nullptr);
+    EXPECT_EQ(packager->response.text, "x");
+  }
+  FlushStoreEntries();
+  EXPECT_EQ(data_folder.Read("internal/Long.data"), cases[0].body);
+  data_mgr->SetDataArrivalSink(nullptr);
 }
 
 }  // namespace

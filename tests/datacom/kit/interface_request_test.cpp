@@ -68,9 +68,10 @@ void RegisterTestHandlers() {
                          });
   });
   dispatcher.RegisterHandler(kCaches, [](QvRequest* source) {
-    SendInterfaceRequest(
-        source, &ParseText, {"testmod", "home"},
-        [](TestAsk&, RequestSetup<TestAsk, TestAnswer>& setup) { setup.SetCache(CacheInternal, L"Test.data"); });
+    SendInterfaceRequest(source, &ParseText, {"testmod", "home"},
+                         [](TestAsk&, RequestSetup<TestAsk, TestAnswer>& setup) {
+                           setup.SetCache(CacheMode::CacheInternal, L"Test.data");
+                         });
   });
   dispatcher.RegisterHandler(kChoosesInterface, [](QvRequest* source) {
     SendInterfaceRequest(source, &ParseText, &ChooseByKind, [](TestAsk&) { return QueryParams{}; });

@@ -6,7 +6,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace zel::datacom {
+namespace zel {
 namespace {
 
 using namespace std::string_literals;
@@ -55,4 +55,4 @@ TEST(ReadWholeFileTest, ThePathEndsAtItsFirstNul) {
 }
 
 }  // namespace
-}  // namespace zel::datacom
+}  // namespace zel

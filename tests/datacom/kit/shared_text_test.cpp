@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zel::datacom {
+namespace zel {
 namespace {
 
 using namespace std::string_literals;
@@ -65,14 +65,14 @@ TEST(EncodeUtf8Test, GivesBackWhatDecodeUtf8Read) {
   }
 }
 
-TEST(Utf8ToWideTest, ConvertsUpToTheFirstNul) {
-  EXPECT_EQ(Utf8ToWide("\xE4\xB8\xAD\xE6\x96\x87"), L"\u4E2D\u6587");
-  EXPECT_EQ(Utf8ToWide("ab\0cd"s), L"ab");
-  EXPECT_EQ(Utf8ToWide("a\xFF"
-                       "b"),
+TEST(Utf8ToWideUpToNulTest, ConvertsUpToTheFirstNul) {
+  EXPECT_EQ(Utf8ToWideUpToNul("\xE4\xB8\xAD\xE6\x96\x87"), L"\u4E2D\u6587");
+  EXPECT_EQ(Utf8ToWideUpToNul("ab\0cd"s), L"ab");
+  EXPECT_EQ(Utf8ToWideUpToNul("a\xFF"
+                              "b"),
             L"a\uFFFD"
             L"b");
-  EXPECT_EQ(Utf8ToWide(""), L"");
+  EXPECT_EQ(Utf8ToWideUpToNul(""), L"");
 }
 
 TEST(StringFormatTest, NarrowFormatsIntoANewText) {
@@ -190,4 +190,4 @@ TEST(SplitByCommaTest, AppendsToWhatTheListHolds) {
 }
 
 }  // namespace
-}  // namespace zel::datacom
+}  // namespace zel

@@ -89,7 +89,7 @@ class TypedRequestHttpTest : public ::testing::Test {
     source.window = &window_;
     source.requestType = 50030;
     source.message = 0x8001;
-    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyPackaged);
+    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyMode::NotifyPackaged);
     request->url = url;
     return request;
   }
@@ -171,7 +171,7 @@ TEST_F(TypedRequestHttpTest, TheWindowHearsOnceAlsoWhenTheAnswerIsOfNoUse) {
       {"a body that is not JSON", server_.BaseUrl() + "/notjson", false, "", "none"},
       {"a parser that throws half-way", server_.BaseUrl() + "/half", true, "half", "half"},
       {"a server that is down", down, false, "", "none"},
-      {"a 500 answer, whose body is still read", server_.BaseUrl() + "/failed", true, "failed", "none"},
+      {"a 500 answer, whose body is no answer", server_.BaseUrl() + "/failed", false, "", "none"},
       {"no address", "", false, "", "none"},
       {"an address that is not HTTP", "file:///etc/hostname", false, "", "none"},
   };
@@ -197,7 +197,7 @@ TEST(TypedRequestHttpsTest, TrustsOnlyTheCertificateAuthoritiesItIsGiven) {
     data_mgr->SetDataArrivalSink(arrivals.Sink());
     ScopedGlobalEnv env(data_mgr.get());
     QvRequest source;
-    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyPackaged);
+    auto request = std::make_shared<AnswerRequest>(ParseAnswer, &source, NotifyMode::NotifyPackaged);
     request->url = server.BaseUrl() + "/echo";
     CreateGetInterface(request);
     request = nullptr;

@@ -7,7 +7,7 @@
 #include "platform/com/com_ptr.h"
 #include "tests/support/test_host.h"
 
-namespace zel::datacom {
+namespace zel {
 namespace {
 
 HostProfile SignedInProfile() {
@@ -67,4 +67,4 @@ TEST(UserRightsTest, WithoutADataManagerNothingIsHeldAndNoGroupIsKnown) {
 }
 
 }  // namespace
-}  // namespace zel::datacom
+}  // namespace zel

@@ -13,6 +13,7 @@
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace zel {
 namespace {
@@ -75,7 +76,8 @@ TEST(ProcessListTest, NamesAreTheCommandAndTheFirstArgumentUntilTheProcessEnds) 
 
   std::wstring command;
   std::wstring first;
-  ASSERT_TRUE(GetProcessNames(id, command, first));
+  // Right after the spawn the kernel may still be setting up the new image, whose arguments are then empty.
+  ASSERT_TRUE(WaitFor([&] { return GetProcessNames(id, command, first); }, milliseconds(5000)));
   EXPECT_EQ(command, L"ZelClientWithAL") << "the system keeps 15 bytes";
   EXPECT_EQ(first, Utf8ToWide(program));
 
