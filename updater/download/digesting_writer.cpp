@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kBatchSize = 256 * 1024;
 // Batches handed over and not yet written; bounds the memory at a few batches.
-constexpr std::size_t kMaxWaiting = 4;
+constexpr std::size_t kMaxWaiting = 2;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
@@ -251,6 +252,14 @@ Status Downloader::downloadFile(const std::wstring& base) {
     ZLOG_ERROR << "更新文件列表为空！";
     return Status::Error("更新文件列表为空");
   }
+  // One writer for the run; its worker and buffers go with it.
+  writer_.emplace();
+  Status downloaded = downloadEntries(base);
+  writer_.reset();
+  return downloaded;
+}
+
+Status Downloader::downloadEntries(const std::wstring& base) {
   std::wstring update_root = ProgramFolder() + L"Update";
   Files().CreateFolders(update_root);
   for (const auto& [key, info] : update_list_) {
@@ -327,7 +336,9 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
     return last_failure;
   }
   // The list's size bounds the unpacked file: a small archive must not fill the disk.
-  Unpacked unpacked = UnpackFirstEntry(archive, file, static_cast<std::uint32_t>(filesize), writer_);
+  std::optional<DigestingWriter> own_writer;
+  DigestingWriter& writer = writer_ ? *writer_ : own_writer.emplace();
+  Unpacked unpacked = UnpackFirstEntry(archive, file, static_cast<std::uint32_t>(filesize), writer);
   RemovePartialFile(archive);
   if (unpacked.status == UnpackStatus::kTooLarge) {
     ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);

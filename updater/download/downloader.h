@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "updater/common/status.h"
@@ -68,13 +69,15 @@ class Downloader {
   double doneTotal() const { return done_total_; }
 
  private:
+  // downloadFile()'s work on each entry, with the run's writer.
+  Status downloadEntries(const std::wstring& base);
   void ReportProgress(double done, double total) const;
 
   std::shared_ptr<HttpClient> http_;
   FileMap update_list_;
   KnownDigests known_digests_;
-  // One for the whole run: its worker (for large files) is started once.
-  DigestingWriter writer_;
+  // One for the whole of downloadFile(): its worker (for large files) is started once.
+  std::optional<DigestingWriter> writer_;
   double zip_total_ = 0;
   double file_total_ = 0;
   double done_total_ = 0;

@@ -1,5 +1,6 @@
 #include "updater/window/progress_text.h"
 
+#include <cmath>
 #include <cwchar>
 #include <iterator>
 
@@ -15,6 +16,17 @@ std::wstring ProgressText(const wchar_t* format, double percent) {
   wchar_t text[64];
   std::swprintf(text, std::size(text), format, percent);
   return text;
+}
+
+bool ProgressFilter::Shows(double done, double total) {
+  std::optional<double> percent = ProgressPercent(done, total);
+  if (!percent) return false;
+  double tenths = std::floor(*percent * 10);
+  std::wstring text = ProgressText(format_, *percent);
+  if (tenths == tenths_ && text == text_) return false;
+  tenths_ = tenths;
+  text_ = std::move(text);
+  return true;
 }
 
 }  // namespace zel

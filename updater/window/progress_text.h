@@ -13,4 +13,18 @@ std::optional<double> ProgressPercent(double done, double total);
 // `format` ("...%.0f%%") filled with `percent`.
 std::wstring ProgressText(const wchar_t* format, double percent);
 
+// Picks out of a worker's reports those that change what the window shows: its text, or its bar by a tenth of a
+// percent. A download reports every few kilobytes; the window's thread need not draw each one. One thread.
+class ProgressFilter {
+ public:
+  explicit ProgressFilter(const wchar_t* format) : format_(format) {}
+  // True when the report shows differently from the last one passed on; false for one the window leaves out.
+  bool Shows(double done, double total);
+
+ private:
+  const wchar_t* format_;
+  std::wstring text_;
+  double tenths_ = -1;
+};
+
 }  // namespace zel

@@ -115,7 +115,8 @@ void Updater::PostToWindow(const WindowChanger& onWindow, WindowChange change) {
 }
 
 std::function<void(double, double)> Updater::ProgressDisplay(const WindowChanger& onWindow, const wchar_t* format) {
-  return [onWindow, format](double done, double total) {
+  return [onWindow, format, filter = std::make_shared<ProgressFilter>(format)](double done, double total) {
+    if (!filter->Shows(done, total)) return;
     PostToWindow(onWindow, [format, done, total](Updater& window) { window.ShowProgress(format, done, total); });
   };
 }

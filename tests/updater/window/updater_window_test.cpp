@@ -163,6 +163,37 @@ TEST(ProgressTextTest, ReportsBecomePercentagesAndOddOnesAreLeftOut) {
   }
 }
 
+TEST(ProgressTextTest, OnlyReportsThatChangeTheWindowAreShown) {
+  ProgressFilter filter(L"正在下载文件，已下载：%.0f%%");
+  struct Case {
+    double done;
+    double total;
+    bool shown;
+  } cases[] = {
+      {0, 1000, true},
+      {0, 1000, false},
+      {0.9, 1000, false},
+      {1, 1000, true},
+      {1.5, 1000, false},
+      {2, 1000, true},
+      {5, -1, false},
+      {2.5, 1000, false},
+      {445, 1000, true},
+      // 44.5 is written "44", 44.51 "45": the text moves within a tenth.
+      {445.1, 1000, true},
+      {445.2, 1000, false},
+      {999.9, 1000, true},
+      {1000, 1000, true},
+      {1001, 1000, false},
+      {1000, 1000, false},
+      {0, 2000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.total));
+    EXPECT_EQ(filter.Shows(c.done, c.total), c.shown);
+  }
+}
+
 TEST_F(UpdaterWindowTest, SilentUpdaterRunningClosesTheWindowWithoutRecordingAnything) {
   NamedLock silent_updater(L"RARodazoDoreda.exe");
   ASSERT_EQ(silent_updater.TryAcquire(), NamedLock::Result::kAcquired);
