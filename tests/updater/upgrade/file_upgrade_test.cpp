@@ -161,6 +161,21 @@ std::vector<CommitCase> CommitCases() {
        {C::kNew, C::kNew, C::kNew},
        kOldFileList,
        [](const std::string&, const Order&) { return std::vector<std::string>{kFramedStart}; }},
+      {"MovesCannotReachTheDisk",
+       nullptr,
+       [](const std::string&, const Order&) -> FaultFileSystem::Rule {
+         return [](Operation operation, const std::wstring&, const std::wstring&) {
+           return operation == Operation::kFlush ? EIO : 0;
+         };
+       },
+       false,
+       {C::kOld, C::kOld, C::kOld},
+       {C::kNew, C::kNew, C::kNew},
+       kOldFileList,
+       [](const std::string& program, const Order&) {
+         return std::vector<std::string>{"升级文件写入磁盘失败，错误原因：fsync " + program, ": Input/output error\r\n",
+                                         "回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
+       }},
       {"ListCannotMoveIn",
        nullptr,
        [](const std::string& program, const Order&) -> FaultFileSystem::Rule {
@@ -455,6 +470,50 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
   recovery.loadJournal();
   EXPECT_TRUE(recovery.rollback().ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
+}
+
+TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
+  FileUpgrade upgrade;
+  Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll"}, {"plugins/new.dll"}));
+  struct Step {
+    Operation operation;
+    std::string first;
+  };
+  std::vector<Step> steps;
+  {
+    FaultFileSystem observer([&](Operation operation, const std::wstring& first, const std::wstring&) {
+      if (operation == Operation::kMove || operation == Operation::kFlush || operation == Operation::kDelete) {
+        steps.push_back({operation, WideToUtf8(first)});
+      }
+      return 0;
+    });
+    ASSERT_TRUE(upgrade.commit().ok());
+  }
+  auto position = [&](Operation operation, const std::string& first) {
+    auto found = std::find_if(steps.begin(), steps.end(),
+                              [&](const Step& step) { return step.operation == operation && step.first == first; });
+    return found == steps.end() ? -1 : static_cast<int>(found - steps.begin());
+  };
+  int last_move = -1;
+  for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
+    if (steps[static_cast<size_t>(i)].operation == Operation::kMove) last_move = i;
+  }
+  const int journal_deleted = position(Operation::kDelete, program_ + "upgrade.txn");
+  ASSERT_GT(journal_deleted, last_move);
+  // Each new file's content, and every folder whose entries changed, after the moves and before the journal.
+  const std::string root = program_.substr(0, program_.size() - 1);
+  std::vector<std::string> flushed = {root,  "Backup",  "Backup/bin",   "Update", "Update/bin", "Update/plugins",
+                                      "bin", "plugins", "filelists.xml"};
+  for (const auto& relative : order) flushed.push_back(relative);
+  for (const auto& path : flushed) {
+    const std::string full = path == root ? root : program_ + path;
+    SCOPED_TRACE(full);
+    const int at = position(Operation::kFlush, full);
+    EXPECT_GT(at, last_move);
+    EXPECT_LT(at, journal_deleted);
+  }
+  EXPECT_EQ(position(Operation::kFlush, program_ + "Backup/a.dll"), -1)
+      << "an installed file moved aside is on disk already";
 }
 
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
