@@ -196,6 +196,7 @@ TEST_P(FullDownloadTest, BringsChangedFilesIntoUpdateAndSkipsTheRest) {
   EXPECT_EQ(log.Count("] [下载] 第 1 次尝试：" + dll_url + "\r\n"), 1) << log.Text();
   EXPECT_EQ(log.Count("] 文件下载成功，EagleId：" + eagle_id_ + "\r\n"), 2) << log.Text();
   EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+  EXPECT_EQ(Connections(), 1u) << "the list and both archives, each with its size query, over one connection";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FullDownloadTest,

@@ -23,6 +23,7 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
     std::lock_guard lock(mutex_);
     std::string path = request.matches[1];
     if (request.method == "GET") ++gets_[path];
+    client_ports_.insert(request.remote_port);
     auto found = files_.find(path);
     if (found == files_.end()) {
       response.status = 404;
@@ -57,6 +58,8 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
     }
     response.set_content(found->second, "application/octet-stream");
   });
+  // As a real server does; the library's default closes a connection after 5 requests.
+  server_.server().set_keep_alive_max_count(1000);
   server_.Start();
   WriteSettings(BaseUrl());
 }
@@ -121,6 +124,11 @@ void UpdateFixture::Unserve(const std::string& path) {
 int UpdateFixture::Gets(const std::string& path) {
   std::lock_guard lock(mutex_);
   return gets_[path];
+}
+
+std::size_t UpdateFixture::Connections() {
+  std::lock_guard lock(mutex_);
+  return client_ports_.size();
 }
 
 std::unique_ptr<Downloader> UpdateFixture::MakeDownloader() const {

@@ -44,6 +44,8 @@ class UpdateFixture : public ::testing::Test {
   void Unserve(const std::string& path);
   // GET requests seen for "/update/" + `path`.
   int Gets(const std::string& path);
+  // Connections that requests came in on (by the client's port).
+  std::size_t Connections();
   // A Downloader that trusts the test server and takes a transfer below 1 KiB/s over kStallWindowSeconds for a
   // stall.
   std::unique_ptr<Downloader> MakeDownloader() const;
@@ -63,6 +65,7 @@ class UpdateFixture : public ::testing::Test {
   std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::map<std::string, int> gets_;
+  std::set<int> client_ports_;
   std::set<std::string> without_length_;
   std::set<std::string> trickling_;
   std::atomic<bool> ending_{false};
