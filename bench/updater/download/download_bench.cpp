@@ -584,7 +584,7 @@ void PrintGoals(const std::vector<CaseResult>& results) {
     std::string name = result.release->folder;
     goal("download, unpacking, verification, " + name + ":", result, 0.6, ours_phase, base_phase);
     if (name == "large") {
-      goal("  the same with a faster inflate than the shell tools' (none yet):", result, 0.45, ours_phase, base_phase);
+      goal("  the same, inflated with ISA-L (the shell tools' unzip: zlib):", result, 0.45, ours_phase, base_phase);
     }
   }
   for (const CaseResult& result : results) {

@@ -1,5 +1,5 @@
-// Compares three inflaters on the update server's release shapes: zlib's inflate (what the update program and
-// unzip use today), ISA-L's isal_inflate and libdeflate, each with the CRC-32 that a zip entry is checked by.
+// Compares three inflaters on the update server's release shapes: zlib's inflate (what unzip uses), ISA-L's
+// isal_inflate (what the update program uses) and libdeflate, each with the CRC-32 that a zip entry is checked by.
 //
 //   inflate_bench [--rounds 7] [--megabytes 320] [--small-files 2000] [--small-kilobytes 100]
 //
