@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_folder.h"
 #include "platform/fs/resolved_path.h"
@@ -31,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            zel::IsJournalSafePath(entry.update);
   }
   if (safe && zel::ParseJournal(zel::FormatJournal(entries)) != entries) std::abort();
+  // A replacement marks each entry done by changing one byte in place: the journal must read as if written whole.
+  if (safe) {
+    std::vector<zel::UpgradeEntry> done = entries;
+    std::vector<std::uint64_t> flags;
+    std::string written = zel::FormatJournal(done, &flags);
+    for (std::size_t i = 0; i < done.size(); ++i) {
+      written[flags[i]] = '1';
+      done[i].done = true;
+    }
+    if (written != zel::FormatJournal(done)) std::abort();
+  }
 
   const std::string folder = zel::FuzzProgramFolder().string();
   std::string journal(text);

@@ -227,7 +227,9 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
         if (!moved.ok()) return moved;
       }
     } else {
-      Status moved = moveUnflushed(entry.target, entry.backup, false);
+      // On disk before the new file takes the name: whatever order a file system keeps the moves in after a
+      // power loss, the installed file never loses its last name.
+      Status moved = MoveFileExRetry(entry.target, entry.backup);
       if (!moved.ok()) return moved;
     }
     // The new file takes over what the installed one was allowed (an executable stays executable).
@@ -237,14 +239,13 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
   if (!EnsureFolder(ParentFolder(entry.target))) {
     return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
   }
-  return moveUnflushed(entry.update, entry.target, true);
+  return moveUnflushed(entry.update, entry.target);
 }
 
-Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content) {
+Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination) {
   Status moved = MoveFileExRetry(source, destination, false);
   if (!moved.ok()) return moved;
-  // A content that this run wrote may not be on disk yet; an installed file moved aside is.
-  if (new_content) unflushed_files_.insert(destination);
+  unflushed_files_.insert(destination);
   unflushed_folders_.insert(ParentFolder(source));
   unflushed_folders_.insert(ParentFolder(destination));
   return {};

@@ -1,8 +1,9 @@
 // Replaces the installed files, and last the file list, by the verified ones under "Update/": each replaced
-// file first goes to "Backup/", and the journal "upgrade.txn" records every file with a done flag, on disk
-// before the first file is touched and after each one, so that a failure or an interrupted run can be rolled
-// back to the old release as a whole. The replacement's moves reach the disk together, before the journal goes:
-// until then a crash finds each file in one of its places, which the rollback reads from the files themselves.
+// file first goes to "Backup/" (on disk before anything takes its name), and the journal "upgrade.txn" records
+// every file with a done flag, on disk before the first file is touched and marked after each one, so that a
+// failure or an interrupted run can be rolled back to the old release as a whole. The new files' moves reach the
+// disk together, before the journal goes: until then a crash finds each file in one of its places, which the
+// rollback reads from the files themselves.
 // One object belongs to one thread (the upgrade worker, or start-up's recovery); the progress callable runs
 // on that thread.
 #pragma once
@@ -84,8 +85,8 @@ class FileUpgrade {
   Status retry(Operation operation, Record record, const std::wstring& context);
   // Without `flushed`, the move does not wait for the disk.
   Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination, bool flushed);
-  // MoveFileExRetry without waiting for the disk; flushMoves() puts every such move on it.
-  Status moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content);
+  // A new file's MoveFileExRetry without waiting for the disk; flushMoves() puts it there with its content.
+  Status moveUnflushed(const std::wstring& source, const std::wstring& destination);
   Status flushMoves();
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
@@ -104,7 +105,7 @@ class FileUpgrade {
   // Where each entry's done flag stands in the journal on disk.
   std::vector<std::uint64_t> done_flags_;
   KnownDigests known_digests_;
-  // What moveUnflushed() left for flushMoves(): files whose content is new, and the folders whose entries changed.
+  // What moveUnflushed() left for flushMoves(): the new files, and the folders whose entries changed.
   std::set<std::wstring> unflushed_files_;
   std::set<std::wstring> unflushed_folders_;
   double total_ = 0;

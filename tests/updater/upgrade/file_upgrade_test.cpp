@@ -500,9 +500,10 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
   }
   const int journal_deleted = position(Operation::kDelete, program_ + "upgrade.txn");
   ASSERT_GT(journal_deleted, last_move);
-  // Each new file's content, and every folder whose entries changed, after the moves and before the journal.
+  // Each new file's content, and every folder whose entries it changed, after the moves and before the journal;
+  // the installed files went to Backup/ with moves that waited for the disk.
   const std::string root = program_.substr(0, program_.size() - 1);
-  std::vector<std::string> flushed = {root,  "Backup",  "Backup/bin",   "Update", "Update/bin", "Update/plugins",
+  std::vector<std::string> flushed = {root,  "Update",  "Update/bin",   "Update/plugins",
                                       "bin", "plugins", "filelists.xml"};
   for (const auto& relative : order) flushed.push_back(relative);
   for (const auto& path : flushed) {
@@ -512,8 +513,6 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
     EXPECT_GT(at, last_move);
     EXPECT_LT(at, journal_deleted);
   }
-  EXPECT_EQ(position(Operation::kFlush, program_ + "Backup/a.dll"), -1)
-      << "an installed file moved aside is on disk already";
 }
 
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
