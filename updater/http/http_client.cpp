@@ -107,8 +107,12 @@ CURL* HttpClient::FreshHandle() {
 
 CURLcode HttpClient::Perform(CURL* handle) const {
   CURLcode result = curl_easy_perform(handle);
-  // The kept handle outlives the exchange: its cookies reach the jar now, not when the client ends.
-  if (!options_.cookieFile.empty()) curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
+  // The kept handle outlives the exchange: its cookies reach the jar now, not when the client ends. Letting go of
+  // the cookie file then frees what a reset of the handle would leak, and the next exchange reads the jar again.
+  if (!options_.cookieFile.empty()) {
+    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "FLUSH");
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+  }
   return result;
 }
 
