@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   server.set_keep_alive_max_count(kRequestsPerConnection);
+  // Sends each answer at once, as real servers do: on a kept connection the library's default holds a small answer's
+  // body back until the client acknowledges its headers, up to 40 ms later.
+  server.set_tcp_nodelay(true);
   server.Get(R"(/.*)", [root = fs::path(root)](const httplib::Request& request, httplib::Response& response) {
     ServeFile(root, request, response);
   });
