@@ -101,10 +101,9 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
       if (failure_sink) failure_sink({answering->requestType, answering->url, result.failure, result.httpStatus});
     }
     // A request without a callback has nothing to hear.
-    const std::string& body = result.body;
     if (answering->callback) {
       // Shared with the stores, which keep the body without a copy when the completion asks them to.
-      auto shared_body = std::make_shared<const std::string>(std::move(body));
+      auto shared_body = std::make_shared<const std::string>(std::move(result.body));
       AnswerDelivery delivery(shared_body);
       answering->callback(answering, shared_body->empty() ? nullptr : shared_body->data(),
                           static_cast<uint32_t>(shared_body->size()));

@@ -7,15 +7,14 @@
 
 namespace zel {
 
-ExchangeFailureReport::ExchangeFailureReport(CDataMgr& data_mgr) {
-  data_mgr.SetExchangeFailureSink([count = count_](const CDataMgr::ExchangeFailure& failure) {
-    ++*count;
+void ReportExchangeFailures(CDataMgr& data_mgr) {
+  data_mgr.SetExchangeFailureSink([](const CDataMgr::ExchangeFailure& failure) {
     // One write per line, so that lines of several threads do not mix.
-    std::cerr << Describe(failure) + "\n" << std::flush;
+    std::cerr << DescribeExchangeFailure(failure) + "\n" << std::flush;
   });
 }
 
-std::string ExchangeFailureReport::Describe(const CDataMgr::ExchangeFailure& failure) {
+std::string DescribeExchangeFailure(const CDataMgr::ExchangeFailure& failure) {
   std::string line = "request " + std::to_string(failure.requestType) + " failed: ";
   std::vector<RequestInterface> interfaces = FindRequestInterfaces(failure.requestType);
   if (!failure.url.empty() || interfaces.empty())

@@ -7,7 +7,7 @@
 //
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
 // CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
-// was not answered (its exchange failed, or no answer came in time).
+// was not answered in time (a failed exchange is answered: its window hears of it, and stderr says why).
 
 #include <json/json.h>
 
@@ -401,7 +401,7 @@ int Run(Options options) {
   CurlTransportOptions transport;
   transport.caFile = options.ca_file.string();
   ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>(transport)));
-  ExchangeFailureReport failures(*data_mgr);
+  ReportExchangeFailures(*data_mgr);
   ComPtr<CGlobalEnv> env(new CGlobalEnv());
   env->SetDataMgr(data_mgr.get());
   CGlobalEnv::SetGlobalEnv(env);
@@ -426,7 +426,6 @@ int Run(Options options) {
   env = nullptr;
   data_mgr = nullptr;
   plugin.Unload();
-  if (exit_code == 0 && failures.Count() > 0) exit_code = kNotAnsweredExitCode;
   return exit_code;
 }
 

@@ -391,7 +391,9 @@ TEST_F(DataComRequestTest, SendersGoThroughTheDataManagerOrDropTheRequest) {
 class HandOverTransport : public Transport {
  public:
   explicit HandOverTransport(std::string* next_body) : next_body_(next_body) {}
-  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done(std::move(*next_body_)); }
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
+    done(ExchangeResult::Answered(std::move(*next_body_)));
+  }
 
  private:
   std::string* next_body_;
