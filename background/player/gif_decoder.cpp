@@ -23,7 +23,7 @@ void ForgetSavedImages(GifFileType* gif) {
 }
 
 bool TooLarge(int width, int height) {
-  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > GifDecoder::kMaxPixels;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxGifPixels;
 }
 
 // Reads one extension; `blocks` (when given) receives each data block with its size byte first.

@@ -39,9 +39,6 @@ class CGifPlayer {
   CGifPlayer(const CGifPlayer&) = delete;
   CGifPlayer& operator=(const CGifPlayer&) = delete;
 
-  // The window to play in; it must outlive the player or be replaced first.
-  void SetHost(GifPlayerHost* host) { host_ = host; }
-
   // Loads `path` and starts playing it from its first frame; the window takes the GIF's display size.
   GifResult LoadGif(const std::wstring& path);
   // Composes frames up to the next one that has a delay and arms the animation timer with that delay, unless the
