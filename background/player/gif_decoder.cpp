@@ -17,6 +17,8 @@ int ReadFromFile(GifFileType* gif, GifByteType* bytes, int size) {
   return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(size), static_cast<std::FILE*>(gif->UserData)));
 }
 
+constexpr size_t kReadBuffer = 64 * 1024;
+
 // giflib keeps a record of every image description it reads; dropping it keeps memory flat however many frames
 // the file has.
 void ForgetSavedImages(GifFileType* gif) {
@@ -118,6 +120,7 @@ bool IsLoopIdentifier(const std::vector<uint8_t>& block) {
 }  // namespace
 
 struct GifDecoder::Stream {
+  std::vector<char> buffer;  // the file's, declared first so that it outlives the file
   std::FILE* file = nullptr;
   GifFileType* gif = nullptr;
 
@@ -149,6 +152,9 @@ GifResult GifDecoder::Open(const std::wstring& path, std::unique_ptr<GifDecoder>
   auto stream = std::make_unique<Stream>();
   stream->file = std::fopen(WideToUtf8(path).c_str(), "rb");
   if (!stream->file) return GifResult::kFileNotReadable;
+  // giflib asks for blocks of 255 bytes: a read for a few frames, not a few reads for each frame.
+  stream->buffer.resize(kReadBuffer);
+  std::setvbuf(stream->file, stream->buffer.data(), _IOFBF, stream->buffer.size());
   if (!stream->OpenFromStart()) return GifResult::kBadImage;
   std::unique_ptr<GifDecoder> opened(new GifDecoder(std::move(stream)));
   GifResult result = opened->Scan();

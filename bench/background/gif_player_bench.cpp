@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background/player/gif_player.h"
@@ -146,7 +148,8 @@ Measure PlayWithPlayer(const std::wstring& path, unsigned frames_shown) {
   return measure;
 }
 
-Measure PlayWithGiflib(const std::string& path, unsigned frames_shown) {
+// `paced`: one frame each animation tick, as the window shows them; else one right after another.
+Measure PlayWithGiflib(const std::string& path, unsigned frames_shown, bool paced = false) {
   Measure measure;
   ResetPeakResident();
   GiflibFrames frames(path);
@@ -156,14 +159,17 @@ Measure PlayWithGiflib(const std::string& path, unsigned frames_shown) {
     return measure;
   }
   measure.open_us = CpuUs() - start;
-  start = CpuUs();
+  auto tick = std::chrono::steady_clock::now();
   for (; measure.frames_shown < frames_shown; ++measure.frames_shown) {
-    if (!frames.NextFrame()) {
+    start = CpuUs();
+    const bool decoded = frames.NextFrame();
+    measure.compose_us += CpuUs() - start;
+    if (!decoded) {
       std::fprintf(stderr, "giflib failed at frame %u\n", measure.frames_shown);
       break;
     }
+    if (paced) std::this_thread::sleep_until(tick += std::chrono::milliseconds(kDelayCentiseconds * 10));
   }
-  measure.compose_us = CpuUs() - start;
   measure.peak_resident = StatusBytes("VmHWM");
   return measure;
 }
@@ -222,7 +228,7 @@ bool RunInWindow(const TempFolder& folder, const Options& options) {
         std::fprintf(stderr, "real window: %s\n", p.error.c_str());
         return false;
       }
-      const Measure g = PlayWithGiflib(path, p.frames_shown);
+      const Measure g = PlayWithGiflib(path, p.frames_shown, true);
       const double player = (p.banner_us + p.server_us) / p.frames_shown;
       player_us.push_back(player);
       server_us.push_back(p.server_us / p.frames_shown);
@@ -270,9 +276,11 @@ int Run(const Options& options) {
       " X11: ZelHost shows the banner on an Xvfb of its own; player us = ZelHost less its main thread (the banner's\n"
       " thread: its display connection, window, opening and frames) + the X server (its share in brackets), from\n"
       " ZelHost's start until the server's damage reports on the banner window count the frames shown (the window's\n"
-      " first paint is one of them). Left out: ZelHost's main thread (loading the plug-in, its own display\n"
-      " connection) and the program's start; counted in the X server's time: the benchmark's damage reports.)\n",
-      options.pairs, kWidth + 16, kHeight + 59);
+      " first paint is one of them). giflib decodes one frame each %d ms as the window shows them: a frame decoded\n"
+      " after such a pause costs it about twice one decoded right after another. Left out: ZelHost's main thread\n"
+      " (loading the plug-in, its own display connection) and the program's start; counted in the X server's\n"
+      " time: the benchmark's damage reports.)\n",
+      options.pairs, kWidth + 16, kHeight + 59, kDelayCentiseconds * 10);
   RunMemory(folder);
   OverrideProgramFolder(L"");
   return window_ran ? 0 : 1;

@@ -1,10 +1,8 @@
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -38,9 +36,6 @@ int IgnoreXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// How long drawing waits for the server to finish reading pixels it was given; past that it draws anyway.
-constexpr auto kPresentWait = std::chrono::seconds(1);
-
 // Memory segments whose surfaces are gone, for the connection to let go of: a surface may outlive the
 // window and be released anywhere on the owner thread.
 struct ReleasedSegments {
@@ -69,6 +64,25 @@ void ReleaseSharedPixels(void* data) {
   delete pixels;
 }
 
+// Whether any of `count` pixels has the key colour; in groups of eight, which the compiler turns into vector code.
+bool HasKeyPixel(const uint32_t* pixels, int count, uint32_t key) {
+  unsigned keyed = 0;
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    unsigned group = 0;
+    for (int i = 0; i < 8; ++i) group |= (pixels[x + i] & 0xFFFFFF) == key;
+    keyed |= group;
+  }
+  for (; x < count; ++x) keyed |= (pixels[x] & 0xFFFFFF) == key;
+  return keyed != 0;
+}
+
+// Mask bits of byte `byte` of a row `width` pixels wide when every pixel is shown.
+unsigned char AllShown(int byte, int width) {
+  const int count = std::min(8, width - byte * 8);
+  return static_cast<unsigned char>((1u << count) - 1);
+}
+
 SharedPixels* SharedPixelsOf(cairo_surface_t* surface) {
   return static_cast<SharedPixels*>(cairo_surface_get_user_data(surface, &kSharedPixelsKey));
 }
@@ -85,7 +99,7 @@ struct X11Window final : NativeWindow {
   ::Window id = 0;
   cairo_surface_t* surface = nullptr;  // Xlib surface of the window
   GC gc = nullptr;                     // for shared-memory images
-  int presents_in_flight = 0;          // shared-memory images the server has not finished reading
+  unsigned long last_shared_put = 0;   // request number of the last one; 0 when the server has read it
   WindowState applied;
   bool created = false;
   // Last shape mask in X bitmap layout, for that size and colour key; empty when unshaped.
@@ -127,7 +141,6 @@ class X11Backend final : public DisplayBackend {
     int shm_major, shm_minor;
     Bool shared_pixmaps;
     has_shm_ = XShmQueryVersion(display_, &shm_major, &shm_minor, &shared_pixmaps) && ConnectionIsLocal();
-    shm_completion_ = XShmGetEventBase(display_) + ShmCompletion;
   }
 
   ~X11Backend() override {
@@ -142,10 +155,6 @@ class X11Backend final : public DisplayBackend {
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (has_shm_ && event.type == shm_completion_) {
-        PresentDone(event.xany.window);
-        continue;
-      }
       posted |= Translate(queue, event);
     }
     return posted;
@@ -254,10 +263,9 @@ class X11Backend final : public DisplayBackend {
     if (shown.IsEmpty()) return;
     if (SharedPixels* shared = SharedPixelsOf(pixels)) {
       if (!native.gc) native.gc = XCreateGC(display_, native.id, 0, nullptr);
-      // The server tells when it has read the pixels (WaitForPresent).
       XShmPutImage(display_, native.id, native.gc, shared->image, shown.left, shown.top, shown.left, shown.top,
-                   static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()), True);
-      ++native.presents_in_flight;
+                   static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()), False);
+      native.last_shared_put = NextRequest(display_) - 1;
     } else {
       cairo_t* context = cairo_create(native.surface);
       cairo_rectangle(context, shown.left, shown.top, shown.Width(), shown.Height());
@@ -275,23 +283,11 @@ class X11Backend final : public DisplayBackend {
   void WaitForPresent(WindowRecord& record) override {
     if (!record.native) return;
     X11Window& native = Native(record);
-    // Usually long done: the server's word only waits to be read.
-    const auto deadline = std::chrono::steady_clock::now() + kPresentWait;
-    while (native.presents_in_flight > 0) {
-      XEvent event;
-      if (XCheckTypedWindowEvent(display_, native.id, shm_completion_, &event)) {
-        --native.presents_in_flight;
-        continue;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        native.presents_in_flight = 0;
-        break;
-      }
-      pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
-      poll(&descriptor, 1, static_cast<int>(left.count()));
-    }
+    if (native.last_shared_put == 0) return;
+    // The server answers requests in order: any answer to a later one (the pointer position that a banner asks
+    // for at every tick, say) tells that it has read the pixels, and only without one is it asked.
+    if (LastKnownRequestProcessed(display_) < native.last_shared_put) XSync(display_, False);
+    native.last_shared_put = 0;
   }
 
   // Shuts the connection without Xlib, which the ended owner may have left locked: the server then
@@ -434,6 +430,11 @@ class X11Backend final : public DisplayBackend {
     for (int y = area.top; y < area.bottom; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
       unsigned char* bits = native.mask.data() + static_cast<size_t>(y) * row_bytes;
+      // Most rows of a picture have no pixel of the key and had none: nothing to look at bit by bit.
+      bool unchanged = !fresh && !HasKeyPixel(row + area.left, area.Width(), key);
+      for (int byte = first_byte; unchanged && byte < end_byte; ++byte)
+        unchanged = bits[byte] == AllShown(byte, size.width);
+      if (unchanged) continue;
       for (int byte = first_byte; byte < end_byte; ++byte) {
         const int first = byte * 8;
         const int count = std::min(8, size.width - first);
@@ -526,21 +527,11 @@ class X11Backend final : public DisplayBackend {
     }
   }
 
-  void PresentDone(::Window id) {
-    auto found = windows_.find(id);
-    if (found == windows_.end()) return;
-    if (auto record = FindOwnWindow(found->second); record && record->native) {
-      X11Window& native = Native(*record);
-      native.presents_in_flight = std::max(0, native.presents_in_flight - 1);
-    }
-  }
-
   Display* display_;
   int screen_;
   ::Window root_;
   bool has_shape_;
   bool has_shm_ = false;
-  int shm_completion_ = -1;  // event type of the server's word that it has read shared pixels
   std::shared_ptr<ReleasedSegments> released_ = std::make_shared<ReleasedSegments>();
   bool button_down_ = false;
   Atom wm_protocols_, wm_delete_, net_wm_name_, utf8_string_, net_wm_state_, net_wm_state_above_, net_active_window_,
