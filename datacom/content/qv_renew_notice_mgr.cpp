@@ -1,5 +1,8 @@
 #include "datacom/content/qv_renew_notice_mgr.h"
 
+#include <cstddef>
+#include <string>
+
 #include "datacom/content/qv_renew_notice_fields.h"
 #include "datacom/content/renew_reminder.h"
 #include "datacom/include/qv_request_types.h"
@@ -14,14 +17,19 @@ namespace {
 
 const RegisterManager<QVRenewNoticeMgr> kRegistration(ManagerSlot::kRenewNotice);
 
-// The course numbers as the server knows them (left out when there are none) and the renewal flag.
-Json::Value RenewQueryBody(const QVRenewNoticeRenewQueryRequest& asked) {
-  Json::Value body(Json::objectValue);
+// The course numbers as the server knows them (left out when there are none) and the renewal flag: compact JSON but
+// for the ", " that the server's form puts between course numbers.
+std::string RenewQueryBody(const QVRenewNoticeRenewQueryRequest& asked) {
+  std::string body = "{";
   if (!asked.courseNos.empty()) {
-    Json::Value& courses = body["courseNos"] = Json::Value(Json::arrayValue);
-    for (const std::string& course : asked.courseNos) courses.append(datacom::ConvertUserGroupID(course));
+    body += "\"courseNos\":[";
+    for (size_t i = 0; i < asked.courseNos.size(); ++i) {
+      if (i > 0) body += ", ";
+      body += JsonBodyText(Json::Value(datacom::ConvertUserGroupID(asked.courseNos[i])));
+    }
+    body += "],";
   }
-  body["renewFlag"] = asked.renewFlag;
+  body += asked.renewFlag ? "\"renewFlag\":true}" : "\"renewFlag\":false}";
   return body;
 }
 
@@ -39,7 +47,7 @@ void QVRenewNoticeMgr::OnRenewQueryRequest(QvRequest* source) {
                        {.module = "renewnotice", .name = "renewQuery", .method = SendMethod::kPost, .needsUser = true},
                        [](QVRenewNoticeRenewQueryRequest& asked,
                           RequestSetup<QVRenewNoticeRenewQueryRequest, QVRenewNoticeRenewQueryResponse>& setup) {
-                         setup.SetBody(RenewQueryBody(asked));
+                         setup.SetBodyText(RenewQueryBody(asked));
                          setup.SetFirstOption(3);
                        });
 }

@@ -65,7 +65,8 @@ class DataComRequest : public ParamReqInfo {
 
   // Without `source` the request has neither a typed request nor a completion. Otherwise it takes the window's
   // words of `source` and a copy of its parameter block (the defaults when it has none).
-  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode) : parser(std::move(parser)) {
+  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode)
+      : parser(std::move(parser)), notifyMode(mode) {
     if (!source) return;
     hostWord1 = source->hostWord1;
     hostWord2 = source->hostWord2;
@@ -113,6 +114,8 @@ class DataComRequest : public ParamReqInfo {
   CacheMode cacheMode = CacheNone;
   std::wstring cacheKey;
   CacheWhen cacheWhen = CacheWhen::kAlways;
+  // As the constructor was given it, for whoever traces the exchange.
+  NotifyMode notifyMode = NotifyPackaged;
 
  private:
   void Fill(Resp& response, const char* body, uint32_t length) {

@@ -94,6 +94,8 @@ class RequestSetup {
   void Add(const QueryParams& params) { AddParams(request_, params); }
   // The raw JSON body that a POST sends.
   void SetBody(const Json::Value& body) { request_.body = JsonBodyText(body); }
+  // A body whose text the interface fixes beyond what a JSON writer gives.
+  void SetBodyText(std::string text) { request_.body = std::move(text); }
   // The data manager's first and second option words (defaults 4 and 0).
   void SetFirstOption(int32_t word) { request_.firstOption = word; }
   void SetSecondOption(int32_t word) { request_.secondOption = word; }

@@ -45,19 +45,25 @@ bool CDataMgr::DispatchRequest(QVManagerType type, QvRequest* request) {
                      [request](QVDataMgrObject* observer) { return observer->Dispatch(request); });
 }
 
-void CDataMgr::CreateGetInterface(std::shared_ptr<ParamReqInfo> request) { Send(std::move(request), HttpMethod::kGet); }
+void CDataMgr::CreateGetInterface(std::shared_ptr<ParamReqInfo> request) {
+  Announce(request.get(), DataMgrSender::kGet);
+  Send(std::move(request), HttpMethod::kGet);
+}
 
 void CDataMgr::CreateGetInterfaceSync(std::shared_ptr<ParamReqInfo> request) {
   if (!request) return;
+  Announce(request.get(), DataMgrSender::kGetSync);
   const ParamReqInfo& exchange = *request;
   transport_->SendAndWait(exchange, HttpMethod::kGet, CompletionOf(std::move(request)));
 }
 
 void CDataMgr::CreatePostInterface(std::shared_ptr<ParamReqInfo> request) {
+  Announce(request.get(), DataMgrSender::kPost);
   Send(std::move(request), HttpMethod::kPost);
 }
 
 void CDataMgr::CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request) {
+  Announce(request.get(), DataMgrSender::kPostInfoCenter);
   Send(std::move(request), HttpMethod::kPostInfoCenter);
 }
 
@@ -89,6 +95,21 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
       answering->callback(answering, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
     }
   };
+}
+
+void CDataMgr::SetExchangeObserver(ExchangeObserver observer) {
+  std::lock_guard lock(mutex_);
+  exchange_observer_ = std::move(observer);
+}
+
+void CDataMgr::Announce(const ParamReqInfo* request, DataMgrSender sender) {
+  if (!request) return;
+  ExchangeObserver observer;
+  {
+    std::lock_guard lock(mutex_);
+    observer = exchange_observer_;
+  }
+  if (observer) observer(*request, sender);
 }
 
 bool CDataMgr::WaitUntilAnswered(std::chrono::milliseconds timeout) {

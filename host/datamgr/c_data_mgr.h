@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/datamgr/exchange_observer.h"
 #include "host/datamgr/param_req_info.h"
 #include "host/datamgr/qv_async_message.h"
 #include "host/datamgr/qv_data_mgr_object.h"
@@ -65,6 +66,8 @@ class CDataMgr : public CUnknown {
   // The host's side: waits up to `timeout` until every request sent so far has had its callback; false when some
   // are still under way.
   bool WaitUntilAnswered(std::chrono::milliseconds timeout);
+  // The host's side: hears of every request that a sender hands out, before it goes; none: nobody hears.
+  void SetExchangeObserver(ExchangeObserver observer);
 
   // How the host receives notifications (a DataArrivalQueue posts them to a host thread); without a sink they are
   // dropped.
@@ -101,6 +104,7 @@ class CDataMgr : public CUnknown {
 
  private:
   void Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method);
+  void Announce(const ParamReqInfo* request, DataMgrSender sender);
   // Calls the request's callback with the answer, and counts the request as under way until then.
   Transport::Completion CompletionOf(std::shared_ptr<ParamReqInfo> request);
 
@@ -114,6 +118,7 @@ class CDataMgr : public CUnknown {
   std::vector<std::pair<QVManagerType, QVDataMgrObject*>> observers_;
   std::map<std::string, SyncHandler> sync_handlers_;
   DataArrivalSink sink_;
+  ExchangeObserver exchange_observer_;
   ExDataMessage send_ex_data_message_;
   ExDataMessage post_ex_data_message_;
   BroadcastCommand send_broadcast_command_;

@@ -1,7 +1,7 @@
 // ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
 // windows, and prints what comes back.
 //
-//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]
+//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records] [--trace]
 //           [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
 //   ZelHost --help
 //
@@ -12,7 +12,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -33,8 +32,10 @@
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
 #include "host/environment/c_global_env.h"
+#include "host/program/exchange_trace.h"
 #include "host/program/gif_check.h"
 #include "host/program/plugin_host.h"
+#include "host/program/result_text.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
@@ -61,19 +62,23 @@ struct HostRequest {
   std::shared_ptr<void> parameters;
 };
 
-// A named query the host asks: its name and its message, which carries the question.
+// A named query the host asks: its name and its message, which carries the question, and how many requests the
+// command line gives before it (they are answered before it is asked).
 struct HostQuery {
   std::string name;
   const NamedQueryRecords* records = nullptr;
   std::shared_ptr<QVAsyncMessage> message;
+  size_t requestsBefore = 0;
 };
 
 constexpr char kUsage[] =
-    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]\n"
+    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]"
+    " [--trace]\n"
     "               [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN\n"
     "       ZelHost --help\n"
     "Loads PLUGIN as the client does: sends the data component each request TYPE (its parameter block filled from\n"
-    "JSON by field name) and each named query, and prints what is notified (as JSON records with --print-records),\n"
+    "JSON by field name) and asks each named query once the requests before it are answered; prints what is\n"
+    "notified (as JSON records with --print-records) and, with --trace, each exchange before it goes out;\n"
     "or shows the banner plug-in's banner (one --banner per advert) and background window until standard input ends\n"
     "(Ctrl-D) or Ctrl-C.\n";
 
@@ -86,6 +91,7 @@ struct Options {
   std::vector<HostRequest> requests;
   std::vector<HostQuery> queries;
   bool print_records = false;
+  bool trace = false;
   std::vector<std::string> banners;
   std::string background;
   bool help = false;
@@ -111,12 +117,13 @@ bool ParseRequest(std::string_view text, HostRequest& request, std::string& erro
     error = "not a request type: " + std::string(number);
     return false;
   }
-  if (equals == std::string_view::npos) return true;
+  // A type that no manager serves is a mistake on the command line, with or without its fields.
   const RequestRecords* records = FindRequestRecords(request.type);
   if (!records) {
     error = "no records known for request type " + std::string(number);
     return false;
   }
+  if (equals == std::string_view::npos) return true;
   Json::Value fields;
   if (!ParseJsonObject(std::string(text.substr(equals + 1)), fields, error)) {
     error = "request " + std::string(number) + ": " + error;
@@ -176,10 +183,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.requests.push_back(std::move(request));
     } else if (argument == "--query" && has_value) {
       HostQuery query;
+      query.requestsBefore = options.requests.size();
       if (!ParseQuery(argv[++i], query, error)) return false;
       options.queries.push_back(std::move(query));
     } else if (argument == "--print-records") {
       options.print_records = true;
+    } else if (argument == "--trace") {
+      options.trace = true;
     } else if (argument == "--banner" && has_value) {
       options.banners.push_back(argv[++i]);
     } else if (argument == "--background" && has_value) {
@@ -222,13 +232,11 @@ void PrintRecord(int32_t request_type, intptr_t lparam, IUnknown* package) {
   PrintJson("record", record);
 }
 
-// Asks each query on this thread, as the client does, and prints its result and the answer it holds.
-void AskQueries(CDataMgr& data_mgr, const std::vector<HostQuery>& queries) {
-  for (const HostQuery& query : queries) {
-    bool answered = data_mgr.SendSyncNotification(query.name, query.message);
-    std::cout << "query " << query.name << ": " << (answered ? "true" : "false") << std::endl;
-    if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
-  }
+// Asks `query` on this thread, as the client does, and prints its result and the answer it holds.
+void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
+  bool answered = data_mgr.SendSyncNotification(query.name, query.message);
+  std::cout << "query " << query.name << ": " << (answered ? "true" : "false") << std::endl;
+  if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
 }
 
 // The host's thread receives the notifications posted to it and hands each window its package.
@@ -320,6 +328,16 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
   return all_made ? 0 : 3;
 }
 
+// Offers `asked` to the data component's observer, as the client does, and says whether it was taken.
+void DispatchRequest(CDataMgr& data_mgr, const HostRequest& asked) {
+  QvRequest request;
+  request.requestType = asked.type;
+  request.parameters = asked.parameters.get();
+  request.message = kDataArrivedMessage;
+  bool taken = data_mgr.DispatchRequest(QVManagerType::kDataCom, &request);
+  std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
+}
+
 // Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows; 2 when it
 // hands out no object.
 int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env,
@@ -327,19 +345,21 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   plugin.Init();
   ComPtr<IUnknown> class_object;
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
-  char code[16];
-  std::snprintf(code, sizeof(code), "0x%08X", static_cast<uint32_t>(result));
-  std::cout << "class object: " << code << std::endl;
+  std::cout << "class object: " << ResultText(result) << std::endl;
   if (result == S_OK) {
-    for (const HostRequest& asked : options.requests) {
-      QvRequest request;
-      request.requestType = asked.type;
-      request.parameters = asked.parameters.get();
-      request.message = kDataArrivedMessage;
-      bool taken = data_mgr.DispatchRequest(QVManagerType::kDataCom, &request);
-      std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
+    // Steps in the order given: a query waits for the answers of the requests before it, which may fill what it
+    // reads (the kept column menu).
+    size_t dispatched = 0;
+    auto dispatch_until = [&](size_t end) {
+      if (dispatched == end) return false;
+      for (; dispatched < end; ++dispatched) DispatchRequest(data_mgr, options.requests[dispatched]);
+      return true;
+    };
+    for (const HostQuery& query : options.queries) {
+      if (dispatch_until(query.requestsBefore)) ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+      AskQuery(data_mgr, query);
     }
-    AskQueries(data_mgr, options.queries);
+    dispatch_until(options.requests.size());
     ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
   }
   int exit_code = result == S_OK ? 0 : 2;
@@ -369,6 +389,7 @@ int Run(Options options) {
   CGlobalEnv::SetGlobalEnv(env);
   DataArrivalQueue arrivals;
   data_mgr->SetDataArrivalSink(arrivals.Sink());
+  if (options.trace) data_mgr->SetExchangeObserver(ExchangeTracePrinter());
 
   PluginHost plugin;
   std::string error;

@@ -1,28 +1,37 @@
-// Upgrades a generated release with the real ZelUpdater process, window included, and compares its
-// download, unpacking and verification with curl + unzip + md5sum doing the same work in the same run.
+// Upgrades generated releases with the real ZelUpdater process, window and client included, and compares it
+// with curl + unzip + md5sum (+ mv) doing the same work, the two sides run alternately.
 //
-//   download_bench [--big-megabytes 1024] [--files 20] [--megabytes 64]
+//   download_bench [--pairs 5] [--big-megabytes 256] [--files 20] [--megabytes 64]
+//                  [--small-files 20,200,2000] [--small-kilobytes 100]
 //
-// The release holds one file whose zip archive is about --big-megabytes MB, deflated, and --files smaller
-// files of --megabytes MB in all. The bench serves it from 127.0.0.1, starts ZelUpdater from an installation of
-// release 1 on an Xvfb display of its own, clicks "立即升级" once the confirmation page is mapped, and reports:
-// the peak memory (resident set) of the ZelUpdater process, and its time split into the file list (from the
-// start of the process to the download's first record), the downloads, unpacking and verification, and the
-// replacement, read from the timestamps of its log. Left out: making the release, the moment between the
-// window's appearance and the click, and the start of the client afterwards (there is none to start).
-// Everything lives in a temporary folder that is removed at the end (about 3.5 times --big-megabytes MB of
-// disk at the peak).
+// Releases: one large release (one file whose zip archive is about --big-megabytes MB, deflated, and --files
+// smaller files of --megabytes MB in all; --big-megabytes 0 leaves it out) and, for each count of
+// --small-files (0 leaves them out), that many files of --small-kilobytes KB. The demo's update server serves
+// them from 127.0.0.1. For each release the bench runs --pairs pairs, the side that goes first alternating:
+//  - ZelUpdater: an installation of release 1 with the sample client running; ZelUpdater starts on an Xvfb
+//    display of the bench's own, the bench clicks "立即升级" once the confirmation page is mapped, and the
+//    run ends when the client runs again. Measured: the download, unpacking and verification (from the
+//    download's first record to the window's mapping), the whole upgrade (from the start of the process to the
+//    client running again), the CPU time of each, the peak memory, and the time split read from its log.
+//  - The shell tools: one curl for every archive (one connection), one unzip for every archive, one md5sum
+//    checking every file; then one mv of the files into an installation of release 1.
+// Each figure is the median and the spread (lowest to highest) of the per-pair ratios, with the load average
+// at the pairs' starts. Everything lives in a temporary folder removed at the end (about 4 times the release's
+// archive size of disk at the peak).
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -31,9 +40,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/updater/generated_content.h"
 #include "platform/text/wide_text.h"
+#include "tests/platform/process/child_process.h"
 #include "tests/support/file_list_xml.h"
-#include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/zip_writer.h"
@@ -54,23 +64,16 @@ constexpr Size kScreen{1024, 768};
 constexpr Point kUpgradeButton{375, 255};
 constexpr Size kWindow{630, 350};
 constexpr auto kLimit = 30min;
+constexpr auto kDrawn = 300ms;
+constexpr const char* kClient = "ZelClient.exe";
 
 struct Options {
-  std::int64_t big_megabytes = 1024;
+  int pairs = 5;
+  std::int64_t big_megabytes = 256;
   int files = 20;
   std::int64_t megabytes = 64;
-};
-
-// Bytes that deflate shrinks to about four fifths, like program files do.
-class ContentSource {
- public:
-  explicit ContentSource(unsigned seed) : random_(seed) {}
-  void Fill(std::string& piece) {
-    for (auto& byte : piece) byte = static_cast<char>(random_() % 64 + (random_() % 8 == 0 ? 128 : 32));
-  }
-
- private:
-  std::minstd_rand random_;
+  std::vector<int> small_files = {20, 200, 2000};
+  std::int64_t small_kilobytes = 100;
 };
 
 constexpr int kLevel = 6;
@@ -116,25 +119,54 @@ void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Serves the files under `root` from disk in pieces, with lengths.
-void ServeFolder(LocalHttpServer& server, const fs::path& root) {
-  server.server().Get(R"(/update/(.*))", [root](const httplib::Request& request, httplib::Response& response) {
-    fs::path path = root / std::string(request.matches[1]);
-    std::error_code error;
-    auto size = fs::file_size(path, error);
-    if (error) {
-      response.status = 404;
-      return;
-    }
-    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-    response.set_content_provider(static_cast<size_t>(size), "application/zip",
-                                  [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                                    std::string piece(std::min(length, kPiece), '\0');
-                                    file->seekg(static_cast<std::streamoff>(offset));
-                                    file->read(piece.data(), static_cast<std::streamsize>(piece.size()));
-                                    return sink.write(piece.data(), static_cast<size_t>(file->gcount()));
-                                  });
-  });
+struct Release {
+  std::string title;
+  // Under the server's root; also the release's address below the server's.
+  std::string folder;
+  std::vector<ListEntry> files;
+  std::int64_t zipped = 0;
+  std::int64_t unpacked = 0;
+};
+
+Release MakeLargeRelease(const fs::path& root, const Options& options, double compression) {
+  Release release;
+  release.folder = "large";
+  auto big_size = static_cast<std::int64_t>(static_cast<double>(options.big_megabytes << 20) / compression);
+  std::mt19937 sizes(7);
+  std::vector<double> weights(static_cast<size_t>(options.files));
+  double weight_sum = 0;
+  for (auto& w : weights) weight_sum += (w = std::uniform_real_distribution<double>(0.2, 1.8)(sizes));
+  fs::path served = root / release.folder;
+  for (int i = 0; i < options.files; ++i) {
+    auto size = static_cast<std::int64_t>(static_cast<double>(options.megabytes << 20) *
+                                          weights[static_cast<size_t>(i)] / weight_sum);
+    release.files.push_back(
+        MakeArchive(served, "file" + std::to_string(i) + ".dll", size, static_cast<unsigned>(i + 1)));
+  }
+  release.files.push_back(MakeArchive(served, "big.bin", big_size, 99));
+  return release;
+}
+
+Release MakeSmallRelease(const fs::path& root, int count, std::int64_t kilobytes) {
+  Release release;
+  release.folder = "small" + std::to_string(count);
+  for (int i = 0; i < count; ++i) {
+    release.files.push_back(MakeArchive(root / release.folder, "file" + std::to_string(i) + ".dll", kilobytes << 10,
+                                        static_cast<unsigned>(i + 1)));
+  }
+  return release;
+}
+
+void Finish(const fs::path& root, Release& release) {
+  WriteText(root / release.folder / "filelists.xml", FileListXml("2", release.files));
+  for (const auto& f : release.files) {
+    release.zipped += f.zipsize;
+    release.unpacked += f.filesize;
+  }
+  char title[160];
+  std::snprintf(title, sizeof title, "%zu files, %.1f MB zipped, %.1f MB unpacked", release.files.size(),
+                static_cast<double>(release.zipped) / (1 << 20), static_cast<double>(release.unpacked) / (1 << 20));
+  release.title = title;
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
@@ -172,11 +204,17 @@ std::vector<Record> ReadLog(const fs::path& path) {
 struct UpdaterRun {
   bool ok = false;
   long peak_kb = 0;
+  // Time split read from the log.
   double list = 0;
   double download = 0;
   double unpack_verify = 0;
-  double download_unpack_verify = 0;
   double replacement = 0;
+  // From the download's first record to the window's mapping, and its CPU time (up to the mapping).
+  double phase = 0;
+  double phase_cpu = 0;
+  // From the start of the process to the client running again, the wait before the click left out.
+  double whole = 0;
+  double whole_cpu = 0;
 };
 
 // Splits the run at its records: the list until "开始下载文件..."; per file, its transfer from "[下载]" to
@@ -188,6 +226,7 @@ void SplitTimes(const std::vector<Record>& records, Clock::time_point started, C
   // Zero: not seen yet.
   Clock::time_point download_start{}, transfer_start{}, transfer_end{}, commit_start{};
   constexpr Clock::time_point kNone{};
+  bool upgraded = false;
   for (const Record& record : records) {
     if (has(record, "] 开始下载文件...")) {
       download_start = record.time;
@@ -203,97 +242,370 @@ void SplitTimes(const std::vector<Record>& records, Clock::time_point started, C
       commit_start = record.time;
     } else if (has(record, "] 文件升级成功！！！") && commit_start != kNone) {
       run.replacement = Seconds(record.time - commit_start);
-      run.ok = true;
+      upgraded = true;
     }
   }
   if (transfer_end != kNone) run.unpack_verify += Seconds(mapped - transfer_end);
-  if (download_start != kNone) run.download_unpack_verify = Seconds(mapped - download_start);
+  if (download_start != kNone) run.phase = Seconds(mapped - download_start);
+  run.ok = upgraded && download_start != kNone;
 }
 
-UpdaterRun RunUpdater(const fs::path& program, XvfbServer& xvfb) {
-  std::string path = (program / "ZelUpdater").string();
-  std::vector<std::string> arguments = {path, "--process-name", "ZelClient.exe", "--main-process-name",
-                                        "ZelClient.exe"};
+double CpuSeconds(const rusage& usage) {
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// User and system time of a running process so far.
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto fields = stat.rfind(')');
+  if (fields == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(fields + 2));
+  std::string skip;
+  // State is field 3; utime and stime are fields 14 and 15.
+  for (int field = 3; field < 14; ++field) rest >> skip;
+  double user = 0, system = 0;
+  rest >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Starts a program with its standard output thrown away (the client and the server report every start and
+// request there); 0 when it cannot start.
+pid_t Spawn(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  xvfb.WatchWindowMaps();
-  Clock::time_point started = Clock::now();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+// The pid in "client.pid" when the client it names runs from the installation; 0 otherwise.
+pid_t RunningClient(const fs::path& program) {
+  pid_t pid = 0;
+  if (!(std::ifstream(program / "client.pid") >> pid)) return 0;
+  std::error_code error;
+  fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  return !error && exe == program / kClient ? pid : 0;
+}
+
+// Release 1 of the installation: older contents of the same files, so every file is replaced.
+void MakeOldFiles(const fs::path& folder, const Release& release, std::vector<ListEntry>* old_list) {
+  for (ListEntry entry : release.files) {
+    std::string old_content = "release 1 of " + entry.name;
+    WriteText(folder / entry.name, old_content);
+    if (!old_list) continue;
+    entry.md5 = WideToUtf8(GetFileMd5(Utf8ToWide((folder / entry.name).string())));
+    entry.filesize = static_cast<std::int64_t>(old_content.size());
+    old_list->push_back(entry);
+  }
+}
+
+fs::path MakeInstallation(const fs::path& run, const std::string& base, const Release& release) {
+  fs::path program = run / "installation";
+  fs::create_directories(program);
+  fs::copy_file(ZEL_UPDATER_PROGRAM, program / "ZelUpdater");
+  CopyExecutable(ZEL_SAMPLE_CLIENT, (program / kClient).string());
+  WriteText(program / "Config/urlconfig.xml",
+            "<root><common><update>" + base + "</update><updatetips>bench</updatetips></common></root>");
+  std::vector<ListEntry> old_list;
+  MakeOldFiles(program / "bin", release, &old_list);
+  WriteText(program / "filelists.xml", FileListXml("1", old_list));
+  return program;
+}
+
+UpdaterRun RunUpdater(const fs::path& run_folder, const std::string& base, const Release& release, XvfbServer& xvfb) {
+  fs::path program = MakeInstallation(run_folder, base, release);
+  pid_t client = Spawn({(program / kClient).string()});
+  if (!WaitForFile((program / "client.pid").string(), 10s)) {
+    std::cout << "the client did not start\n";
+    Stop(client);
+    return {};
+  }
+  fs::remove(program / "client.pid");
+
+  xvfb.WatchWindowMaps();
+  int mapped_before = xvfb.WindowsMapped();
+  Clock::time_point started = Clock::now();
+  pid_t pid = Spawn({(program / "ZelUpdater").string(), "--process-name", kClient, "--main-process-name", kClient});
+  if (pid == 0) {
+    Stop(client);
+    return {};
+  }
 
   UpdaterRun run;
   std::optional<Clock::time_point> mapped;
+  std::optional<Clock::time_point> client_again;
+  Clock::duration click_wait{};
+  pid_t new_client = 0;
+  bool updater_ended = false;
   int status = 0;
   rusage usage{};
   auto deadline = std::chrono::steady_clock::now() + kLimit;
-  for (;;) {
-    pid_t ended = wait4(pid, &status, WNOHANG, &usage);
-    if (ended == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      std::cout << "ZelUpdater did not end in time\n";
+  while (!(updater_ended && client_again)) {
+    if (std::chrono::steady_clock::now() > deadline || (updater_ended && Clock::now() - started > kLimit)) {
+      if (!updater_ended) Stop(pid);
+      Stop(client);
+      std::cout << "the upgrade did not end in time\n";
       return {};
     }
-    if (!mapped && xvfb.WindowsMapped() > 0) {
+    // Stopped by ZelUpdater; collected here so that it does not linger as a zombie.
+    if (client != 0 && waitpid(client, nullptr, WNOHANG) == client) client = 0;
+    if (!updater_ended && wait4(pid, &status, WNOHANG, &usage) == pid) {
+      updater_ended = true;
+      // The client is started just before the window closes; a run that failed before starts it too.
+      deadline = std::min(deadline, std::chrono::steady_clock::now() + 10s);
+    }
+    if (!client_again && (new_client = RunningClient(program)) != 0) client_again = Clock::now();
+    if (!mapped && !updater_ended && xvfb.WindowsMapped() > mapped_before) {
       mapped = Clock::now();
-      std::this_thread::sleep_for(300ms);  // drawn after it is mapped
+      run.phase_cpu = ProcessCpuSeconds(pid);
+      std::this_thread::sleep_for(kDrawn);
       Point origin{(kScreen.width - kWindow.width) / 2, (kScreen.height - kWindow.height) / 2};
       xvfb.Click(Point{origin.x + kUpgradeButton.x, origin.y + kUpgradeButton.y});
+      click_wait = Clock::now() - *mapped;
     }
     std::this_thread::sleep_for(2ms);
   }
+  // The client started again is an orphan of the bench (the bench reaps orphans).
+  Stop(new_client);
+  Stop(client);
   run.peak_kb = usage.ru_maxrss;
+  run.whole_cpu = CpuSeconds(usage);
   if (!mapped) {
     std::cout << "the update window never appeared\n";
-    return run;
+    return {};
   }
   SplitTimes(ReadLog(program / "Logs/ZelUpdater.log"), started, *mapped, run);
+  run.whole = Seconds(*client_again - started - click_wait);
   run.ok = run.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
 
+struct BaselineRun {
+  bool ok = false;
+  double phase = 0;
+  double phase_cpu = 0;
+  double whole = 0;
+  double whole_cpu = 0;
+};
+
+// One script, timed with the CPU time of what it started.
+bool RunScript(const fs::path& script, double& seconds, double& cpu) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  auto started = std::chrono::steady_clock::now();
+  bool ok = std::system(("bash '" + script.string() + "'").c_str()) == 0;
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  getrusage(RUSAGE_CHILDREN, &after);
+  cpu = CpuSeconds(after) - CpuSeconds(before);
+  return ok;
+}
+
 // The same work with the usual tools, each started once: one curl for every archive (one connection), one
-// unzip for every archive, one md5sum checking every file.
-bool RunBaseline(const fs::path& work, const std::string& base, const std::vector<ListEntry>& files) {
-  fs::path out = work / "baseline";
-  fs::create_directories(out);
+// unzip for every archive, one md5sum checking every file; then one mv into an installation of release 1.
+BaselineRun RunBaseline(const fs::path& run_folder, const std::string& base, const Release& release) {
+  fs::path out = run_folder / "baseline";
+  fs::path installed = run_folder / "installation/bin";
+  MakeOldFiles(installed, release, nullptr);
   std::string urls;
   std::string sums;
-  for (const auto& f : files) {
+  for (const auto& f : release.files) {
     urls += "url = \"" + base + "files/bin/" + f.name + ".zip\"\noutput = \"" + f.name + ".zip\"\n";
     sums += f.md5 + "  " + f.name + "\n";
   }
   WriteText(out / "urls.txt", urls);
   WriteText(out / "sums.md5", sums);
-  std::string script = "set -e\ncd '" + out.string() +
-                       "'\n"
-                       "curl -sSf -K urls.txt\n"
-                       "unzip -qq -o '*.zip'\n"
-                       "md5sum --quiet -c sums.md5\n"
-                       "rm -f -- *.zip\n";
-  WriteText(work / "baseline.sh", script);
-  return std::system(("bash '" + (work / "baseline.sh").string() + "'").c_str()) == 0;
+  WriteText(run_folder / "download.sh", "set -e\ncd '" + out.string() +
+                                            "'\n"
+                                            "curl -sSf -K urls.txt\n"
+                                            "unzip -qq -o '*.zip' -d files > /dev/null\n"
+                                            "rm -f -- *.zip\n"
+                                            "cd files\n"
+                                            "md5sum --quiet -c ../sums.md5\n");
+  WriteText(run_folder / "replace.sh",
+            "set -e\ncd '" + (out / "files").string() + "'\nmv -f -t '" + installed.string() + "' -- *\n");
+  BaselineRun run;
+  run.ok = RunScript(run_folder / "download.sh", run.phase, run.phase_cpu);
+  double replace = 0, replace_cpu = 0;
+  run.ok = run.ok && RunScript(run_folder / "replace.sh", replace, replace_cpu);
+  run.whole = run.phase + replace;
+  run.whole_cpu = run.phase_cpu + replace_cpu;
+  return run;
 }
 
-// Release 1 of the installation: older contents of the same files, so every file is replaced.
-fs::path MakeInstallation(const fs::path& work, const std::string& base, const std::vector<ListEntry>& release) {
-  fs::path program = work / "installation";
-  fs::create_directories(program);
-  fs::copy_file(ZEL_UPDATER_PROGRAM, program / "ZelUpdater");
-  WriteText(program / "Config/urlconfig.xml",
-            "<root><common><update>" + base + "</update><updatetips>bench</updatetips></common></root>");
-  std::vector<ListEntry> old_list;
-  for (ListEntry entry : release) {
-    std::string old_content = "release 1 of " + entry.name;
-    WriteText(program / "bin" / entry.name, old_content);
-    entry.md5 = WideToUtf8(GetFileMd5(Utf8ToWide((program / "bin" / entry.name).string())));
-    entry.filesize = static_cast<std::int64_t>(old_content.size());
-    old_list.push_back(entry);
+struct Spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), values.back()};
+}
+
+std::string Show(const Spread& s, const char* unit = "") {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.3f%s (%.3f-%.3f)", s.median, unit, s.low, s.high);
+  return text;
+}
+
+struct Pair {
+  UpdaterRun ours;
+  BaselineRun baseline;
+  double load = 0;
+};
+
+struct CaseResult {
+  const Release* release = nullptr;
+  std::vector<Pair> pairs;
+  int failures = 0;
+};
+
+template <typename Field>
+Spread Over(const CaseResult& result, Field field) {
+  std::vector<double> values;
+  for (const Pair& pair : result.pairs) values.push_back(field(pair));
+  return SpreadOf(values);
+}
+
+CaseResult RunCase(const fs::path& work, const std::string& server, const Release& release, int pairs,
+                   XvfbServer& xvfb) {
+  CaseResult result;
+  result.release = &release;
+  std::string base = server + "/" + release.folder + "/";
+  std::cout << "release " << release.folder << ": " << release.title << std::endl;
+  for (int i = 0; i < pairs; ++i) {
+    Pair pair;
+    pair.load = LoadAverage();
+    fs::path ours_folder = work / "run-ours";
+    fs::path baseline_folder = work / "run-baseline";
+    // The side that goes first alternates, so neither always meets a warmer or colder machine.
+    for (int side = 0; side < 2; ++side) {
+      if ((side + i) % 2 == 0) {
+        pair.ours = RunUpdater(ours_folder, base, release, xvfb);
+        fs::remove_all(ours_folder);
+      } else {
+        pair.baseline = RunBaseline(baseline_folder, base, release);
+        fs::remove_all(baseline_folder);
+      }
+    }
+    std::printf("  pair %d (load %.1f): ZelUpdater %.2f s / %.2f s whole, shell tools %.2f s / %.2f s whole%s%s\n",
+                i + 1, pair.load, pair.ours.phase, pair.ours.whole, pair.baseline.phase, pair.baseline.whole,
+                pair.ours.ok ? "" : "  [the upgrade FAILED]", pair.baseline.ok ? "" : "  [the shell tools FAILED]");
+    std::fflush(stdout);
+    if (pair.ours.ok && pair.baseline.ok) {
+      result.pairs.push_back(pair);
+    } else {
+      ++result.failures;
+    }
   }
-  WriteText(program / "filelists.xml", FileListXml("1", old_list));
-  return program;
+  return result;
+}
+
+void PrintCase(const CaseResult& result) {
+  const Release& release = *result.release;
+  std::printf("\n== %s: %s; %zu pairs", release.folder.c_str(), release.title.c_str(), result.pairs.size());
+  if (result.failures) std::printf(", %d failed and left out", result.failures);
+  std::printf(", load %s\n", Show(Over(result, [](const Pair& p) { return p.load; })).c_str());
+  if (result.pairs.empty()) return;
+  auto line = [&](const char* what, auto ours, auto baseline) {
+    std::printf("  %-44s ZelUpdater %s s, shell tools %s s, ratio %s\n", what, Show(Over(result, ours)).c_str(),
+                Show(Over(result, baseline)).c_str(),
+                Show(Over(result, [&](const Pair& p) { return ours(p) / baseline(p); })).c_str());
+  };
+  line(
+      "download, unpacking, verification:", [](const Pair& p) { return p.ours.phase; },
+      [](const Pair& p) { return p.baseline.phase; });
+  line(
+      "  its CPU time:", [](const Pair& p) { return p.ours.phase_cpu; },
+      [](const Pair& p) { return p.baseline.phase_cpu; });
+  line(
+      "whole upgrade (to the client running again):", [](const Pair& p) { return p.ours.whole; },
+      [](const Pair& p) { return p.baseline.whole; });
+  line(
+      "  its CPU time:", [](const Pair& p) { return p.ours.whole_cpu; },
+      [](const Pair& p) { return p.baseline.whole_cpu; });
+  std::printf(
+      "  ZelUpdater's time split: file list %s s, downloads %s s, unpacking and verification %s s, "
+      "replacement %s s\n",
+      Show(Over(result, [](const Pair& p) { return p.ours.list; })).c_str(),
+      Show(Over(result, [](const Pair& p) { return p.ours.download; })).c_str(),
+      Show(Over(result, [](const Pair& p) { return p.ours.unpack_verify; })).c_str(),
+      Show(Over(result, [](const Pair& p) { return p.ours.replacement; })).c_str());
+  std::printf(
+      "  peak memory of the ZelUpdater process, window included: %s\n",
+      Show(Over(result, [](const Pair& p) { return static_cast<double>(p.ours.peak_kb) / 1024; }), " MB").c_str());
+}
+
+// A measure of both sides: its wall time and its CPU time.
+struct Measure {
+  double (*wall)(const Pair&);
+  double (*cpu)(const Pair&);
+};
+
+void PrintGoals(const std::vector<CaseResult>& results) {
+  std::printf("\n== goals: median ratio to the shell tools (lowest-highest), CPU-time ratio, load\n");
+  auto goal = [](const std::string& what, const CaseResult& result, double target, Measure ours, Measure base) {
+    if (result.pairs.empty()) return;
+    Spread wall = Over(result, [&](const Pair& p) { return ours.wall(p) / base.wall(p); });
+    Spread cpu = Over(result, [&](const Pair& p) { return ours.cpu(p) / base.cpu(p); });
+    std::printf("  %-62s <= %.2f: %s, CPU %s, load %s%s\n", what.c_str(), target, Show(wall).c_str(), Show(cpu).c_str(),
+                Show(Over(result, [](const Pair& p) { return p.load; })).c_str(), wall.median <= target ? "  met" : "");
+  };
+  Measure ours_phase{[](const Pair& p) { return p.ours.phase; }, [](const Pair& p) { return p.ours.phase_cpu; }};
+  Measure base_phase{[](const Pair& p) { return p.baseline.phase; },
+                     [](const Pair& p) { return p.baseline.phase_cpu; }};
+  Measure ours_whole{[](const Pair& p) { return p.ours.whole; }, [](const Pair& p) { return p.ours.whole_cpu; }};
+  Measure base_whole{[](const Pair& p) { return p.baseline.whole; },
+                     [](const Pair& p) { return p.baseline.whole_cpu; }};
+  for (const CaseResult& result : results) {
+    std::string name = result.release->folder;
+    goal("download, unpacking, verification, " + name + ":", result, 0.6, ours_phase, base_phase);
+    if (name == "large") {
+      goal("  the same with a faster inflate than the shell tools' (none yet):", result, 0.45, ours_phase, base_phase);
+    }
+  }
+  for (const CaseResult& result : results) {
+    goal("whole upgrade, " + result.release->folder + ":", result, 0.8, ours_whole, base_whole);
+  }
+  std::printf(
+      "\nLeft out: making the releases; the bench's wait between the window's mapping and its click (%lld ms, "
+      "taken out of the whole upgrade; the download's time ends at the mapping); stopping and starting a client on the "
+      "shell tools' side (ZelUpdater's whole upgrade ends when the client it started reports its pid); the "
+      "update server's work, shared by both sides, its CPU time counted for neither.\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(kDrawn).count()));
+}
+
+// Peak memory of a running process, from its status.
+std::string PeakMemory(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return line.substr(6);
+  }
+  return "unknown";
 }
 
 int RunBench(const Options& options) {
@@ -305,65 +617,59 @@ int RunBench(const Options& options) {
   setenv("XDG_DATA_HOME", (work.path() / "data").c_str(), 1);
   setenv("ZEL_REGISTRY_ROOT", (work.path() / "registry").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (work.path() / "runtime").c_str(), 1);
+  // The client that ZelUpdater starts again outlives it; the bench collects it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-  double ratio = CompressionRatio(work.path());
-  auto big_size = static_cast<std::int64_t>(static_cast<double>(options.big_megabytes << 20) / ratio);
-  std::cout << "generating the release: one file of " << (big_size >> 20) << " MB (about " << options.big_megabytes
-            << " MB zipped) and " << options.files << " files of " << options.megabytes << " MB in all" << std::endl;
-  std::vector<ListEntry> release;
-  std::mt19937 sizes(7);
-  std::vector<double> weights(static_cast<size_t>(options.files));
-  double weight_sum = 0;
-  for (auto& w : weights) weight_sum += (w = std::uniform_real_distribution<double>(0.2, 1.8)(sizes));
-  for (int i = 0; i < options.files; ++i) {
-    auto size = static_cast<std::int64_t>(static_cast<double>(options.megabytes << 20) *
-                                          weights[static_cast<size_t>(i)] / weight_sum);
-    release.push_back(MakeArchive(served, "file" + std::to_string(i) + ".dll", size, static_cast<unsigned>(i + 1)));
+  std::vector<Release> releases;
+  if (options.big_megabytes > 0) {
+    std::cout << "generating the large release" << std::endl;
+    releases.push_back(MakeLargeRelease(served, options, CompressionRatio(work.path())));
   }
-  release.push_back(MakeArchive(served, "big.bin", big_size, 99));
-  WriteText(served / "filelists.xml", FileListXml("2", release));
-  std::int64_t zipped = 0;
-  std::int64_t unpacked = 0;
-  for (const auto& f : release) {
-    zipped += f.zipsize;
-    unpacked += f.filesize;
+  for (int count : options.small_files) {
+    if (count <= 0) continue;
+    std::cout << "generating " << count << " files of " << options.small_kilobytes << " KB" << std::endl;
+    releases.push_back(MakeSmallRelease(served, count, options.small_kilobytes));
   }
+  for (Release& release : releases) Finish(served, release);
 
-  LocalHttpServer server;
-  ServeFolder(server, served);
-  server.Start();
-  std::string base = server.BaseUrl() + "/update/";
+  std::string port_file = (work.path() / "port").string();
+  pid_t server = Spawn({ZEL_UPDATE_SERVER, "--root", served.string(), "--port-file", port_file});
+  int port = 0;
+  for (int i = 0; i < 1000 && !(std::ifstream(port_file) >> port); ++i) std::this_thread::sleep_for(10ms);
+  if (port == 0) {
+    std::cout << "the update server did not start\n";
+    Stop(server);
+    return 1;
+  }
+  std::string address = "http://127.0.0.1:" + std::to_string(port);
 
   XvfbServer xvfb(kScreen);
   if (!xvfb.ok()) {
     std::cout << "Xvfb did not start\n";
+    Stop(server);
     return 1;
   }
   setenv("DISPLAY", xvfb.display_name().c_str(), 1);
 
-  fs::path program = MakeInstallation(work.path(), base, release);
-  std::cout << "ZelUpdater upgrades the installation" << std::endl;
-  UpdaterRun ours = RunUpdater(program, xvfb);
-  // Only the baseline's files from now on.
-  fs::remove_all(program / "bin");
-  std::cout << "curl + unzip + md5sum do the same work" << std::endl;
-  auto started = std::chrono::steady_clock::now();
-  bool baseline_ok = RunBaseline(work.path(), base, release);
-  double baseline = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::vector<CaseResult> results;
+  for (const Release& release : releases) {
+    results.push_back(RunCase(work.path(), address, release, options.pairs, xvfb));
+  }
+  for (const CaseResult& result : results) PrintCase(result);
+  PrintGoals(results);
+  std::printf("peak memory of the update server: %s\n", PeakMemory(server).c_str());
+  Stop(server);
+  bool ok = true;
+  for (const CaseResult& result : results) ok = ok && result.failures == 0;
+  return ok ? 0 : 1;
+}
 
-  std::printf("release: %d files, %.0f MB zipped, %.0f MB unpacked\n", static_cast<int>(release.size()),
-              static_cast<double>(zipped) / (1 << 20), static_cast<double>(unpacked) / (1 << 20));
-  std::printf(
-      "ZelUpdater: file list %.2f s, downloads %.2f s, unpacking and verification %.2f s, replacement %.2f s%s\n",
-      ours.list, ours.download, ours.unpack_verify, ours.replacement, ours.ok ? "" : "  [the upgrade FAILED]");
-  std::printf(
-      "download, unpacking and verification: ZelUpdater %.2f s, curl + unzip + md5sum %.2f s, ratio %.3f "
-      "(target <= 0.6)%s\n",
-      ours.download_unpack_verify, baseline, ours.download_unpack_verify / baseline,
-      baseline_ok ? "" : "  [the baseline FAILED]");
-  std::printf("peak memory of the ZelUpdater process, window included: %.1f MB (target < 32 MB)\n",
-              static_cast<double>(ours.peak_kb) / 1024);
-  return ours.ok && baseline_ok ? 0 : 1;
+std::vector<int> Counts(const std::string& text) {
+  std::vector<int> counts;
+  std::istringstream list(text);
+  std::string item;
+  while (std::getline(list, item, ',')) counts.push_back(std::atoi(item.c_str()));
+  return counts;
 }
 
 }  // namespace
@@ -373,9 +679,12 @@ int main(int argc, char** argv) {
   zel::Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string key = argv[i];
+    if (key == "--pairs") options.pairs = std::max(1, std::atoi(argv[i + 1]));
     if (key == "--big-megabytes") options.big_megabytes = std::atoll(argv[i + 1]);
     if (key == "--files") options.files = std::atoi(argv[i + 1]);
     if (key == "--megabytes") options.megabytes = std::atoll(argv[i + 1]);
+    if (key == "--small-files") options.small_files = zel::Counts(argv[i + 1]);
+    if (key == "--small-kilobytes") options.small_kilobytes = std::atoll(argv[i + 1]);
   }
   return zel::RunBench(options);
 }

@@ -85,9 +85,10 @@ TEST_F(RenewNoticeMgrTest, TheBodyCarriesTheConvertedCoursesAndTheFlag) {
     std::string body;
   } cases[] = {
       {"no courses", {}, false, R"({"renewFlag":false})"},
-      {"two courses", {"A", "B"}, true, R"({"courseNos":["A","B"],"renewFlag":true})"},
+      {"one course", {"A"}, true, R"({"courseNos":["A"],"renewFlag":true})"},
+      {"two courses", {"A", "B"}, true, R"({"courseNos":["A", "B"],"renewFlag":true})"},
       // The host's form of a course is written as JSON text, whatever it holds; one it does not know is empty.
-      {"a course with a quotation mark", {"Q", "unknown"}, false, R"({"courseNos":["a\"b",""],"renewFlag":false})"},
+      {"a course with a quotation mark", {"Q", "unknown"}, false, R"({"courseNos":["a\"b", ""],"renewFlag":false})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

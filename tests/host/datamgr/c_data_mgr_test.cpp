@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/datamgr/host_session.h"
@@ -128,6 +129,37 @@ TEST(CDataMgrTest, SendersHandTheRequestToTheTransportAndItsAnswerToTheCallback)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].request, request);
     EXPECT_EQ(answers[0].body, std::string("{\"a\"\0:1}", 9));
+  }
+}
+
+TEST(CDataMgrTest, TheExchangeObserverHearsEachRequestBeforeTheTransportHasIt) {
+  struct Case {
+    const char* name;
+    void (CDataMgr::*sender)(std::shared_ptr<ParamReqInfo>);
+    DataMgrSender heard;
+  } cases[] = {
+      {"GET", &CDataMgr::CreateGetInterface, DataMgrSender::kGet},
+      {"synchronous GET", &CDataMgr::CreateGetInterfaceSync, DataMgrSender::kGetSync},
+      {"POST", &CDataMgr::CreatePostInterface, DataMgrSender::kPost},
+      {"information-centre POST", &CDataMgr::CreatePostInfoCenter, DataMgrSender::kPostInfoCenter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto exchanges = std::make_shared<std::vector<Exchange>>();
+    CDataMgr data_mgr(std::make_unique<RecordingTransport>("{}", exchanges));
+    std::vector<std::pair<std::string, DataMgrSender>> heard;
+    size_t sent_when_heard = 0;
+    data_mgr.SetExchangeObserver([&](const ParamReqInfo& request, DataMgrSender sender) {
+      heard.emplace_back(request.url, sender);
+      sent_when_heard = exchanges->size();
+    });
+    std::vector<Answer> answers;
+    (data_mgr.*c.sender)(RequestTo("http://127.0.0.1:1/x", &answers));
+    (data_mgr.*c.sender)(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, DataMgrSender>>{{"http://127.0.0.1:1/x", c.heard}}));
+    EXPECT_EQ(sent_when_heard, 0u);
+    EXPECT_EQ(exchanges->size(), 1u);
+    EXPECT_EQ(answers.size(), 1u);
   }
 }
 

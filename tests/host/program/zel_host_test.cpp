@@ -1,10 +1,8 @@
 // The host program, run as the client would be, with the built data component.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 
 #include "platform/text/wide_text.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,38 +28,36 @@ std::string TwoFrameGif(int width, int height) {
   return writer.Finish();
 }
 
-struct HostRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// The host's standard output, and its error output too unless `errors` is false.
-HostRun RunHost(const std::string& arguments, const std::string& program = ZEL_HOST_PROGRAM, bool errors = true) {
-  HostRun run;
-  // Headless whatever the developer's display, and input that ends at once: a host that shows windows ends then.
-  std::string command = "true | env -u DISPLAY " + program + " " + arguments + (errors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t read = 0;
-  while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, read);
-  int status = pclose(pipe);
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  return run;
-}
+using zel::RunHost;
+// The built ZelHost.
+HostRun RunHost(const std::string& arguments) { return RunHost(arguments, ZEL_HOST_PROGRAM); }
 
 TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
   TempFolder folder;
   folder.Write("profile.json", R"({"user": {"id": "10001"}, "markets": [{"code": 1, "name": "SH"}]})");
   HostRun run = RunHost("--profile " + folder.path().string() + "/profile.json --data-folder " +
-                        folder.path().string() + " --request 50001 --request 50040 " + ZEL_DATACOM_PLUGIN);
+                        folder.path().string() + " --request 50001 " + ZEL_DATACOM_PLUGIN);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("class object: 0x00000000\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("class object: S_OK (0x00000000)\n"), std::string::npos) << run.output;
   // The earnings-scan picks are served; without an address their window still hears once, with a package.
   EXPECT_NE(run.output.find("request 50001: taken\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("notification: type 50001, message 32769, lparam 1, with a package\n"), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("request 50040: declined\n"), std::string::npos) << run.output;
+}
+
+TEST(ZelHostTest, ATypeThatNoRecordDescribesIsAnErrorAndAKnownTypeNobodyTakesIsDeclined) {
+  for (const char* request : {"50040", "99999", "'99999={}'", "50040={}"}) {
+    // Nothing is sent, also for the requests before it.
+    HostRun run = RunHost("--request 50001 --request " + std::string(request) + " " + ZEL_DATACOM_PLUGIN);
+    EXPECT_EQ(run.exit_code, 1) << request << "\n" << run.output;
+    EXPECT_NE(run.output.find("no records known for request type "), std::string::npos) << request << "\n"
+                                                                                        << run.output;
+    EXPECT_EQ(run.output.find("request 50001: "), std::string::npos) << request << "\n" << run.output;
+  }
+  // The banner plug-in registers no observer: a request of the data component's finds nobody to take it.
+  HostRun declined = RunHost("--class-id {gifplayer} --request 50001 " + std::string(ZEL_BANNER_PLUGIN));
+  EXPECT_EQ(declined.exit_code, 0) << declined.output;
+  EXPECT_NE(declined.output.find("request 50001: declined\n"), std::string::npos) << declined.output;
 }
 
 // A copy of the host program in `folder`, whose address table names the earnings-scan interfaces of `server`.
@@ -113,7 +110,6 @@ TEST(ZelHostTest, PrintsTheRecordsThatReachTheWindowAndFillsRequestsFromJson) {
       {R"('50004={"stock": 5}')", "wrong type"},
       {R"('50004={"nope": 1}')", "no field"},
       {"'50004={'", "request 50004:"},
-      {R"('50040={}')", "no records known"},
   };
   for (const Case& c : refused) {
     HostRun bad = RunHost("--request " + std::string(c.request) + " " + ZEL_DATACOM_PLUGIN, host);
@@ -211,7 +207,7 @@ TEST(ZelHostTest, ShowsTheBannerPluginsWindowsUntilInputEnds) {
   const std::string gif = WideToUtf8(folder.Write("a.gif", TwoFrameGif(8, 4)));
   HostRun run = RunHost("--background " + gif + " --banner " + gif + " " + ZEL_BANNER_PLUGIN);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("class object: 0x00000000\nbackground window: shown\nbanner window: shown at "),
+  EXPECT_NE(run.output.find("class object: S_OK (0x00000000)\nbackground window: shown\nbanner window: shown at "),
             std::string::npos)
       << run.output;
 }
@@ -263,12 +259,13 @@ TEST(ZelHostTest, ReportsWhatFails) {
     int exit_code;
     std::string output;
   } cases[] = {
-      {std::string("--class-id {gifplayer} ") + ZEL_DATACOM_PLUGIN, 2, "class object: 0x80004005"},
+      {std::string("--class-id {gifplayer} ") + ZEL_DATACOM_PLUGIN, 2, "class object: E_FAIL (0x80004005)\n"},
       {folder.path().string() + "/missing.so", 1, "missing.so"},
       {"--profile " + folder.path().string() + "/bad.json " + ZEL_DATACOM_PLUGIN, 1, "profile:"},
       {"--request fifty " + std::string(ZEL_DATACOM_PLUGIN), 1, "not a request type"},
       {"", 1, "Usage:"},
-      {"--background " + folder.path().string() + "/missing.gif " + ZEL_DATACOM_PLUGIN, 2, "class object: 0x80004005"},
+      {"--background " + folder.path().string() + "/missing.gif " + ZEL_DATACOM_PLUGIN, 2,
+       "class object: E_FAIL (0x80004005)\n"},
       {"--class-id {D9B6E3D6-9E6D-46C4-B302-91519E4E72B9} --banner x.gif " + std::string(ZEL_DATACOM_PLUGIN), 1,
        "does not export GetGifPlayerHwnd"},
   };
