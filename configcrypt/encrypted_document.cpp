@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kNonceSize = crypto_aead_chacha20poly1305_IETF_NPUBBYTES;
 constexpr size_t kTagSize = crypto_aead_chacha20poly1305_IETF_ABYTES;
 constexpr size_t kAesBlockSize = 16;
-// A configuration file is a few kilobytes; anything this large is not one.
+// A configuration file is a few kilobytes; anything this large is not one, in either form.
 constexpr std::streamoff kMaxFileSize = 64 << 20;
 
 static_assert(kNonceSize == 12 && kTagSize == 16);
@@ -102,7 +102,7 @@ bool DecryptLegacyAesFile(const std::wstring& path, std::wstring& text) {
 bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path) {
   std::wstring encrypted_path = path;
   if (path.find(L".yt") == std::wstring::npos) {
-    if (PathExists(path)) return document.LoadFile(path);
+    if (PathExists(path)) return document.LoadFile(path, kMaxFileSize);
     encrypted_path += L".yt";
   }
 

@@ -1,6 +1,9 @@
 // Feeds each input as the server's answer to every request type that a manager registers: the host's data manager
 // dispatches the request, the handler sends it, and a transport that answers at once with the input hands it to the
-// request's own completion, which parses it, runs the manager's parser and packages the response for the window.
+// request's own completion, which caches it, parses it, runs the manager's parser and packages the response for
+// the window. The address table names every interface, the local strategy lists (which hold the input too) and a
+// page-address format; the host keeps a data folder, so that the stores, their writing thread and the named
+// queries that read them back take the input as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,15 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "datacom/include/qv_column_records.h"
+#include "datacom/include/qv_pc_adv_records.h"
+#include "datacom/include/qv_quant_plan_records.h"
 #include "datacom/include/qv_request_types.h"
+#include "datacom/include/qv_tier_plan_records.h"
 #include "datacom/plugin/qv_business_manager.h"
+#include "datacom/records/query_catalogue.h"
 #include "datacom/records/request_catalogue.h"
+#include "datacom/records/request_interfaces.h"
+#include "fuzz/fuzz_folder.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/transport.h"
 #include "host/environment/c_global_env.h"
-#include "platform/app/program_folder.h"
 #include "platform/com/com_ptr.h"
 
 namespace zel {
@@ -46,18 +55,64 @@ constexpr ParameterBlock kParameterBlocks[] = {
     {kEtfMembersEtfMemberList, R"({"stock": {"market": 1, "code": "510300"}})"},
 };
 
+// Entries of the address table that are not interfaces: the local lists, and the page address that a renewal
+// reminder fills with its group and the two texts of its request.
+struct ConfiguredEntry {
+  std::string module;
+  std::string name;
+  std::string value;
+};
+
+constexpr const char* kQuantPlanList = "quantplan.json";
+constexpr const char* kTierPlanList = "tierplan.json";
+
+// The local lists by their full paths: the fuzzer reads its corpus relative to the current folder, which the
+// address table's load changes and the host puts back.
+std::vector<ConfiguredEntry> ConfiguredEntries() {
+  return {
+      {"quantplan", "list", (FuzzProgramFolder() / kQuantPlanList).string()},
+      {"tierplan", "list", (FuzzProgramFolder() / kTierPlanList).string()},
+      {"renewnotice", "renewalScanPage", "https://renew.example.test/scan?group=%s&amp;a=%-6s&amp;b=%.4ls"},
+  };
+}
+
+constexpr const char* kNamedQueries[] = {kColumnDynaQuery, kPcAdvDisplayQuery, kTierPlanListQuery, kQuantPlanListQuery,
+                                         kQuantPlanDetailQuery};
+
+// Every interface at an address that nobody serves: the transport answers in its place.
+std::string AddressTable() {
+  std::map<std::string, std::string> modules;
+  for (const RequestInterface& interface : AllRequestInterfaces()) {
+    std::string name(interface.name);
+    modules[std::string(interface.module)] +=
+        "<" + name + ">http://127.0.0.1:9/" + std::string(interface.module) + "/" + name + "</" + name + ">";
+  }
+  for (const ConfiguredEntry& entry : ConfiguredEntries()) {
+    modules[entry.module] += "<" + entry.name + ">" + entry.value + "</" + entry.name + ">";
+  }
+  std::string table = "<root>";
+  for (const auto& [module, entries] : modules) table += "<" + module + ">" + entries + "</" + module + ">";
+  return table + "</root>";
+}
+
 // Answers every exchange with the current input, on the sending thread.
 class InputTransport : public Transport {
  public:
-  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done(answer); }
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done(ExchangeResult::Answered(answer)); }
 
   std::string answer;
 };
 
 struct FuzzHost {
   FuzzHost() {
-    // The address table is looked for here, and the load makes this folder the current one: keep it unchanged.
-    OverrideProgramFolder(std::filesystem::current_path().wstring() + L"/");
+    // The address table is looked for in the program folder, and its load makes that folder the current one.
+    const std::filesystem::path& folder = FuzzProgramFolder();
+    const std::string table = AddressTable();
+    WriteFuzzFile(folder / "Config" / "urlcom.xml", reinterpret_cast<const uint8_t*>(table.data()), table.size());
+    const std::filesystem::path fuzzer_folder = std::filesystem::current_path();
+    QVBusinessManager::GetInstance().GetUrl("column", "columndyna");
+    std::filesystem::current_path(fuzzer_folder);
+    SetHostDataFolder(folder / "data");
     // Signed in, so that handlers that need a user send their requests too; one profile per client edition,
     // since the edition chooses some requests' form and parser. Watch lists, so that answers narrowed to them
     // reach the host's groups.
@@ -113,6 +168,9 @@ extern "C" const char* __asan_default_options() { return "detect_odr_violation=1
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zel::FuzzHost& host = zel::Host();
   host.transport->answer.assign(reinterpret_cast<const char*>(data), size);
+  for (const char* list : {zel::kQuantPlanList, zel::kTierPlanList}) {
+    zel::WriteFuzzFile(zel::FuzzProgramFolder() / list, data, size);
+  }
   for (const auto& edition : host.editions) {
     zel::SetHostProfile(edition);
     for (int32_t type = zel::kFirstRequestType; type <= zel::kLastRequestType; ++type) {
@@ -121,6 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto block = host.parameters.find(type);
       request.parameters = block == host.parameters.end() ? nullptr : block->second.get();
       host.data_mgr->DispatchRequest(zel::QVManagerType::kDataCom, &request);
+    }
+    for (const char* name : zel::kNamedQueries) {
+      Json::Value fields(Json::objectValue);
+      std::string error;
+      host.data_mgr->SendSyncNotification(name, zel::FindNamedQueryRecords(name)->makeMessage(fields, error));
     }
   }
   return 0;

@@ -1,22 +1,52 @@
-// Feeds each input as the replacement journal "upgrade.txn" and checks that what it reads survives being
-// written and read again.
+// Feeds each input as the replacement journal "upgrade.txn": what the text parser reads must survive being written
+// and read again, and what start-up's reader keeps of the file must lie inside the program folder. "$APP" in the
+// input stands for the program folder, so that inputs reach paths inside it as well as outside.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_folder.h"
+#include "platform/fs/resolved_path.h"
+#include "updater/upgrade/file_upgrade.h"
 #include "updater/upgrade/upgrade_journal.h"
+
+namespace {
+
+bool Inside(const std::wstring& path, const std::wstring& folder) {
+  std::wstring resolved = zel::ResolvedPath(path);
+  return resolved.size() > folder.size() && resolved.starts_with(folder);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<zel::UpgradeEntry> entries = zel::ParseJournal(text);
+  bool safe = true;
   for (const auto& entry : entries) {
     // Lines end at LF and the last field is the flag: what was read never holds a separator again.
-    if (!zel::IsJournalSafePath(entry.target) || !zel::IsJournalSafePath(entry.backup) ||
-        !zel::IsJournalSafePath(entry.update)) {
-      return 0;
+    safe = safe && zel::IsJournalSafePath(entry.target) && zel::IsJournalSafePath(entry.backup) &&
+           zel::IsJournalSafePath(entry.update);
+  }
+  if (safe && zel::ParseJournal(zel::FormatJournal(entries)) != entries) std::abort();
+
+  const std::string folder = zel::FuzzProgramFolder().string();
+  std::string journal(text);
+  for (size_t at = journal.find("$APP"); at != std::string::npos; at = journal.find("$APP", at + folder.size())) {
+    journal.replace(at, 4, folder);
+  }
+  zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade.txn", reinterpret_cast<const std::uint8_t*>(journal.data()),
+                     journal.size());
+  zel::FileUpgrade recovery;
+  recovery.loadJournal();
+  const std::wstring inside = zel::ResolvedPath(zel::FuzzProgramFolder().wstring()) + L"/";
+  for (const auto& entry : recovery.entries()) {
+    if (!Inside(entry.target, inside) || !Inside(entry.update, inside) ||
+        (!entry.backup.empty() && !Inside(entry.backup, inside))) {
+      std::abort();
     }
   }
-  if (zel::ParseJournal(zel::FormatJournal(entries)) != entries) std::abort();
   return 0;
 }

@@ -95,6 +95,21 @@ void FillItem(Fill& fill, const Json::Value& element, Item& item, size_t index) 
   }
 }
 
+// take(element, index) for every position of `array` in order, a position that holds nothing as null. The array
+// is walked: looking each index up would search its tree every time.
+template <class Take>
+void ForEachPosition(const Json::Value& array, Take take) {
+  Json::ArrayIndex position = 0;
+  for (auto element = array.begin(); element != array.end(); ++element) {
+    for (; position < element.index(); ++position) take(Json::Value::nullSingleton(), position);
+    take(*element, position++);
+  }
+}
+
+inline bool Takes(ElementRule rule, const Json::Value& element) {
+  return rule == ElementRule::kEveryElement || element.isObject();
+}
+
 }  // namespace detail
 
 // An array with at least one element: `items` becomes one default item per element, and the elements that
@@ -104,11 +119,9 @@ void FillByPosition(const Json::Value& array, std::vector<Item>& items, Fill fil
                     ElementRule rule = ElementRule::kObjectsOnly) {
   if (!array.isArray() || array.empty()) return;
   items.assign(array.size(), Item());
-  for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
-    const Json::Value& element = array[i];
-    if (rule == ElementRule::kObjectsOnly && !element.isObject()) continue;
-    detail::FillItem(fill, element, items[i], i);
-  }
+  detail::ForEachPosition(array, [&](const Json::Value& element, Json::ArrayIndex index) {
+    if (detail::Takes(rule, element)) detail::FillItem(fill, element, items[index], index);
+  });
 }
 
 // An array with at least one element: one item filled from each element that the rule takes is appended, in
@@ -117,13 +130,18 @@ template <class Item, ItemFill<Item> Fill>
 void AppendItems(const Json::Value& array, std::vector<Item>& items, Fill fill,
                  ElementRule rule = ElementRule::kObjectsOnly) {
   if (!array.isArray() || array.empty()) return;
-  for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
-    const Json::Value& element = array[i];
-    if (rule == ElementRule::kObjectsOnly && !element.isObject()) continue;
-    Item item{};
-    detail::FillItem(fill, element, item, i);
-    items.push_back(std::move(item));
+  // A first list takes the room it needs at once, rather than up to twice that as it grows.
+  if (items.empty()) {
+    size_t taken = 0;
+    for (const Json::Value& element : array) taken += detail::Takes(rule, element) ? 1 : 0;
+    items.reserve(taken);
   }
+  detail::ForEachPosition(array, [&](const Json::Value& element, Json::ArrayIndex index) {
+    if (!detail::Takes(rule, element)) return;
+    Item item{};
+    detail::FillItem(fill, element, item, index);
+    items.push_back(std::move(item));
+  });
 }
 
 }  // namespace zel

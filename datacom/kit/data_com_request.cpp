@@ -18,7 +18,8 @@ bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* bo
   const void* nul = std::memchr(body, 0, length);
   const char* end = nul ? static_cast<const char*>(nul) : body + length;
   Json::Reader reader;
-  return reader.parse(body, end, root);
+  // Comments are skipped as before but not kept: no parser reads them, and a long one would be copied whole.
+  return reader.parse(body, end, root, /*collectComments=*/false);
 }
 
 }  // namespace zel

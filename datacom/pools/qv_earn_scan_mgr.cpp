@@ -90,7 +90,7 @@ void QVEarnScanMgr::ParseCluePool(std::shared_ptr<QVEarnScanCluePoolRequest>& re
     if (!list.isArray() || list.empty()) return;
     ReadFields(payload, info);
     // An entry that is neither an object nor null ends the parse there.
-    for (Json::ArrayIndex i = 0; i < list.size(); ++i) AppendRecords(Member(list[i], "cardList"), info.cards);
+    for (const Json::Value& entry : list) AppendRecords(Member(entry, "cardList"), info.cards);
   });
 }
 

@@ -15,9 +15,9 @@ class CDataComFun {
   // Copies nothing: the class has no data.
   CDataComFun& operator=(const CDataComFun& other);
 
-  // Keep `length` bytes under `key` in the host's own store, or in the signed-in user's: copied at once and
-  // written on the store's own thread (store_writer.h). False when the host keeps no data folder, nobody is signed
-  // in (user store) or `key` cannot name an entry.
+  // Keep `length` bytes under `key` in the host's own store, or in the signed-in user's: taken at once (the body
+  // of the answer being delivered without a copy) and written on the store's own thread (store_writer.h). False when
+  // the host keeps no data folder, nobody is signed in (user store) or `key` cannot name an entry.
   static bool SetInternalData(const std::wstring& key, const char* data, uint32_t length);
   static bool SetUserData(const std::wstring& key, const char* data, uint32_t length);
   // What SetInternalData kept last under `key`, written yet or not; false when there is nothing.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 
+#include "host/datamgr/answer_delivery.h"
 #include "host/datamgr/data_store.h"
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/offline_transport.h"
@@ -15,6 +16,7 @@ struct CDataMgr::UnderWay {
   std::mutex mutex;
   std::condition_variable answered;
   size_t count = 0;
+  ExchangeFailureSink failureSink;
 };
 
 CDataMgr::CDataMgr(std::unique_ptr<Transport> transport)
@@ -78,7 +80,7 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
     std::lock_guard lock(under_way_->mutex);
     ++under_way_->count;
   }
-  return [under_way = under_way_, request = std::move(request)](std::string body) mutable {
+  return [under_way = under_way_, request = std::move(request)](ExchangeResult result) mutable {
     // Counted as answered also when the callback throws, and only once the request is let go, so that whoever
     // waits may then unload the code behind it.
     struct Answered {
@@ -90,9 +92,21 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
       }
     } answered{*under_way};
     std::shared_ptr<ParamReqInfo> answering = std::move(request);
+    if (!result.answered()) {
+      ExchangeFailureSink failure_sink;
+      {
+        std::lock_guard lock(under_way->mutex);
+        failure_sink = under_way->failureSink;
+      }
+      if (failure_sink) failure_sink({answering->requestType, answering->url, result.failure, result.httpStatus});
+    }
     // A request without a callback has nothing to hear.
     if (answering->callback) {
-      answering->callback(answering, body.empty() ? nullptr : body.data(), static_cast<uint32_t>(body.size()));
+      // Shared with the stores, which keep the body without a copy when the completion asks them to.
+      auto shared_body = std::make_shared<const std::string>(std::move(result.body));
+      AnswerDelivery delivery(shared_body);
+      answering->callback(answering, shared_body->empty() ? nullptr : shared_body->data(),
+                          static_cast<uint32_t>(shared_body->size()));
     }
   };
 }
@@ -129,6 +143,11 @@ void CDataMgr::NotifyDataArrival(void* window, uint32_t message, int32_t request
     sink = sink_;
   }
   if (sink) sink({window, message, request_type, lparam});
+}
+
+void CDataMgr::SetExchangeFailureSink(ExchangeFailureSink sink) {
+  std::lock_guard lock(under_way_->mutex);
+  under_way_->failureSink = std::move(sink);
 }
 
 void CDataMgr::RegisterSyncNotification(const std::string& name, SyncHandler handler) {

@@ -45,6 +45,16 @@ class CDataMgr : public CUnknown {
   };
   using DataArrivalSink = std::function<void(const DataArrival& arrival)>;
 
+  // What the host hears of an exchange that brought no answer, before the request's callback runs with no body.
+  struct ExchangeFailure {
+    int32_t requestType = 0;
+    std::string url;
+    std::string cause;
+    // The status of the answer that came instead, 0 when none came.
+    long httpStatus = 0;
+  };
+  using ExchangeFailureSink = std::function<void(const ExchangeFailure& failure)>;
+
   // Without a transport every exchange fails at once (an empty answer).
   explicit CDataMgr(std::unique_ptr<Transport> transport);
   // Waits for the exchanges still under way, as the transport does when it goes.
@@ -73,6 +83,8 @@ class CDataMgr : public CUnknown {
   // dropped.
   void SetDataArrivalSink(DataArrivalSink sink);
   void NotifyDataArrival(void* window, uint32_t message, int32_t request_type, intptr_t lparam);
+  // Called on the thread that completes the exchange; without a sink failures go unheard.
+  void SetExchangeFailureSink(ExchangeFailureSink sink);
 
   // A name registered again gets the new handler.
   void RegisterSyncNotification(const std::string& name, SyncHandler handler);
@@ -105,11 +117,12 @@ class CDataMgr : public CUnknown {
  private:
   void Send(std::shared_ptr<ParamReqInfo> request, HttpMethod method);
   void Announce(const ParamReqInfo* request, DataMgrSender sender);
-  // Calls the request's callback with the answer, and counts the request as under way until then.
+  // Tells the failure sink of a failed exchange, calls the request's callback with the answer, and counts the
+  // request as under way until then.
   Transport::Completion CompletionOf(std::shared_ptr<ParamReqInfo> request);
 
-  // Requests sent and not yet answered. Shared with their completions, which may still run after this object is
-  // gone when its last holder lets it go inside a callback.
+  // Requests sent and not yet answered, and the failure sink. Shared with their completions, which may still run
+  // after this object is gone when its last holder lets it go inside a callback.
   struct UnderWay;
 
   std::shared_ptr<UnderWay> under_way_;

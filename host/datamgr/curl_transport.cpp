@@ -4,115 +4,46 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <utility>
+
+#include "host/datamgr/curl_exchange.h"
 
 namespace zel {
 
 namespace {
 
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using Clock = std::chrono::steady_clock;
 
-struct Transfer {
-  std::string body;
-  size_t maxBodyBytes;
-  const std::atomic<bool>* stopping;
-};
-
-size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  size_t length = size * count;
-  if (length > transfer.maxBodyBytes - transfer.body.size()) return 0;
-  transfer.body.append(data, length);
-  return length;
-}
-
-int OnTransferProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(context)->stopping->load() ? 1 : 0;
-}
-
-// "key=value&..." with both sides percent-encoded; false when encoding fails.
-bool EncodeForm(CURL* handle, const std::vector<std::pair<std::string, std::string>>& params, std::string& form) {
-  for (const auto& [key, value] : params) {
-    if (!form.empty()) form += '&';
-    for (const std::string* text : {&key, &value}) {
-      char* escaped = curl_easy_escape(handle, text->data(), static_cast<int>(text->size()));
-      if (!escaped) return false;
-      form += escaped;
-      curl_free(escaped);
-      if (text == &key) form += '=';
-    }
-  }
-  return true;
-}
-
-// The answer's body; empty when the exchange failed.
-std::string Perform(CURL* handle, const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options,
-                    const std::atomic<bool>& stopping) {
-  if (!handle) return {};
-  curl_easy_reset(handle);
-  std::string form;
-  if (!EncodeForm(handle, request.params, form)) return {};
-  std::string url = request.url;
-  HeaderList headers(nullptr, curl_slist_free_all);
-  if (method == HttpMethod::kGet) {
-    if (!form.empty()) url += (url.find('?') == std::string::npos ? "?" : "&") + form;
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  } else {
-    bool raw = !request.body.empty();
-    const std::string& payload = raw ? request.body : form;
-    // "Expect:" keeps a larger body from waiting for the server's interim answer.
-    for (const char* header :
-         {raw ? "Content-Type: application/json" : "Content-Type: application/x-www-form-urlencoded", "Expect:"}) {
-      curl_slist* list = curl_slist_append(headers.get(), header);
-      if (!list) return {};
-      static_cast<void>(headers.release());
-      headers.reset(list);
-    }
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.data());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  }
-
-  Transfer transfer{{}, options.maxBodyBytes, &stopping};
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  // An address comes from a configuration file: it may reach the feature servers and nothing else.
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, options.timeoutMs);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyData);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-  if (curl_easy_perform(handle) != CURLE_OK) return {};
-  return std::move(transfer.body);
-}
+// The longest the network thread sleeps without looking at the waiting exchanges.
+constexpr long kLongestPollMs = 1000;
 
 // A completion that throws loses its exception, not the thread that ran it.
-void Complete(const Transport::Completion& done, std::string body) {
+void Complete(const Transport::Completion& done, ExchangeResult result) {
   try {
-    done(std::move(body));
+    done(std::move(result));
   } catch (...) {
   }
+}
+
+std::string Duration(long milliseconds) {
+  return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s" : std::to_string(milliseconds) + " ms";
 }
 
 }  // namespace
 
 struct CurlTransport::Shared {
-  explicit Shared(CurlTransportOptions options) : options(std::move(options)) { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~Shared() { curl_global_cleanup(); }
+  explicit Shared(CurlTransportOptions options) : options(std::move(options)) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi = curl_multi_init();
+  }
+  ~Shared() {
+    if (multi) curl_multi_cleanup(multi);
+    curl_global_cleanup();
+  }
 
   struct Job {
     const ParamReqInfo* request = nullptr;
@@ -121,67 +52,202 @@ struct CurlTransport::Shared {
   };
 
   const CurlTransportOptions options;
-  std::atomic<bool> stopping{false};
+  // Used by the network thread only, but for curl_multi_wakeup.
+  CURLM* multi = nullptr;
+  // Stops synchronous exchanges, which run outside the network thread.
+  std::atomic<bool> cancelled{false};
   std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<Job> jobs;
+  bool stopping = false;
+  std::deque<Job> incoming;
+};
+
+// The network thread's own state: exchanges running in the multi handle and those waiting for their server.
+class CurlTransport::NetworkLoop {
+ public:
+  explicit NetworkLoop(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+  void Run() {
+    // Without a multi handle Send fails every exchange itself.
+    if (!shared_->multi) return;
+    for (;;) {
+      std::deque<Shared::Job> jobs;
+      bool stopping = false;
+      {
+        std::lock_guard lock(shared_->mutex);
+        jobs.swap(shared_->incoming);
+        stopping = shared_->stopping;
+      }
+      if (stopping) {
+        for (Shared::Job& job : jobs) Complete(job.done, ExchangeResult::Failed(kNotStarted));
+        FailAll();
+        return;
+      }
+      for (Shared::Job& job : jobs) Admit(std::move(job));
+      ExpireWaiting();
+      int running = 0;
+      curl_multi_perform(shared_->multi, &running);
+      CollectFinished();
+      curl_multi_poll(shared_->multi, nullptr, 0, static_cast<int>(PollTimeoutMs()), nullptr);
+    }
+  }
+
+ private:
+  static constexpr const char* kNotStarted = "not started: the host's transport shut down";
+  static constexpr const char* kCutShort = "cut short: the host's transport shut down";
+
+  struct Exchange {
+    std::unique_ptr<CurlExchange> exchange;
+    Shared::Job job;
+    Clock::time_point since;
+  };
+  struct Server {
+    size_t running = 0;
+    std::deque<Exchange> waiting;
+  };
+
+  void Admit(Shared::Job job) {
+    auto exchange = std::make_unique<CurlExchange>(*job.request, job.method, shared_->options);
+    if (!exchange->handle()) {
+      Complete(job.done, exchange->Finish(CURLE_FAILED_INIT));
+      return;
+    }
+    Server& server = servers_[exchange->server()];
+    Exchange waiting{std::move(exchange), std::move(job), Clock::now()};
+    if (server.running < std::max<size_t>(1, shared_->options.connectionsPerServer)) {
+      Start(server, std::move(waiting));
+    } else {
+      server.waiting.push_back(std::move(waiting));
+    }
+  }
+
+  void Start(Server& server, Exchange exchange) {
+    CURL* handle = exchange.exchange->handle();
+    if (curl_multi_add_handle(shared_->multi, handle) != CURLM_OK) {
+      Complete(exchange.job.done, ExchangeResult::Failed("libcurl refused to start the exchange"));
+      return;
+    }
+    ++server.running;
+    running_.emplace(handle, std::move(exchange));
+  }
+
+  // Fails the exchanges that waited their longest for a turn with their server.
+  void ExpireWaiting() {
+    const auto limit = std::chrono::milliseconds(shared_->options.connectionWaitMs);
+    const Clock::time_point now = Clock::now();
+    std::deque<Exchange> expired;
+    for (auto& [name, server] : servers_) {
+      while (!server.waiting.empty() && now - server.waiting.front().since >= limit) {
+        expired.push_back(std::move(server.waiting.front()));
+        server.waiting.pop_front();
+      }
+    }
+    ForgetIdleServers();
+    for (Exchange& exchange : expired) {
+      const std::string& server = exchange.exchange->server();
+      Complete(exchange.job.done,
+               ExchangeResult::Failed("waited " + Duration(shared_->options.connectionWaitMs) +
+                                      " for a connection to " + (server.empty() ? std::string("its server") : server)));
+    }
+  }
+
+  void CollectFinished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(shared_->multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      auto found = running_.find(message->easy_handle);
+      if (found == running_.end()) continue;
+      CURLcode code = message->data.result;
+      Exchange done = std::move(found->second);
+      running_.erase(found);
+      curl_multi_remove_handle(shared_->multi, done.exchange->handle());
+      // The server's next exchange starts before this completion runs, whatever the completion does.
+      Server& server = servers_[done.exchange->server()];
+      --server.running;
+      if (!server.waiting.empty()) {
+        Exchange next = std::move(server.waiting.front());
+        server.waiting.pop_front();
+        Start(server, std::move(next));
+      }
+      ForgetIdleServers();
+      Complete(done.job.done, done.exchange->Finish(code));
+    }
+  }
+
+  long PollTimeoutMs() const {
+    long timeout = kLongestPollMs;
+    long curl_timeout = -1;
+    if (curl_multi_timeout(shared_->multi, &curl_timeout) == CURLM_OK && curl_timeout >= 0) {
+      timeout = std::min(timeout, curl_timeout);
+    }
+    const auto limit = std::chrono::milliseconds(shared_->options.connectionWaitMs);
+    const Clock::time_point now = Clock::now();
+    for (const auto& [name, server] : servers_) {
+      if (server.waiting.empty()) continue;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(server.waiting.front().since + limit - now);
+      timeout = std::min<long>(timeout, std::max<long>(0, left.count() + 1));
+    }
+    return timeout;
+  }
+
+  void ForgetIdleServers() {
+    std::erase_if(servers_,
+                  [](const auto& entry) { return entry.second.running == 0 && entry.second.waiting.empty(); });
+  }
+
+  void FailAll() {
+    std::deque<std::pair<Shared::Job, const char*>> ended;
+    for (auto& [handle, exchange] : running_) {
+      curl_multi_remove_handle(shared_->multi, handle);
+      ended.emplace_back(std::move(exchange.job), kCutShort);
+    }
+    running_.clear();
+    for (auto& [name, server] : servers_) {
+      for (Exchange& exchange : server.waiting) ended.emplace_back(std::move(exchange.job), kNotStarted);
+    }
+    servers_.clear();
+    for (auto& [job, cause] : ended) Complete(job.done, ExchangeResult::Failed(cause));
+  }
+
+  std::shared_ptr<Shared> shared_;
+  std::map<CURL*, Exchange> running_;
+  std::map<std::string, Server> servers_;
 };
 
 CurlTransport::CurlTransport(CurlTransportOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {
-  size_t count = std::max<size_t>(1, shared_->options.workerCount);
-  workers_.reserve(count);
-  for (size_t i = 0; i < count; ++i) workers_.emplace_back(RunWorker, shared_);
+  network_ = std::thread([shared = shared_] { NetworkLoop(shared).Run(); });
 }
 
 CurlTransport::~CurlTransport() {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
+    shared_->cancelled = true;
+    if (shared_->multi) curl_multi_wakeup(shared_->multi);
   }
-  shared_->wake.notify_all();
-  for (auto& worker : workers_) {
-    if (worker.get_id() == std::this_thread::get_id()) {
-      worker.detach();
-    } else {
-      worker.join();
-    }
+  if (network_.get_id() == std::this_thread::get_id()) {
+    network_.detach();
+  } else {
+    network_.join();
   }
 }
 
 void CurlTransport::Send(const ParamReqInfo& request, HttpMethod method, Completion done) {
   {
     std::lock_guard lock(shared_->mutex);
-    if (!shared_->stopping) {
-      shared_->jobs.push_back({&request, method, std::move(done)});
-      shared_->wake.notify_one();
+    if (!shared_->stopping && shared_->multi) {
+      shared_->incoming.push_back({&request, method, std::move(done)});
+      curl_multi_wakeup(shared_->multi);
       return;
     }
   }
-  Complete(done, {});
+  Complete(done, ExchangeResult::Failed(shared_->multi ? "not started: the host's transport shut down"
+                                                       : "libcurl could not start its network loop"));
 }
 
 void CurlTransport::SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) {
-  EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  Complete(done, Perform(handle.get(), request, method, shared_->options, shared_->stopping));
-}
-
-void CurlTransport::RunWorker(std::shared_ptr<Shared> shared) {
-  // One handle per worker keeps connections open from one exchange to the next.
-  EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  for (;;) {
-    Shared::Job job;
-    {
-      std::unique_lock lock(shared->mutex);
-      shared->wake.wait(lock, [&shared] { return shared->stopping || !shared->jobs.empty(); });
-      if (shared->jobs.empty()) return;
-      job = std::move(shared->jobs.front());
-      shared->jobs.pop_front();
-    }
-    std::string body = shared->stopping
-                           ? std::string()
-                           : Perform(handle.get(), *job.request, job.method, shared->options, shared->stopping);
-    Complete(job.done, std::move(body));
-  }
+  CurlExchange exchange(request, method, shared_->options, &shared_->cancelled);
+  CURLcode code = exchange.handle() ? curl_easy_perform(exchange.handle()) : CURLE_FAILED_INIT;
+  Complete(done, exchange.Finish(code));
 }
 
 }  // namespace zel

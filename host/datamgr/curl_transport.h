@@ -1,21 +1,24 @@
-// The host's transport over libcurl, HTTP and HTTPS only. Send from any thread: the exchange and its completion
-// run on one of the transport's worker threads. SendAndWait runs both on the caller's thread.
+// The host's transport over libcurl, HTTP and HTTPS only. Send from any thread: every exchange runs on the
+// transport's one network thread, which also runs the completions. SendAndWait runs both on the caller's thread.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "host/datamgr/transport.h"
 
 namespace zel {
 
 struct CurlTransportOptions {
-  size_t workerCount = 4;
+  // Exchanges under way at once with one server (scheme, host and port); further ones wait for one of them to
+  // end, while exchanges with other servers go ahead.
+  size_t connectionsPerServer = 6;
+  // How long an exchange may wait for its turn with its server before it fails.
+  long connectionWaitMs = 30000;
   long connectTimeoutMs = 10000;
-  // The whole exchange, redirects included.
+  // The whole exchange, redirects included, from the moment it starts.
   long timeoutMs = 30000;
   // PEM file of the certificate authorities to trust in place of the system's. Peers and host names are always
   // verified.
@@ -25,13 +28,14 @@ struct CurlTransportOptions {
 };
 
 // GET sends the parameters as a URL-encoded query; POST sends the request's raw body as JSON when it has one,
-// else the parameters as a form. The answer's body is handed on whatever the HTTP status; a failed exchange
-// answers with an empty body. The option words of a request select nothing here.
+// else the parameters as a form. Only a 2xx answer is an answer; any other status, a refused redirect and every
+// failure of the exchange come with their cause. Redirects are followed only to the same server. The option
+// words of a request select nothing here.
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(CurlTransportOptions options = {});
-  // Waits for every exchange it took: running ones are cut short and waiting ones are not started, and each of
-  // them still gets its completion, with an empty body.
+  // Exchanges under way are cut short and waiting ones are not started; each of them still gets its completion,
+  // as a failure.
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
@@ -40,14 +44,14 @@ class CurlTransport : public Transport {
   void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) override;
 
  private:
-  // What the workers share with the transport. It outlives the transport while a worker still runs: the last
-  // holder of the data manager may let it go inside a completion, on a worker, which cannot wait for itself.
+  // What the network thread shares with the transport. It outlives the transport while the thread still runs:
+  // the last holder of the data manager may let it go inside a completion, on that thread, which cannot wait for
+  // itself.
   struct Shared;
-
-  static void RunWorker(std::shared_ptr<Shared> shared);
+  class NetworkLoop;
 
   std::shared_ptr<Shared> shared_;
-  std::vector<std::thread> workers_;
+  std::thread network_;
 };
 
 }  // namespace zel

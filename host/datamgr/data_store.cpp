@@ -1,11 +1,11 @@
 #include "host/datamgr/data_store.h"
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "host/datamgr/host_session.h"
+#include "platform/fs/file_replace.h"
 
 namespace zel {
 
@@ -34,26 +34,11 @@ std::filesystem::path UserStoreFolder(std::string_view kind) {
 
 bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
-  static std::atomic<unsigned> next_temporary{0};
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return false;
-  // Written beside the entry and renamed over it, so that readers never see half an entry.
-  std::filesystem::path temporary =
-      folder / ("." + std::string(name) + "." + std::to_string(next_temporary.fetch_add(1)) + ".tmp");
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, folder / name, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  // Other clients may share the data folder and keep the same entry at once.
+  return ReplaceFileWhole(folder / name, bytes);
 }
 
 bool ReadStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes) {

@@ -1,5 +1,5 @@
 // The host's stores on disk: one file per entry in a store folder under the host's data folder. Any thread; a
-// reader sees an entry whole, as it was before or after a concurrent write.
+// reader sees an entry whole, as it was before or after a concurrent write, of this process or another.
 #pragma once
 
 #include <filesystem>

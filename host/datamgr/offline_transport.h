@@ -7,7 +7,9 @@ namespace zel {
 
 class OfflineTransport : public Transport {
  public:
-  void Send(const ParamReqInfo&, HttpMethod, Completion done) override { done({}); }
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
+    done(ExchangeResult::Failed("the host has no network"));
+  }
 };
 
 }  // namespace zel

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/datamgr/answer_delivery.h"
 #include "host/datamgr/data_store.h"
 
 namespace zel {
@@ -31,23 +32,17 @@ class StoreWriter {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Queue(std::filesystem::path path, std::string_view bytes) {
+  void Queue(std::filesystem::path path, SharedBytes bytes) {
     bool idle = false;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) {
         // The process is ending: nobody waits for this thread any more.
-        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes);
+        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes.bytes);
         return;
       }
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-      std::string& entry = pending_[path];
-      // The entry's last buffer, when the writer is done with it: a copy into memory already in use costs no
-      // fresh pages, which a large answer would otherwise fault in every time.
-      if (entry.empty()) {
-        if (auto spare = spare_.find(path); spare != spare_.end()) entry = std::move(spare->second);
-      }
-      entry.assign(bytes);
+      pending_[path] = std::move(bytes);
       ++queued_;
       idle = idle_;
     }
@@ -59,11 +54,11 @@ class StoreWriter {
   bool ReadPending(const std::filesystem::path& path, std::string& bytes) {
     std::lock_guard lock(mutex_);
     if (auto found = pending_.find(path); found != pending_.end()) {
-      bytes = found->second;
+      bytes.assign(found->second.bytes);
       return true;
     }
     if (auto found = writing_.find(path); found != writing_.end()) {
-      bytes = found->second;
+      bytes.assign(found->second.bytes);
       return true;
     }
     return false;
@@ -95,11 +90,11 @@ class StoreWriter {
       pending_.clear();
       uint64_t batch_end = queued_;
       lock.unlock();
-      for (const auto& [path, bytes] : writing_) {
-        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes);
+      for (const auto& [path, kept] : writing_) {
+        WriteStoreEntry(path.parent_path(), path.filename().string(), kept.bytes);
       }
       lock.lock();
-      for (auto& [path, bytes] : writing_) spare_[path] = std::move(bytes);
+      // Written entries keep nothing in memory: an answer's body is let go as soon as it is on disk.
       writing_.clear();
       written_ = batch_end;
       written_changed_.notify_all();
@@ -110,10 +105,8 @@ class StoreWriter {
   std::condition_variable changed_;
   std::condition_variable written_changed_;
   // Entries waiting for the writer, and the batch it writes now; both are read by readers.
-  std::map<std::filesystem::path, std::string> pending_;
-  std::map<std::filesystem::path, std::string> writing_;
-  // The buffers of written entries, for their next write.
-  std::map<std::filesystem::path, std::string> spare_;
+  std::map<std::filesystem::path, SharedBytes> pending_;
+  std::map<std::filesystem::path, SharedBytes> writing_;
   uint64_t queued_ = 0;
   uint64_t written_ = 0;
   // The writer waits for entries and must be woken.
@@ -127,7 +120,8 @@ class StoreWriter {
 
 bool QueueStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
-  StoreWriter::Get().Queue(folder / name, bytes);
+  // Copied, unless they are the answer being delivered on this thread, before the writer's lock is taken.
+  StoreWriter::Get().Queue(folder / name, ShareBytes(bytes));
   return true;
 }
 

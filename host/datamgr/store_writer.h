@@ -1,5 +1,5 @@
 // Store entries written on a thread of their own, so that the thread that keeps an answer (a request's
-// completion) only copies it. Any thread. A reader sees an entry whole: the bytes last queued for it while they
+// completion) only hands it over. Any thread. A reader sees an entry whole: the bytes last queued for it while they
 // wait, and the file (written beside its place and renamed over it) afterwards.
 #pragma once
 
@@ -9,9 +9,10 @@
 
 namespace zel {
 
-// Queues `bytes` as the entry `name` of `folder`; a newer write of the same entry before this one reaches the
-// disk takes its place. False, and nothing queued, when `folder` is empty or `name` cannot name an entry. A write
-// that the file system refuses later leaves the entry as it was on disk.
+// Queues `bytes` as the entry `name` of `folder`: held without a copy when they lie in the answer being delivered
+// on this thread (answer_delivery.h), else copied, and let go once written; a newer write of the same entry before
+// this one reaches the disk takes its place. False, and nothing queued, when `folder` is empty or `name` cannot name an
+// entry. A write that the file system refuses later leaves the entry as it was on disk.
 bool QueueStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes);
 
 // The bytes last queued for the entry while they wait, else the entry on disk.

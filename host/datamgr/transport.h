@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "host/datamgr/exchange_result.h"
 #include "host/datamgr/param_req_info.h"
 
 namespace zel {
@@ -18,11 +19,11 @@ enum class HttpMethod {
 
 class Transport {
  public:
-  using Completion = std::function<void(std::string body)>;
+  using Completion = std::function<void(ExchangeResult result)>;
 
   virtual ~Transport() = default;
-  // Performs the exchange that `request` describes and calls `done` exactly once with the answer's body, empty
-  // when the exchange failed. `request` stays alive and unchanged until `done` has run.
+  // Performs the exchange that `request` describes and calls `done` exactly once with what it came to: a 2xx
+  // answer's body, or the cause of the failure. `request` stays alive and unchanged until `done` has run.
   virtual void Send(const ParamReqInfo& request, HttpMethod method, Completion done) = 0;
   // The same, returning once `done` has run. By default this thread waits for Send's answer.
   virtual void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done);

@@ -5,8 +5,9 @@
 //           [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
 //   ZelHost --help
 //
-// Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile or
-// loading failure, 2 when GetClassObject failed, 3 when a window function gave no window.
+// Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
+// CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
+// was not answered in time (a failed exchange is answered: its window hears of it, and stderr says why).
 
 #include <json/json.h>
 
@@ -32,6 +33,9 @@
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
 #include "host/environment/c_global_env.h"
+#include "host/program/arrival_receiver.h"
+#include "host/program/caller_paths.h"
+#include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
 #include "host/program/gif_check.h"
 #include "host/program/plugin_host.h"
@@ -48,8 +52,9 @@ namespace {
 
 // The message with which the host's windows hear of arrived data.
 constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
-// Longer than any exchange of the transport may last.
+// Longer than any exchange of the transport may last, its wait for a connection included.
 constexpr std::chrono::seconds kAnswerWait(120);
+constexpr int kNotAnsweredExitCode = 4;
 
 // Where the host puts the banner: the bottom right corner of the screen, this far from its edges.
 constexpr int kBannerMargin = 20;
@@ -86,7 +91,7 @@ struct Options {
   std::filesystem::path plugin;
   std::filesystem::path profile;
   std::filesystem::path data_folder;
-  std::string ca_file;
+  std::filesystem::path ca_file;
   std::optional<std::wstring> class_id;
   std::vector<HostRequest> requests;
   std::vector<HostQuery> queries;
@@ -172,9 +177,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (argument == "--profile" && has_value) {
       options.profile = argv[++i];
     } else if (argument == "--data-folder" && has_value) {
-      options.data_folder = argv[++i];
+      options.data_folder = FromCallersFolder(argv[++i]);
     } else if (argument == "--ca-file" && has_value) {
-      options.ca_file = argv[++i];
+      options.ca_file = FromCallersFolder(argv[++i]);
     } else if (argument == "--class-id" && has_value) {
       options.class_id = Utf8ToWide(argv[++i]);
     } else if (argument == "--request" && has_value) {
@@ -239,15 +244,17 @@ void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
   if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
 }
 
-// The host's thread receives the notifications posted to it and hands each window its package.
-void ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records) {
-  if (!data_mgr.WaitUntilAnswered(kAnswerWait)) std::cout << "some requests were not answered" << std::endl;
-  while (auto arrival = arrivals.Take()) {
-    ComPtr<IUnknown> package = env.TakePackage(arrival->lparam);
-    std::cout << "notification: type " << arrival->requestType << ", message " << arrival->message << ", lparam "
-              << arrival->lparam << (package ? ", with a package" : "") << std::endl;
-    if (print_records) PrintRecord(arrival->requestType, arrival->lparam, package.get());
-  }
+// The host's thread receives the notifications posted to it as they arrive and hands each window its package;
+// false when some request was not answered in time.
+bool ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records) {
+  bool answered = ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
+    ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
+    std::cout << "notification: type " << arrival.requestType << ", message " << arrival.message << ", lparam "
+              << arrival.lparam << (package ? ", with a package" : "") << std::endl;
+    if (print_records) PrintRecord(arrival.requestType, arrival.lparam, package.get());
+  });
+  if (!answered) std::cerr << "some requests were not answered within " << kAnswerWait.count() << " s" << std::endl;
+  return answered;
 }
 
 void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
@@ -346,6 +353,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   ComPtr<IUnknown> class_object;
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
   std::cout << "class object: " << ResultText(result) << std::endl;
+  bool all_answered = true;
   if (result == S_OK) {
     // Steps in the order given: a query waits for the answers of the requests before it, which may fill what it
     // reads (the kept column menu).
@@ -356,14 +364,19 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
       return true;
     };
     for (const HostQuery& query : options.queries) {
-      if (dispatch_until(query.requestsBefore)) ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+      if (dispatch_until(query.requestsBefore)) {
+        all_answered &= ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+      }
       AskQuery(data_mgr, query);
     }
     dispatch_until(options.requests.size());
-    ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+    all_answered &= ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
   }
-  int exit_code = result == S_OK ? 0 : 2;
-  if (result == S_OK && options.ShowsWindows()) exit_code = ShowWindows(plugin, options);
+  int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
+  if (result == S_OK && options.ShowsWindows()) {
+    int shown = ShowWindows(plugin, options);
+    if (exit_code == 0) exit_code = shown;
+  }
   class_object = nullptr;
   plugin.Release();
   return exit_code;
@@ -379,11 +392,16 @@ int Run(Options options) {
     }
     SetHostProfile(std::move(profile));
   }
+  if (std::string error; !options.ca_file.empty() && !CheckReadableFile(options.ca_file, error)) {
+    std::cerr << "CA file " << error << std::endl;
+    return 1;
+  }
   SetHostDataFolder(options.data_folder);
 
   CurlTransportOptions transport;
-  transport.caFile = options.ca_file;
+  transport.caFile = options.ca_file.string();
   ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>(transport)));
+  ReportExchangeFailures(*data_mgr);
   ComPtr<CGlobalEnv> env(new CGlobalEnv());
   env->SetDataMgr(data_mgr.get());
   CGlobalEnv::SetGlobalEnv(env);

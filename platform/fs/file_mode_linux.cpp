@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/fs/file_mode.h"
 #include "platform/text/wide_text.h"
@@ -9,6 +13,17 @@ bool CopyFileMode(const std::wstring& from, const std::wstring& to) {
   struct stat info {};
   if (::stat(WideToUtf8(from).c_str(), &info) != 0) return false;
   return ::chmod(WideToUtf8(to).c_str(), info.st_mode & 07777) == 0;
+}
+
+bool SetFileMode(const std::wstring& path, unsigned mode) {
+  // Through a descriptor opened without following links: chmod by name would follow one.
+  int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool set = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return set;
 }
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "platform/process/process_list.h"
@@ -29,6 +30,17 @@ bool ReadExecutableLink(std::uint32_t id, std::string& path) {
   path = target.string();
   if (path.ends_with(kDeletedMark)) path.resize(path.size() - kDeletedMark.size());
   return !path.empty();
+}
+
+// The first `limit` bytes of a small /proc file; false when it cannot be read.
+bool ReadProcFile(std::uint32_t id, const char* name, std::string& bytes, size_t limit) {
+  std::ifstream file(fs::path("/proc") / std::to_string(id) / name, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(limit, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(limit));
+  if (file.bad()) return false;
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return true;
 }
 
 bool ParseProcessId(std::string_view name, std::uint32_t& id) {
@@ -59,6 +71,20 @@ bool GetProcessImagePath(std::uint32_t id, std::wstring& path) {
   std::string link;
   if (!ReadExecutableLink(id, link)) return false;
   path = Utf8ToWide(link);
+  return true;
+}
+
+bool GetProcessNames(std::uint32_t id, std::wstring& command_name, std::wstring& first_argument) {
+  // Arguments end in NUL each; one path's worth is enough for the first.
+  constexpr size_t kArgumentLimit = 4096;
+  std::string arguments;
+  std::string command;
+  // Kernel threads and processes that ended without being collected have no arguments.
+  if (!ReadProcFile(id, "cmdline", arguments, kArgumentLimit) || arguments.empty()) return false;
+  if (!ReadProcFile(id, "comm", command, 64)) return false;
+  if (command.ends_with('\n')) command.pop_back();
+  first_argument = Utf8ToWide(std::string_view(arguments.c_str()));
+  command_name = Utf8ToWide(command);
   return true;
 }
 

@@ -1,21 +1,30 @@
 #include "platform/xml/xml_document.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "platform/text/wide_text.h"
 
 namespace zel {
 
-bool XmlDocument::LoadFile(const std::wstring& path) {
-  std::ifstream file(WideToUtf8(path), std::ios::binary);
-  if (!file) {
+bool XmlDocument::LoadFile(const std::wstring& path, std::uint64_t max_bytes) {
+  std::ifstream file(WideToUtf8(path), std::ios::binary | std::ios::ate);
+  std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (!file || size < 0 || static_cast<std::uint64_t>(size) > max_bytes) {
     document_.reset();
     ResetPos();
-    error_ = L"cannot open " + path;
+    error_ = !file || size < 0
+                 ? L"cannot open " + path
+                 : L"file too large: " + std::to_wstring(size) + L" bytes, limit " + std::to_wstring(max_bytes);
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<size_t>(size), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), size)) {
+    document_.reset();
+    ResetPos();
+    error_ = L"cannot read " + path;
+    return false;
+  }
   return Parse(bytes.data(), bytes.size());
 }
 

@@ -2,6 +2,7 @@
 // One document belongs to one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <pugixml.hpp>
 #include <string>
 
@@ -9,8 +10,9 @@ namespace zel {
 
 class XmlDocument {
  public:
-  // Reads and parses a file; the encoding (UTF-8, UTF-16 with byte-order mark, ...) is detected.
-  bool LoadFile(const std::wstring& path);
+  // Reads and parses a file; the encoding (UTF-8, UTF-16 with byte-order mark, ...) is detected. A file larger
+  // than `max_bytes` is refused before it is read.
+  bool LoadFile(const std::wstring& path, std::uint64_t max_bytes = UINT64_MAX);
   // Replaces the document with `text` and parses it.
   bool SetDoc(const std::wstring& text);
 

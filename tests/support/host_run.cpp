@@ -4,11 +4,17 @@
 
 #include <cstdio>
 
+#include "tests/support/temp_folder.h"
+
 namespace zel {
 
-HostRun RunHost(const std::string& arguments, const std::string& program, bool errors) {
+HostRun RunHost(const std::string& arguments, const std::string& program, bool errors,
+                const std::filesystem::path& working_folder) {
   HostRun run;
-  std::string command = "true | env -u DISPLAY " + program + " " + arguments + (errors ? " 2>&1" : " 2>/dev/null");
+  TempFolder error_folder;
+  const std::string error_file = (error_folder.path() / "errors").string();
+  std::string command = "true | env -u DISPLAY " + program + " " + arguments + " 2>" + error_file;
+  if (!working_folder.empty()) command = "cd " + working_folder.string() + " && " + command;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -16,6 +22,8 @@ HostRun RunHost(const std::string& arguments, const std::string& program, bool e
   while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, read);
   int status = pclose(pipe);
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  run.errors = error_folder.Read("errors");
+  if (errors) run.output += run.errors;
   return run;
 }
 

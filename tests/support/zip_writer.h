@@ -17,7 +17,8 @@ class ZipWriter {
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   // Starts an entry; a name ending in "/" is a folder. Level 0 stores, 1 to 9 deflate. A `unix_mode` other
-  // than 0 is stored as the entry's permission bits, as zip tools on Unix store them.
+  // than 0 is stored as the entry's permission bits, as zip tools on Unix store them; a mode with a file type
+  // keeps it (0120777 is a link, whose content is its target).
   void BeginEntry(const std::string& name, int level = 6, unsigned unix_mode = 0);
   void Write(std::string_view bytes);
   // Ends the open entry and the archive; the destructor does it when not called.

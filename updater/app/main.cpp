@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
       .rollBackJournal =
           [](const std::wstring&) {
             zel::FileUpgrade recovery;
-            recovery.loadJournal();
-            recovery.rollback();
+            return recovery.loadJournal().ok() && recovery.rollback().ok();
           },
       .checkVersionUpdate = [] { return zel::Downloader().checkVersionUpdate(); },
       .runMainThread = [](const zel::UpgradeArgs& args,

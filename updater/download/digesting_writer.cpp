@@ -14,22 +14,27 @@ constexpr std::size_t kBatchSize = 256 * 1024;
 // Batches handed over and not yet written; bounds the memory at a few batches.
 constexpr std::size_t kMaxWaiting = 4;
 
-bool WriteAll(int descriptor, const char* data, std::size_t size) {
+// 0, or the errno of the write that failed.
+int WriteAll(int descriptor, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(descriptor, data, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
 
 DigestingWriter::DigestingWriter(const std::string& path)
-    : descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-  if (descriptor_ < 0) return;
+    : path_(path), descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+  if (descriptor_ < 0) {
+    opened_ = Status::PosixError("open " + path, errno);
+    return;
+  }
   filling_.reserve(kBatchSize);
   worker_ = std::thread(&DigestingWriter::Work, this);
 }
@@ -79,16 +84,16 @@ void DigestingWriter::Work() {
     changed_.notify_all();
     lock.unlock();
     digest_.Update(batch.data(), batch.size());
-    bool written = WriteAll(descriptor_, batch.data(), batch.size());
+    int error = write_error_ == 0 ? WriteAll(descriptor_, batch.data(), batch.size()) : 0;
     batch.clear();
     lock.lock();
-    failed_ = failed_ || !written;
+    if (write_error_ == 0) write_error_ = error;
     spare_.push_back(std::move(batch));
   }
 }
 
-bool DigestingWriter::Finish(std::wstring& md5) {
-  if (!ok()) return false;
+Status DigestingWriter::Finish(std::wstring& md5) {
+  if (!ok()) return opened_;
   if (!filling_.empty()) Hand(std::move(filling_));
   {
     std::lock_guard lock(mutex_);
@@ -96,11 +101,12 @@ bool DigestingWriter::Finish(std::wstring& md5) {
   }
   changed_.notify_all();
   worker_.join();
-  bool closed = ::close(descriptor_) == 0;
+  int close_error = ::close(descriptor_) == 0 ? 0 : errno;
   descriptor_ = -1;
-  if (failed_ || !closed) return false;
+  if (write_error_ != 0) return Status::PosixError("write " + path_, write_error_);
+  if (close_error != 0) return Status::PosixError("close " + path_, close_error);
   md5 = digest_.Hex();
-  return !md5.empty();
+  return md5.empty() ? Status::Error("MD5 digest failed") : Status();
 }
 
 }  // namespace zel

@@ -32,16 +32,12 @@ bool SameFile(const FileInfo& a, const FileInfo& b) {
 // List sizes are unsigned 32-bit values.
 double ListSize(std::int32_t size) { return static_cast<double>(static_cast<std::uint32_t>(size)); }
 
-bool IsSuccessStatus(long status) { return status >= 200 && status <= 299; }
-
-// Far above any real list (a few hundred bytes an entry): a larger one is refused before it is read whole.
-constexpr std::uint64_t kMaxListBytes = 16 << 20;
-
 std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
 
 void LogMissingSetting(const std::wstring& key) {
-  if (!UpdateSettings::Instance().Load()) {
-    ZLOG_ERROR << "读取升级配置失败：" << SettingsPath();
+  Status loaded = UpdateSettings::Instance().Load();
+  if (!loaded.ok()) {
+    ZLOG_ERROR << "读取升级配置失败：" << SettingsPath() << Because(loaded);
   } else {
     ZLOG_ERROR << "升级配置缺少设置：" << key << "，文件：" << SettingsPath();
   }
@@ -59,9 +55,16 @@ std::uint64_t ListFileBytes(const std::wstring& path) {
 
 bool ListSizeAllowed(const std::wstring& path) {
   std::uint64_t bytes = ListFileBytes(path);
-  if (bytes <= kMaxListBytes) return true;
-  ZLOG_ERROR << "文件列表过大，拒绝解析：" << path << " 大小：" << bytes << " 上限：" << kMaxListBytes;
+  if (bytes <= kMaxFileListBytes) return true;
+  ZLOG_ERROR << "文件列表过大，拒绝解析：" << path << " 大小：" << bytes << " 上限：" << kMaxFileListBytes;
   return false;
+}
+
+// Removes what a failed download or unpacking left, so that "Update/" holds only verified files.
+void RemovePartialFile(const std::wstring& path) {
+  if (!Files().Exists(path) || Files().DeleteFile(path)) return;
+  Status failure = Status::PosixError(L"unlink " + path, LastSystemError());
+  ZLOG_ERROR << "删除未完成的文件失败：" << path << Because(failure);
 }
 
 std::wstring ListIdOrLog(const std::wstring& path) {
@@ -95,20 +98,17 @@ bool Downloader::checkVersionUpdate() {
   // A list too large to be real is not even downloaded whole.
   auto too_large = std::make_shared<std::atomic<bool>>(false);
   auto watch_size = [too_large](double done, double total) {
-    if (done > kMaxListBytes || total > kMaxListBytes) too_large->store(true);
+    if (done > kMaxFileListBytes || total > kMaxFileListBytes) too_large->store(true);
   };
   HttpResponse response =
       http_->DownloadFile(WideToUtf8(url), WideToUtf8(update_folder + L"filelists.xml"), false, watch_size, too_large);
   if (too_large->load()) {
-    ZLOG_ERROR << "文件列表过大，拒绝下载：" << url << " 上限：" << kMaxListBytes;
+    RemovePartialFile(update_folder + L"filelists.xml");
+    ZLOG_ERROR << "文件列表过大，拒绝下载：" << url << " 上限：" << kMaxFileListBytes;
     return false;
   }
-  if (!response.error.empty()) {
-    ZLOG_ERROR << "下载文件列表失败：" << url << "，错误原因：" << response.error;
-    return false;
-  }
-  if (!IsSuccessStatus(response.status)) {
-    ZLOG_ERROR << "下载文件列表失败：" << url << "，HTTP状态码：" << response.status;
+  if (!response.cause.ok()) {
+    ZLOG_ERROR << "下载文件列表失败：" << url << Because(response.cause);
     return false;
   }
   return checkVersion();
@@ -142,7 +142,12 @@ bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
     }
     document.IntoElem();
     std::wstring program_folder = ProgramFolder();
-    while (document.FindElem(L"file")) {
+    for (std::size_t entries = 1; document.FindElem(L"file"); ++entries) {
+      if (entries > kMaxFileListEntries) {
+        ZLOG_ERROR << "文件列表条目过多，拒绝解析：" << path << " 上限：" << kMaxFileListEntries;
+        map.clear();
+        return false;
+      }
       FileInfo info = ReadFileInfo(document);
       map[FileListKey(program_folder, info)] = std::move(info);
     }
@@ -165,30 +170,32 @@ bool Downloader::correctLocalFileList(FileMap& map) {
   return true;
 }
 
-bool Downloader::DownLoad() {
+Status Downloader::DownLoad() {
   ZLOG_INFO << "开始下载文件...";
   std::wstring base = GetUpdateSetting(L"update");
   std::wstring tips = GetUpdateSetting(L"updatetips");
   if (base.empty() || tips.empty()) {
-    LogMissingSetting(base.empty() ? L"update" : L"updatetips");
-    return false;
+    const wchar_t* key = base.empty() ? L"update" : L"updatetips";
+    LogMissingSetting(key);
+    return Status::Error("升级配置缺少设置：" + WideToUtf8(key));
   }
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
   if (!Files().Exists(local_path) || !Files().Exists(server_path)) {
     ZLOG_ERROR << "filelists 文件存在缺失！";
-    return false;
+    return Status::Error("filelists 文件存在缺失");
   }
   FileMap local;
   FileMap server;
-  if (!parseFileList(local_path, local) || !parseFileList(server_path, server) || !correctLocalFileList(local) ||
-      !generateUpdateFileList(local, server)) {
-    return false;
+  if (!parseFileList(local_path, local)) return Status::Error("解析文件失败：" + WideToUtf8(local_path));
+  if (!parseFileList(server_path, server)) return Status::Error("解析文件失败：" + WideToUtf8(server_path));
+  if (!correctLocalFileList(local) || !generateUpdateFileList(local, std::move(server))) {
+    return Status::Error("解析本地和下载的filelists文件存在空或路径不合法");
   }
   return downloadFile(base);
 }
 
-bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& server) {
+bool Downloader::generateUpdateFileList(const FileMap& local, FileMap server) {
   if (local.empty() || server.empty()) {
     ZLOG_ERROR << "解析本地和下载的filelists文件存在空！";
     return false;
@@ -196,7 +203,9 @@ bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& ser
   update_list_.clear();
   zip_total_ = 0;
   file_total_ = 0;
-  for (const auto& [key, info] : server) {
+  for (auto next = server.begin(); next != server.end();) {
+    auto current = next++;
+    const auto& [key, info] = *current;
     auto found = local.find(key);
     if (found != local.end() && SameFile(found->second, info)) continue;
     // The list comes from the network: none of its files may land outside the program folder.
@@ -207,17 +216,18 @@ bool Downloader::generateUpdateFileList(const FileMap& local, const FileMap& ser
       file_total_ = 0;
       return false;
     }
-    update_list_[key] = info;
     zip_total_ += ListSize(info.zipsize);
     file_total_ += ListSize(info.filesize);
+    // Moved, not copied: a list at its cap is held once.
+    update_list_.insert(server.extract(current));
   }
   return true;
 }
 
-bool Downloader::downloadFile(const std::wstring& base) {
+Status Downloader::downloadFile(const std::wstring& base) {
   if (update_list_.empty()) {
     ZLOG_ERROR << "更新文件列表为空！";
-    return false;
+    return Status::Error("更新文件列表为空");
   }
   std::wstring update_root = ProgramFolder() + L"Update";
   Files().CreateFolders(update_root);
@@ -226,7 +236,7 @@ bool Downloader::downloadFile(const std::wstring& base) {
     if (!Files().CreateFolders(folder)) {
       int error = LastSystemError();
       ZLOG_ERROR << "创建路径：" << folder << "失败，错误原因：" << SystemErrorText(error);
-      return false;
+      return Status::PosixError(L"mkdir " + folder, error);
     }
     std::wstring file = folder + info.name;
     if (Files().Exists(file) && GetFileMd5(file) == info.md5) {
@@ -235,35 +245,51 @@ bool Downloader::downloadFile(const std::wstring& base) {
       continue;
     }
     std::wstring url = base + info.remotepath + info.name + L".zip";
-    if (!downloadZip(url, file + L".zip", file, info.md5, info.zipsize, info.filesize)) {
-      ZLOG_ERROR << "文件下载出现异常，下载终止...";
-      return false;
+    Status downloaded = downloadZip(url, file + L".zip", file, info.md5, info.zipsize, info.filesize);
+    if (!downloaded.ok()) {
+      ZLOG_ERROR << "文件下载出现异常，下载终止..." << Because(downloaded);
+      // Archives that an interrupted earlier run left are of no use to a later one either.
+      for (const auto& [other_key, other] : update_list_)
+        RemovePartialFile(update_root + other.localpath + other.name + L".zip");
+      return downloaded;
     }
   }
   ReportProgress(zip_total_, zip_total_);
-  return true;
+  return {};
 }
 
-bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
-                             const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize) {
+Status Downloader::downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
+                               const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize) {
   std::string narrow_url = WideToUtf8(url);
   std::string narrow_archive = WideToUtf8(archive);
+  // A server that sends far more than the list announced must not fill the disk.
+  const double archive_limit = ListSize(zipsize) + static_cast<double>(kArchiveSlack);
+  Status last_failure;
   bool downloaded = false;
   for (int attempt = 1; attempt <= kDownloadAttempts && !downloaded; ++attempt) {
     ZLOG_INFO << "[下载] 第 " << attempt << " 次尝试：" << url;
     double last_done = 0;
     double last_total = 0;
+    auto too_large = std::make_shared<std::atomic<bool>>(false);
     auto on_progress = [&](double done, double total) {
+      if (done > archive_limit || total > archive_limit) too_large->store(true);
       last_total = total;
       if (done == last_done) return;
       ReportProgress(done_total_ + done, zip_total_);
       last_done = done;
     };
-    HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, false, on_progress, nullptr);
-    if (!response.error.empty() || !IsSuccessStatus(response.status)) {
-      ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << response.error;
-      if (response.error.empty()) ZLOG_ERROR << "[下载失败] HTTP状态码：" << response.status;
-      if (Files().Exists(archive)) Files().DeleteFile(archive);
+    HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, false, on_progress, too_large);
+    if (too_large->load()) {
+      RemovePartialFile(archive);
+      Status oversized = Status::Error("压缩包超出列表大小：" + std::to_string(static_cast<std::uint32_t>(zipsize)) +
+                                       " 字节（允许多出 " + std::to_string(kArchiveSlack) + " 字节）");
+      ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << oversized.cause();
+      return oversized;
+    }
+    if (!response.cause.ok()) {
+      ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << response.cause.cause();
+      RemovePartialFile(archive);
+      last_failure = response.cause;
       continue;
     }
     auto eagle_id = response.headers.find("EagleId");
@@ -276,7 +302,7 @@ bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archiv
   }
   if (!downloaded) {
     ZLOG_ERROR << "[下载终止] 文件：" << file << " 连续失败 " << kDownloadAttempts << " 次";
-    return false;
+    return last_failure;
   }
   // The list's size bounds the unpacked file: a small archive must not fill the disk.
   Extraction extraction = ExtractFirstZipEntry(archive, file, static_cast<std::uint32_t>(filesize));
@@ -284,16 +310,17 @@ bool Downloader::downloadZip(const std::wstring& url, const std::wstring& archiv
     ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);
   }
   if (extraction.status != ExtractStatus::kDone) {
-    ZLOG_ERROR << "解压失败：" << archive;
-    return false;
+    ZLOG_ERROR << "解压失败：" << archive << Because(extraction.cause);
+    RemovePartialFile(file);
+    RemovePartialFile(archive);
+    return extraction.cause;
   }
   const std::wstring& computed = extraction.md5;
-  if (computed == md5) {
-    if (Files().Exists(archive)) Files().DeleteFile(archive);
-    return true;
-  }
+  RemovePartialFile(archive);
+  if (computed == md5) return {};
   ZLOG_ERROR << "MD5 不一致，计算值：" << computed << " 期望值：" << md5;
-  return false;
+  RemovePartialFile(file);
+  return Status::Error("MD5 不一致：" + WideToUtf8(file));
 }
 
 void Downloader::ReportProgress(double done, double total) const {

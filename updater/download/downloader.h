@@ -2,9 +2,12 @@
 // per Downloader; its progress callable runs on that thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "updater/common/status.h"
 #include "updater/filelist/file_info.h"
 #include "updater/http/http_client.h"
 #include "updater/http/progress_callback.h"
@@ -13,6 +16,9 @@ namespace zel {
 
 class Downloader {
  public:
+  // What an archive may exceed its listed size by before its download is stopped.
+  static constexpr std::uint64_t kArchiveSlack = 4096;
+
   Downloader();
 
   // Fetches the server's list into "Update/filelists.xml"; true when its identifier is greater than the
@@ -21,24 +27,29 @@ class Downloader {
   // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching.
   bool checkVersion();
 
-  // Entries of a list file by entry key; a later entry with the same key wins.
+  // Entries of a list file by entry key; a later entry with the same key wins. A list larger than
+  // kMaxFileListBytes or with more than kMaxFileListEntries entries is refused.
   bool parseFileList(const std::wstring& path, FileMap& map);
   // Replaces each recorded MD5 by the digest of the file on disk, where the file exists.
   bool correctLocalFileList(FileMap& map);
 
-  // Brings every new or changed file of the server's list into "Update/", verified by its MD5.
-  bool DownLoad();
+  // Brings every new or changed file of the server's list into "Update/", verified by its MD5. A failure leaves
+  // there only files that were verified, and says why.
+  Status DownLoad();
   // The server entries that are new or differ from the local ones; sets the totals.
-  bool generateUpdateFileList(const FileMap& local, const FileMap& server);
+  bool generateUpdateFileList(const FileMap& local, FileMap server);
   // Downloads, unpacks and verifies every entry of the update list; `base` is the server's address.
-  bool downloadFile(const std::wstring& base);
-  // One entry: up to three transfers of its archive, then unpacking (at most `filesize` bytes) and the digest
-  // check.
-  bool downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
-                   const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize);
+  Status downloadFile(const std::wstring& base);
+  // One entry: up to three transfers of its archive (each stopped past `zipsize` + kArchiveSlack bytes), then
+  // unpacking (at most `filesize` bytes) and the digest check. On failure neither the archive nor the file is
+  // left behind.
+  Status downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
+                     const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize);
 
   // The files that the replacement installs, after a successful DownLoad().
   FileMap getUpdateFileList() const { return update_list_; }
+  // The same list handed over, leaving this one empty: the replacement holds a list at its cap only once.
+  FileMap takeUpdateFileList() { return std::move(update_list_); }
 
   // Reports (archive bytes done, archive bytes in all).
   void setProgressCallback(ProgressCallback progress) { progress_ = std::move(progress); }

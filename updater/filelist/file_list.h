@@ -1,6 +1,7 @@
 // Reading "filelists.xml": the list's identifier and its "file" entries. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,11 @@
 #include "updater/filelist/file_info.h"
 
 namespace zel {
+
+// Far above any real list (a few hundred bytes an entry); a larger list is refused before it is read whole.
+inline constexpr std::uint64_t kMaxFileListBytes = 16 << 20;
+// Far above any real installation; bounds the memory that a list of tiny entries takes.
+inline constexpr std::size_t kMaxFileListEntries = 100000;
 
 // The "ID" attribute of the top-level "filelist" (plain or ".yt" file); empty when there is none, and then
 // `error` (when given) says why.

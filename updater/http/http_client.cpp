@@ -1,6 +1,8 @@
 #include "updater/http/http_client.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <fstream>
 #include <memory>
 
@@ -11,12 +13,19 @@ namespace {
 using Headers = std::map<std::string, std::string>;
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using ErrorBuffer = std::array<char, CURL_ERROR_SIZE>;
 
 struct ProgressContext {
   const ProgressCallback* progress;
   const CancelToken* cancel;
   std::int64_t offset;
   std::int64_t total;
+};
+
+struct BodyContext {
+  std::ofstream* file;
+  // errno of the write that failed, 0 while every write succeeded.
+  int error = 0;
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
@@ -34,9 +43,12 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
 }
 
 size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
-  auto& file = *static_cast<std::ofstream*>(context);
-  file.write(data, static_cast<std::streamsize>(size * count));
-  return file.good() ? size * count : 0;
+  auto& body = *static_cast<BodyContext*>(context);
+  errno = 0;
+  body.file->write(data, static_cast<std::streamsize>(size * count));
+  if (body.file->good()) return size * count;
+  body.error = errno != 0 ? errno : EIO;
+  return 0;
 }
 
 int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t downloaded, curl_off_t, curl_off_t) {
@@ -51,9 +63,24 @@ int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t down
   return 0;
 }
 
-HttpResponse Failure(std::string error) {
+std::string StatusText(long status) { return "HTTP " + std::to_string(status); }
+
+// libcurl's text for `code`, its error buffer when that says more, and the HTTP status when one arrived.
+std::string TransferFailure(CURL* curl, CURLcode code, const ErrorBuffer& buffer) {
+  std::string cause = curl_easy_strerror(code);
+  std::string_view detail(buffer.data());
+  if (!detail.empty() && detail != cause) cause += ": " + std::string(detail);
+  long status = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
+    cause += ", " + StatusText(status);
+  }
+  return cause;
+}
+
+HttpResponse Failure(std::string error, Status cause) {
   HttpResponse response;
   response.error = std::move(error);
+  response.cause = std::move(cause);
   return response;
 }
 
@@ -69,6 +96,9 @@ HttpClient::~HttpClient() {
 void HttpClient::ApplyCommonOptions(CURL* handle) const {
   curl_easy_setopt(handle, CURLOPT_USERAGENT, options_.userAgent.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options_.lowSpeedBytesPerSecond));
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.lowSpeedWindowSeconds));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, options_.verifyTls ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, options_.verifyTls ? 2L : 0L);
   if (!options_.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, options_.caFile.c_str());
@@ -88,10 +118,12 @@ void HttpClient::ApplyCommonOptions(CURL* handle) const {
   }
 }
 
-std::int64_t HttpClient::GetRemoteFileSize(const std::string& url) {
+RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
   EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return -1;
+  if (!handle) return {.bytes = -1, .cause = Status::Error("curl_easy_init failed")};
   CURL* curl = handle.get();
+  ErrorBuffer error_buffer{};
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
@@ -99,16 +131,24 @@ std::int64_t HttpClient::GetRemoteFileSize(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeoutMs));
   ApplyCommonOptions(curl);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (curl_easy_perform(curl) != CURLE_OK) return -1;
+  CURLcode result = curl_easy_perform(curl);
+  if (result != CURLE_OK) return {.bytes = -1, .cause = Status::Error(TransferFailure(curl, result, error_buffer))};
   curl_off_t length = -1;
-  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
-  return length > 0 ? static_cast<std::int64_t>(length) : -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length > 0) return {.bytes = static_cast<std::int64_t>(length), .cause = {}};
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  return {.bytes = -1,
+          .cause = Status::Error(StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"))};
 }
 
 HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string& path, bool resume,
                                       const ProgressCallback& progress, const CancelToken& cancel) {
-  std::int64_t total = GetRemoteFileSize(url);
-  if (total == -1) return Failure("cannot get remote file size");
+  RemoteSize size = QueryRemoteSize(url);
+  if (size.bytes == -1) {
+    return Failure("cannot get remote file size", Status::Error("cannot get remote file size: " + size.cause.cause()));
+  }
+  std::int64_t total = size.bytes;
 
   std::int64_t offset = 0;
   if (resume) {
@@ -116,27 +156,32 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
     if (existing) offset = std::max<std::int64_t>(0, existing.tellg());
   }
   bool append = resume && offset > 0;
+  errno = 0;
   std::ofstream file(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (!file) return Failure("failed to open file");
+  if (!file) {
+    int error = errno != 0 ? errno : EIO;
+    return Failure("failed to open file", Status::PosixError("failed to open file " + path, error));
+  }
 
   EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return Failure("curl_easy_init failed");
+  if (!handle) return Failure("curl_easy_init failed", Status::Error("curl_easy_init failed"));
   CURL* curl = handle.get();
+  ErrorBuffer error_buffer{};
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
 
   HeaderList request_headers(curl_slist_append(nullptr, "Cache-Control: no-cache"), curl_slist_free_all);
   request_headers.reset(curl_slist_append(request_headers.release(), "Pragma: no-cache"));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request_headers.get());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.timeoutMs / 1000));
   ApplyCommonOptions(curl);
   Headers headers;
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  BodyContext body{&file};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   ProgressContext context{&progress, &cancel, offset, total};
   if (progress || cancel) {
@@ -150,12 +195,24 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
 
   HttpResponse response;
   CURLcode result = curl_easy_perform(curl);
+  // The last buffered bytes reach the file only here; a full disk may refuse them too.
+  if (result == CURLE_OK) {
+    errno = 0;
+    file.close();
+    if (!file) {
+      body.error = errno != 0 ? errno : EIO;
+      result = CURLE_WRITE_ERROR;
+    }
+  }
   if (result != CURLE_OK) {
     response.error = curl_easy_strerror(result);
-  } else {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    response.headers = std::move(headers);
+    std::string cause = TransferFailure(curl, result, error_buffer);
+    response.cause = body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::Error(cause);
+    return response;
   }
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  response.headers = std::move(headers);
+  if (response.status < 200 || response.status > 299) response.cause = Status::Error(StatusText(response.status));
   return response;
 }
 

@@ -63,10 +63,12 @@ void OpenUpdaterLog(const std::wstring& folder) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += "ZelUpdater.log";
     try {
-      auto file =
-          std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false, handlers);
-      file->set_formatter(MakeFormatter("\r\n"));
-      sinks.push_back(std::move(file));
+      if (!folder.empty()) {
+        auto file =
+            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false, handlers);
+        file->set_formatter(MakeFormatter("\r\n"));
+        sinks.push_back(std::move(file));
+      }
     } catch (const spdlog::spdlog_ex&) {
       // No file: records reach standard error only.
     }

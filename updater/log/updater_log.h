@@ -16,7 +16,8 @@
 
 namespace zel {
 
-// Opens the log in `folder` once per process; later calls change nothing.
+// Opens the log in `folder` once per process; later calls change nothing. An empty `folder` opens no file:
+// records reach standard error only.
 void OpenUpdaterLog(const std::wstring& folder);
 
 // One record, written when it goes out of scope.

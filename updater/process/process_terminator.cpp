@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
 #include "platform/process/process_list.h"
 #include "platform/process/process_modules.h"
+#include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
 #include "updater/common/ignore_case.h"
 #include "updater/log/updater_log.h"
@@ -27,9 +29,30 @@ std::wstring FileNamePart(const std::wstring& path) {
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
+// The system keeps 15 bytes of a command name.
+std::wstring CommandNameOf(const std::wstring& file_name) {
+  constexpr size_t kCommandNameBytes = 15;
+  return Utf8ToWide(WideToUtf8(file_name).substr(0, kCommandNameBytes));
+}
+
+// Whether a process whose executable cannot be read runs `path`, judged by what it shows of itself: an absolute
+// first argument says where it was started from; otherwise only its name can tell.
+bool NamesMatch(std::uint32_t id, const std::wstring& path, bool full_path) {
+  std::wstring command;
+  std::wstring first;
+  if (!GetProcessNames(id, command, first)) return false;
+  const std::wstring name = FileNamePart(path);
+  if (first.starts_with(L'/'))
+    return full_path ? EqualsIgnoreCase(first, path) : EqualsIgnoreCase(FileNamePart(first), name);
+  return EqualsIgnoreCase(FileNamePart(first), name) || EqualsIgnoreCase(command, CommandNameOf(name));
+}
+
+const std::wstring kWebProcess = L"ZelWeb.exe";
+const std::wstring kNewWebProcess = L"ZelWebNew.exe";
+
 }  // namespace
 
-bool ProcessTerminator::KillMainProcess(const std::wstring& processName) {
+Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
   const std::wstring folder = ProgramFolder();
   std::uint32_t mainId = 0;
   if (!processName.empty()) {
@@ -38,30 +61,42 @@ bool ProcessTerminator::KillMainProcess(const std::wstring& processName) {
   }
   ZLOG_INFO << "主进程名：" << processName << " 进程ID：" << mainId;
 
-  for (const std::wstring& name : {processName, std::wstring(L"ZelWeb.exe"), std::wstring(L"ZelWebNew.exe")}) {
-    if (!StopProcessesByName(name)) return false;
+  for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
+    Status stopped = StopProcessesByName(name);
+    if (!stopped.ok()) return stopped;
   }
   std::this_thread::sleep_for(kSettlePause);
 
   for (const auto& library : ListProductLibraries(folder)) {
-    if (!ForceUnloadModule(mainId, library)) return false;
-  }
-  return true;
-}
-
-bool StopProcessesByName(const std::wstring& name) {
-  if (name.empty()) return true;
-  const std::wstring path = ProgramFolder() + name;
-  auto ids = FindProcessIdsByPath(path);
-  bool stopped = true;
-  for (std::uint32_t id : ids) {
-    if (!TerminateProcessAndWait(id, path)) {
-      stopped = false;
-      break;
+    if (!ForceUnloadModule(mainId, library)) {
+      return Status::Error("进程 " + std::to_string(mainId) + " 仍加载着 " + WideToUtf8(library));
     }
   }
-  ZLOG_INFO << "结束进程：" << name << " 进程ID：" << (ids.empty() ? 0u : ids.front()) << " 返回：" << stopped;
+  return {};
+}
+
+Status StopProcessesByName(const std::wstring& name) {
+  if (name.empty()) return {};
+  const std::wstring path = ProgramFolder() + name;
+  auto ids = FindProcessIdsByPath(path);
+  Status stopped;
+  for (std::uint32_t id : ids) {
+    stopped = TerminateProcessAndWait(id, path);
+    if (!stopped.ok()) break;
+  }
+  ZLOG_INFO << "结束进程：" << name << " 进程ID：" << (ids.empty() ? 0u : ids.front()) << " 返回：" << stopped.ok()
+            << Because(stopped);
   return stopped;
+}
+
+Status CheckClientStopped(const std::wstring& processName) {
+  for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
+    if (name.empty()) continue;
+    auto ids = FindProcessIdsByPath(ProgramFolder() + name);
+    if (!ids.empty())
+      return Status::Error("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids.front()));
+  }
+  return {};
 }
 
 std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path) {
@@ -72,26 +107,37 @@ std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path) {
   if (!ListProcessIds(all)) return ids;
   for (std::uint32_t id : all) {
     std::wstring image;
-    if (!GetProcessImagePath(id, image) || image.empty()) continue;
+    if (!GetProcessImagePath(id, image) || image.empty()) {
+      if (NamesMatch(id, path, full_path)) ids.push_back(id);
+      continue;
+    }
     if (!full_path) image = FileNamePart(image);
     if (EqualsIgnoreCase(image, path)) ids.push_back(id);
   }
   return ids;
 }
 
-bool TerminateProcessAndWait(std::uint32_t id, const std::wstring& path) {
-  if (!TerminateProcess(id)) return !IsProcessRunning(id, path);
+Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path) {
+  if (!TerminateProcess(id)) {
+    int error = LastSystemError();
+    if (!IsProcessRunning(id, path)) return {};
+    return Status::PosixError("kill " + std::to_string(id), error);
+  }
   const auto start = std::chrono::steady_clock::now();
   while (IsProcessRunning(id, path)) {
-    if (std::chrono::steady_clock::now() - start > kTerminateLimit) return false;
+    if (std::chrono::steady_clock::now() - start > kTerminateLimit) {
+      return Status::Error("进程 " + std::to_string(id) + " 在 " + std::to_string(kTerminateLimit.count()) +
+                           " ms 后仍在运行");
+    }
     std::this_thread::sleep_for(kPollInterval);
   }
-  return true;
+  return {};
 }
 
 bool IsProcessRunning(std::uint32_t id, const std::wstring& path) {
   std::wstring image;
-  return GetProcessImagePath(id, image) && EqualsIgnoreCase(FileNamePart(image), FileNamePart(path));
+  if (!GetProcessImagePath(id, image)) return NamesMatch(id, FileNamePart(path), false);
+  return EqualsIgnoreCase(FileNamePart(image), FileNamePart(path));
 }
 
 std::vector<std::wstring> ListProductLibraries(const std::wstring& folder) {

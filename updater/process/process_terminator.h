@@ -6,26 +6,34 @@
 #include <string>
 #include <vector>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 class ProcessTerminator {
  public:
   // Stops `processName`, "ZelWeb.exe" and "ZelWebNew.exe" running from the program folder, then checks that
-  // the client's former main process holds none of the product's libraries. True when all are stopped.
-  static bool KillMainProcess(const std::wstring& processName);
+  // the client's former main process holds none of the product's libraries. Ok when all are stopped; otherwise
+  // why the first one could not be.
+  static Status KillMainProcess(const std::wstring& processName);
 };
 
-// True when no process of program folder + `name` is left; true at once for an empty name.
-bool StopProcessesByName(const std::wstring& name);
+// Ok when no process of program folder + `name` is left; ok at once for an empty name.
+Status StopProcessesByName(const std::wstring& name);
+
+// Ok when none of the processes that KillMainProcess stops runs; otherwise names the first that does.
+Status CheckClientStopped(const std::wstring& processName);
 
 // Processes whose executable is `path` (compared in full when it holds a separator, else by file name),
-// ignoring case, by ascending identifier.
+// ignoring case, by ascending identifier. A process whose executable cannot be read (another user's) is found
+// by the first argument it was started with, or by its command name when that argument is no absolute path.
 std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path);
 
 // Stops the process and waits (polling every 100 ms, at most 30000 ms) until it is gone.
-bool TerminateProcessAndWait(std::uint32_t id, const std::wstring& path);
+Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path);
 
-// The process exists and its executable's file name is that of `path`, ignoring case.
+// The process exists and its executable's file name is that of `path`, ignoring case (by its names when its
+// executable cannot be read).
 bool IsProcessRunning(std::uint32_t id, const std::wstring& path);
 
 // File names of the product's libraries ("libZel*.so") in `folder`.

@@ -3,6 +3,7 @@
 #include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
 #include "platform/os/os_version.h"
+#include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
 
 namespace zel {
@@ -13,17 +14,18 @@ UpdateSettings& UpdateSettings::Instance() {
 }
 
 std::wstring UpdateSettings::Get(const std::wstring& key) {
-  if (key.empty() || !Load()) return {};
+  if (key.empty() || !Load().ok()) return {};
   auto found = values_.find(key);
   return found == values_.end() ? std::wstring() : found->second;
 }
 
-bool UpdateSettings::Load() {
-  if (loaded_) return true;
+Status UpdateSettings::Load() {
+  if (loaded_) return {};
   XmlDocument document;
-  if (!LoadEncryptedDocument(document, ProgramFolder() + L"Config/urlconfig.xml") || !document.FindElem(L"root")) {
-    return false;
+  if (!LoadEncryptedDocument(document, ProgramFolder() + L"Config/urlconfig.xml")) {
+    return Status::Error(document.GetError().empty() ? "文件不存在或无法解密" : WideToUtf8(document.GetError()));
   }
+  if (!document.FindElem(L"root")) return Status::Error("缺少root元素");
   document.IntoElem();
   if (document.FindElem(L"common")) {
     document.IntoElem();
@@ -34,7 +36,7 @@ bool UpdateSettings::Load() {
     }
   }
   loaded_ = true;
-  return true;
+  return {};
 }
 
 std::wstring GetUpdateSetting(const std::wstring& key) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 class UpdateSettings {
@@ -14,8 +16,9 @@ class UpdateSettings {
 
   // The value of `key`; empty when the key is empty or absent or the file cannot be loaded.
   std::wstring Get(const std::wstring& key);
-  // Loads the file once; a failed load is tried again on the next call.
-  bool Load();
+  // Loads the file once; a failed load (a missing, unreadable, too large or foreign file) is tried again on the
+  // next call.
+  Status Load();
 
  private:
   // The children of "common" under "root": tag name to text.

@@ -1,5 +1,8 @@
 #include "updater/startup/updater_startup.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/app/program_folder.h"
 #include "platform/fs/file_system.h"
 #include "updater/log/updater_log.h"
@@ -13,11 +16,42 @@ constexpr wchar_t kInstanceLockName[] = L"ZelUpdater.exe";
 constexpr int kExitDone = 0;
 constexpr int kExitRefused = -1;
 
+bool AsksForUsage(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(), "--help") != arguments.end();
+}
+
 }  // namespace
 
+const char kUpdaterUsage[] =
+    "Usage: ZelUpdater [--upgrade-stage verify|replace] [--process-name CLIENT] [--main-process-name CLIENT]\n"
+    "Brings the installation in the program's own folder up to the file list of its update server.\n"
+    "\n"
+    "  --upgrade-stage verify      (default) first roll back an unfinished replacement, apply the daily limit of\n"
+    "                              three failed attempts and ask the server whether its list is newer\n"
+    "  --upgrade-stage replace     go straight to the download and the update window\n"
+    "  --process-name CLIENT       client executable in the program folder to stop before files are replaced\n"
+    "  --main-process-name CLIENT  client executable to start again afterwards and to point launchers at\n"
+    "  --help                      print this text and exit\n"
+    "\n"
+    "Exit status: 0 when done, also with nothing to update; 255 (-1) when another update program runs, an\n"
+    "unfinished replacement could not be rolled back, or today's three attempts failed.\n"
+    "Log: Logs/ZelUpdater.log beside the program; errors also go to standard error.\n";
+
 int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& steps) {
+  if (AsksForUsage(arguments)) {
+    std::fputs(kUpdaterUsage, stdout);
+    std::fflush(stdout);
+    return kExitDone;
+  }
+
   NamedLock instanceLock(kInstanceLockName);
-  if (instanceLock.TryAcquire() == NamedLock::Result::kAlreadyExists) return kExitRefused;
+  if (instanceLock.TryAcquire() == NamedLock::Result::kAlreadyExists) {
+    // The running instance owns every file here: one record, and no folder made for it.
+    std::wstring logs = ProgramFolder() + L"Logs/";
+    OpenUpdaterLog(Files().IsFolder(logs) ? logs : std::wstring());
+    ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出";
+    return kExitRefused;
+  }
 
   std::wstring logs = ProgramFolder() + L"Logs/";
   if (!Files().IsFolder(logs)) Files().CreateFolders(logs);
@@ -28,7 +62,10 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
   if (args.stage != UpgradeStage::Replace) {
     // A half-replaced installation is put back even on a day without attempts left.
     std::wstring journal = ProgramFolder() + L"upgrade.txn";
-    if (Files().Exists(journal)) steps.rollBackJournal(journal);
+    if (Files().Exists(journal) && !steps.rollBackJournal(journal)) {
+      ZLOG_ERROR << "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑";
+      return kExitRefused;
+    }
     if (!UpgradeAllowedToday()) {
       ZLOG_ERROR << "升级失败超过限制次数，跳过升级逻辑";
       return kExitRefused;

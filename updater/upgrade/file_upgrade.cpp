@@ -3,7 +3,6 @@
 #include <ctime>
 #include <cwchar>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "platform/error/system_error.h"
 #include "platform/fs/file_mode.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/resolved_path.h"
 #include "platform/process/process_list.h"
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
@@ -51,14 +51,15 @@ FileUpgrade::FileUpgrade()
       backup_folder_(root_ + L"Backup"),
       journal_(root_ + L"upgrade.txn") {}
 
-bool FileUpgrade::prepare(const FileMap& updates, const std::wstring& processName) {
+bool FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
   if (!Files().IsFolder(update_folder_)) Files().CreateFolders(update_folder_);
   // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
   // and keep them when that fails.
   bool keep_backups = false;
   if (Files().Exists(journal_)) {
-    loadJournal();
-    keep_backups = !rollback();
+    Status loaded = loadJournal();
+    keep_backups = !loaded.ok() || !rollback().ok();
+    rollback_unfinished_ = keep_backups;
   }
   if (!Files().IsFolder(backup_folder_)) {
     Files().CreateFolders(backup_folder_);
@@ -66,7 +67,7 @@ bool FileUpgrade::prepare(const FileMap& updates, const std::wstring& processNam
     EmptyFolder(backup_folder_);
   }
   running_executable_ = root_ + processName;
-  updates_ = updates;
+  updates_ = std::move(updates);
   return true;
 }
 
@@ -106,25 +107,69 @@ bool FileUpgrade::buildEntries() {
 
 bool FileUpgrade::writeJournal() { return Files().ReplaceFileContent(journal_, FormatJournal(entries_)); }
 
-void FileUpgrade::loadJournal() {
-  std::ifstream file(WideToUtf8(journal_), std::ios::binary);
-  if (!file) return;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  entries_ = ParseJournal(text);
+Status FileUpgrade::loadJournal() {
+  std::ifstream file(WideToUtf8(journal_), std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  const std::streamoff bytes = file.tellg();
+  if (bytes < 0 || static_cast<std::uint64_t>(bytes) > kMaxJournalBytes) {
+    entries_.clear();
+    Status refused =
+        Status::Error("升级记录过大：" + std::to_string(bytes) + " 字节，上限 " + std::to_string(kMaxJournalBytes));
+    ZLOG_ERROR << "读取升级记录失败：" << journal_ << Because(refused);
+    return refused;
+  }
+  file.seekg(0);
+  std::vector<UpgradeEntry> entries;
+  for (std::string line; std::getline(file, line);) {
+    UpgradeEntry entry;
+    if (!ParseJournalLine(line, entry)) continue;
+    if (entries.size() == kMaxJournalEntries) {
+      entries_.clear();
+      Status refused = Status::Error("升级记录超过 " + std::to_string(kMaxJournalEntries) + " 行");
+      ZLOG_ERROR << "读取升级记录失败：" << journal_ << Because(refused);
+      return refused;
+    }
+    entries.push_back(std::move(entry));
+  }
+  // Start-up acts on what the journal names: never on a file outside the program folder.
+  const std::wstring inside = AppendBackslash(ResolvedPath(root_));
+  entries_.clear();
+  for (auto& entry : entries) {
+    if (staysInside(entry, inside)) {
+      entries_.push_back(std::move(entry));
+    } else {
+      ZLOG_ERROR << "升级记录中的路径超出程序目录，跳过：" << entry.target << "|" << entry.backup << "|"
+                 << entry.update;
+    }
+  }
+  return {};
 }
 
-bool FileUpgrade::commit() {
+bool FileUpgrade::staysInside(const UpgradeEntry& entry, const std::wstring& folder) {
+  auto below = [&folder](const std::wstring& path) {
+    std::wstring resolved = ResolvedPath(path);
+    return !folder.empty() && resolved.size() > folder.size() && resolved.starts_with(folder);
+  };
+  return below(entry.target) && below(entry.update) && (entry.backup.empty() || below(entry.backup));
+}
+
+Status FileUpgrade::commit() {
   ZLOG_INFO << kStars << "开始更新文件" << kStars;
-  if (!buildEntries()) return false;
+  // Files of an earlier run that could not be put back would be taken for this run's: finish that rollback first.
+  if (rollback_unfinished_) return Status::Error("上次升级的回退未完成，升级记录保留：" + WideToUtf8(journal_));
+  if (!buildEntries()) return Status::Error("升级文件列表为空、缺少服务端文件列表或路径不合法");
   // An interrupted run without a journal on disk could never be put back: touch nothing then.
   if (!writeJournal()) {
-    ZLOG_ERROR << "写入升级记录：" << journal_ << " 错误，错误信息：" << GetSystemErrorText(LastSystemError());
-    return false;
+    const int error = LastSystemError();
+    ZLOG_ERROR << "写入升级记录：" << journal_ << " 错误，错误信息：" << GetSystemErrorText(error);
+    return Status::PosixError(L"write " + journal_, error);
   }
   for (auto& entry : entries_) {
-    if (!replaceFile(entry)) {
-      if (rollback() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
-      return false;
+    Status replaced = replaceFile(entry);
+    if (!replaced.ok()) {
+      Status restored = rollback();
+      if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
+      return restored.ok() ? replaced : Status::Error(replaced.cause() + "；" + restored.cause());
     }
     finished_ += entry.filesize;
     if (progress_) progress_(finished_, total_);
@@ -133,38 +178,50 @@ bool FileUpgrade::commit() {
   }
   // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
   // starts on the release that the next start will find.
-  if (Files().Exists(journal_) && !DeleteFileExRetry(journal_)) {
-    rollback();
-    return false;
+  if (Files().Exists(journal_)) {
+    Status deleted = DeleteFileExRetry(journal_);
+    if (!deleted.ok()) {
+      Status restored = rollback();
+      return restored.ok() ? deleted : Status::Error(deleted.cause() + "；" + restored.cause());
+    }
   }
-  return true;
+  return {};
 }
 
-bool FileUpgrade::replaceFile(const UpgradeEntry& entry) {
+Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
   const bool replacing = !entry.backup.empty();
-  if (replacing && !EnsureFolder(ParentFolder(entry.backup))) return false;
+  if (replacing && !EnsureFolder(ParentFolder(entry.backup))) {
+    return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
+  }
 
   const bool present = Files().Exists(entry.update);
   const std::wstring digest = present ? GetFileMd5(entry.update) : std::wstring();
   if (!present || digest != entry.md5) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
-    return false;
+    return Status::Error("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));
   }
 
   if (replacing) {
-    if (Files().Exists(entry.backup) && !MoveFileExRetry(entry.backup, AsideName(entry.backup))) return false;
+    if (Files().Exists(entry.backup)) {
+      Status aside = MoveFileExRetry(entry.backup, AsideName(entry.backup));
+      if (!aside.ok()) return aside;
+    }
     if (entry.target == running_executable_) {
-      if (!CopyDeleteFileRetry(entry.target, entry.backup) && !MoveFileExRetry(entry.target, entry.backup)) {
-        return false;
+      if (!CopyDeleteFileRetry(entry.target, entry.backup).ok()) {
+        Status moved = MoveFileExRetry(entry.target, entry.backup);
+        if (!moved.ok()) return moved;
       }
-    } else if (!MoveFileExRetry(entry.target, entry.backup)) {
-      return false;
+    } else {
+      Status moved = MoveFileExRetry(entry.target, entry.backup);
+      if (!moved.ok()) return moved;
     }
     // The new file takes over what the installed one was allowed (an executable stays executable).
     CopyFileMode(entry.backup, entry.update);
   }
 
-  if (!EnsureFolder(ParentFolder(entry.target))) return false;
+  if (!EnsureFolder(ParentFolder(entry.target))) {
+    return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
+  }
   return MoveFileExRetry(entry.update, entry.target);
 }
 
@@ -177,54 +234,76 @@ bool FileUpgrade::needsRestore(const UpgradeEntry& entry) const {
   return !Files().Exists(entry.target) || !Files().Exists(entry.update);
 }
 
-bool FileUpgrade::rollback() {
+Status FileUpgrade::rollback() {
   ZLOG_INFO << kStars << "开始回退文件" << kStars;
+  // Every file that can go back does, also after one that cannot: the fewer files left mixed, the better, and
+  // the journal tells the next start which ones remain.
+  size_t unrestored = 0;
+  Status first_failure;
   for (const auto& entry : entries_) {
-    const bool restored = entry.backup.empty() ? withdrawFile(entry) : !needsRestore(entry) || restoreFile(entry);
-    if (!restored) return false;
+    Status restored = entry.backup.empty() ? withdrawFile(entry) : needsRestore(entry) ? restoreFile(entry) : Status();
+    if (restored.ok()) continue;
+    ZLOG_ERROR << "回退文件失败：" << entry.target << Because(restored);
+    if (unrestored++ == 0) first_failure = restored;
+  }
+  if (unrestored > 0) {
+    rollback_unfinished_ = true;
+    return Status::Error("未能回退 " + std::to_string(unrestored) + " 个文件，首个：" + first_failure.cause());
   }
   ZLOG_INFO << "回退升级文件成功！";
-  return true;
+  return {};
 }
 
-bool FileUpgrade::withdrawFile(const UpgradeEntry& entry) {
-  if (!Files().Exists(entry.target)) return true;
+Status FileUpgrade::withdrawFile(const UpgradeEntry& entry) {
+  if (!Files().Exists(entry.target)) return {};
   // Both present: a move across file systems was cut short, and only the update path holds a whole file
   // (a move removes its source once the copy is on disk).
   if (Files().Exists(entry.update)) return DeleteFileExRetry(entry.target);
-  return EnsureFolder(ParentFolder(entry.update)) && MoveFileExRetry(entry.target, entry.update);
+  if (!EnsureFolder(ParentFolder(entry.update))) {
+    return Status::PosixError(L"mkdir " + ParentFolder(entry.update), LastSystemError());
+  }
+  return MoveFileExRetry(entry.target, entry.update);
 }
 
-bool FileUpgrade::restoreFile(const UpgradeEntry& entry) {
-  if (!EnsureFolder(ParentFolder(entry.backup))) return false;
+Status FileUpgrade::restoreFile(const UpgradeEntry& entry) {
+  if (!EnsureFolder(ParentFolder(entry.backup))) {
+    return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
+  }
   const bool has_backup = Files().Exists(entry.backup);
   // The new file goes back to its update path, where the next attempt finds it.
-  if (has_backup && Files().Exists(entry.target) &&
-      (!EnsureFolder(ParentFolder(entry.update)) || !MoveFileExRetry(entry.target, entry.update))) {
-    return false;
+  if (has_backup && Files().Exists(entry.target)) {
+    if (!EnsureFolder(ParentFolder(entry.update))) {
+      return Status::PosixError(L"mkdir " + ParentFolder(entry.update), LastSystemError());
+    }
+    Status moved = MoveFileExRetry(entry.target, entry.update);
+    if (!moved.ok()) return moved;
   }
-  if (!EnsureFolder(ParentFolder(entry.target))) return false;
-  if (!has_backup) return true;
+  if (!EnsureFolder(ParentFolder(entry.target))) {
+    return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
+  }
+  if (!has_backup) return {};
   return MoveFileExRetry(entry.backup, entry.target);
 }
 
 template <typename Operation, typename Record>
-bool FileUpgrade::retry(Operation operation, Record record) {
+Status FileUpgrade::retry(Operation operation, Record record, const std::wstring& context) {
   auto pause = retry_pause_;
+  int error = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (operation()) {
       record(nullptr);
-      return true;
+      return {};
     }
-    const std::wstring error = GetSystemErrorText(LastSystemError());
-    record(&error);
+    error = LastSystemError();
+    const std::wstring text = GetSystemErrorText(error);
+    record(&text);
     std::this_thread::sleep_for(pause);
     pause *= 2;
   }
-  return false;
+  return Status::PosixError(context, error);
 }
 
-bool FileUpgrade::CopyFileRetry(const std::wstring& source, const std::wstring& destination) {
+Status FileUpgrade::CopyFileRetry(const std::wstring& source, const std::wstring& destination) {
   return retry([&] { return Files().CopyFile(source, destination); },
                [&](const std::wstring* error) {
                  if (!error) {
@@ -233,10 +312,11 @@ bool FileUpgrade::CopyFileRetry(const std::wstring& source, const std::wstring& 
                    ZLOG_ERROR << "源文件：" << source << " 复制到目标文件：" << destination << " 错误，错误信息："
                               << *error;
                  }
-               });
+               },
+               L"copy " + source + L" to " + destination);
 }
 
-bool FileUpgrade::MoveFileExRetry(const std::wstring& source, const std::wstring& destination) {
+Status FileUpgrade::MoveFileExRetry(const std::wstring& source, const std::wstring& destination) {
   return retry([&] { return Files().MoveFile(source, destination); },
                [&](const std::wstring* error) {
                  if (!error) {
@@ -245,10 +325,11 @@ bool FileUpgrade::MoveFileExRetry(const std::wstring& source, const std::wstring
                    ZLOG_ERROR << "源文件：" << source << " 移动到目标文件：" << destination << "错误，错误信息："
                               << *error;
                  }
-               });
+               },
+               L"move " + source + L" to " + destination);
 }
 
-bool FileUpgrade::DeleteFileExRetry(const std::wstring& path) {
+Status FileUpgrade::DeleteFileExRetry(const std::wstring& path) {
   return retry([&] { return Files().DeleteFile(path); },
                [&](const std::wstring* error) {
                  if (!error) {
@@ -256,11 +337,13 @@ bool FileUpgrade::DeleteFileExRetry(const std::wstring& path) {
                  } else {
                    ZLOG_ERROR << " 删除目标文件：" << path << "错误，错误信息：" << *error;
                  }
-               });
+               },
+               L"delete " + path);
 }
 
-bool FileUpgrade::CopyDeleteFileRetry(const std::wstring& source, const std::wstring& destination) {
-  return CopyFileRetry(source, destination) && DeleteFileExRetry(source);
+Status FileUpgrade::CopyDeleteFileRetry(const std::wstring& source, const std::wstring& destination) {
+  Status copied = CopyFileRetry(source, destination);
+  return copied.ok() ? DeleteFileExRetry(source) : copied;
 }
 
 }  // namespace zel

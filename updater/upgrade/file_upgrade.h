@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "updater/common/status.h"
 #include "updater/filelist/file_info.h"
 #include "updater/http/progress_callback.h"
 #include "updater/upgrade/upgrade_journal.h"
@@ -24,16 +25,24 @@ class FileUpgrade {
   FileUpgrade();
 
   // Makes "Update/" and an empty "Backup/" (after rolling back a run that a journal shows unfinished, whose
-  // backups must not be thrown away) and keeps the update list. Always true.
-  bool prepare(const FileMap& updates, const std::wstring& processName);
-  // Replaces every file and then "filelists.xml" by "Update/filelists.xml". False, with the installation
-  // left as it was, when the journal cannot be written first or a file cannot be replaced.
-  bool commit();
+  // backups must not be thrown away, nor emptied when that rollback fails) and keeps the update list. Always
+  // true.
+  bool prepare(FileMap updates, const std::wstring& processName);
+  // Replaces every file and then "filelists.xml" by "Update/filelists.xml". Fails, with the installation left
+  // as it was, when an earlier run's rollback is unfinished, the journal cannot be written first or a file
+  // cannot be replaced; rollbackUnfinished() tells when a file could not even be put back.
+  Status commit();
   // Restores every file that the entries show replaced or half replaced from "Backup/", and moves the files
-  // that the upgrade added back to "Update/". Stops at the first file that cannot be put back.
-  bool rollback();
-  // Replaces the entries by the journal's; leaves them when there is no journal to read.
-  void loadJournal();
+  // that the upgrade added back to "Update/". Goes on past a file that cannot be put back, records each one and
+  // then fails: the journal must stay for the next start to finish the work.
+  Status rollback();
+  // Replaces the entries by the journal's, line by line. A line whose paths lead outside the program folder is
+  // skipped with a record. A journal larger than kMaxJournalBytes or with more than kMaxJournalEntries lines is
+  // refused (entries cleared); with no journal to read the entries stay.
+  Status loadJournal();
+  // The installation holds neither release whole: a rollback (this object's or an earlier run's) left files
+  // that it could not put back.
+  bool rollbackUnfinished() const { return rollback_unfinished_; }
 
   // One entry per file of the update list, then one for the installation's list. An entry whose target does
   // not exist yet has no backup path: the rollback takes its file out again. False (entries unchanged) for
@@ -41,15 +50,15 @@ class FileUpgrade {
   // folder or cannot be journaled.
   bool buildEntries();
   bool writeJournal();
-  bool replaceFile(const UpgradeEntry& entry);
-  bool restoreFile(const UpgradeEntry& entry);
+  Status replaceFile(const UpgradeEntry& entry);
+  Status restoreFile(const UpgradeEntry& entry);
 
   // Three attempts each, pausing after every failure (2000, 4000, 8000 ms by default), with a log record
-  // for every attempt.
-  bool CopyFileRetry(const std::wstring& source, const std::wstring& destination);
-  bool MoveFileExRetry(const std::wstring& source, const std::wstring& destination);
-  bool DeleteFileExRetry(const std::wstring& path);
-  bool CopyDeleteFileRetry(const std::wstring& source, const std::wstring& destination);
+  // for every attempt. A failure carries the last attempt's errno.
+  Status CopyFileRetry(const std::wstring& source, const std::wstring& destination);
+  Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination);
+  Status DeleteFileExRetry(const std::wstring& path);
+  Status CopyDeleteFileRetry(const std::wstring& source, const std::wstring& destination);
 
   void setProgressCallback(ProgressCallback progress) { progress_ = std::move(progress); }
   // The first retry pause; each later one doubles it.
@@ -60,11 +69,13 @@ class FileUpgrade {
 
  private:
   template <typename Operation, typename Record>
-  bool retry(Operation operation, Record record);
+  Status retry(Operation operation, Record record, const std::wstring& context);
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
   // Moves a file that the upgrade added back to its update path.
-  bool withdrawFile(const UpgradeEntry& entry);
+  Status withdrawFile(const UpgradeEntry& entry);
+  // Every path of a journaled entry leads below `folder` (resolved, ending in "/").
+  static bool staysInside(const UpgradeEntry& entry, const std::wstring& folder);
 
   std::wstring root_;
   std::wstring update_folder_;
@@ -77,6 +88,7 @@ class FileUpgrade {
   double finished_ = 0;
   ProgressCallback progress_;
   std::chrono::milliseconds retry_pause_ = kDefaultRetryPause;
+  bool rollback_unfinished_ = false;
 };
 
 }  // namespace zel

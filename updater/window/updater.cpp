@@ -123,13 +123,15 @@ std::function<void(double, double)> Updater::ProgressDisplay(const WindowChanger
 void Updater::Download(const Work& work) {
   PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kProgressPage); });
   Downloader& downloader = *work.downloader;
-  if (!downloader.checkVersionUpdate() || downloader.DownLoad()) {
+  Status downloaded;
+  if (downloader.checkVersionUpdate()) downloaded = downloader.DownLoad();
+  if (downloaded.ok()) {
     PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kConfirmationPage); });
     PostMessage(work.window, WM_UPDATER_READY, 0, 0);
     return;
   }
-  ZLOG_ERROR << "下载文件失败！";
-  Finish(work, false);
+  ZLOG_ERROR << "下载文件失败！" << Because(downloaded);
+  Finish(work, false, true);
 }
 
 bool Updater::UpgradeButtonClick() {
@@ -155,15 +157,16 @@ bool Updater::UpgradeButtonClick() {
 
 void Updater::Upgrade(const Work& work) {
   // The client is stopped only when there are files to replace (the worker's fetch of the list may have failed).
-  FileMap list = work.downloader->getUpdateFileList();
+  FileMap list = work.downloader->takeUpdateFileList();
   if (list.empty()) {
     ZLOG_ERROR << "更新文件列表为空！";
-    Finish(work, false);
+    Finish(work, false, true);
     return;
   }
-  if (!ProcessTerminator::KillMainProcess(work.processName)) {
-    ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！";
-    Finish(work, false);
+  Status stopped = ProcessTerminator::KillMainProcess(work.processName);
+  if (!stopped.ok()) {
+    ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！" << Because(stopped);
+    Finish(work, false, true);
     return;
   }
   PostToWindow(work.onWindow, [](Updater& window) {
@@ -172,25 +175,49 @@ void Updater::Upgrade(const Work& work) {
   });
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
-  upgrade.prepare(list, work.processName);
-  if (!upgrade.commit()) {
-    ZLOG_ERROR << "更新文件失败！";
-    Finish(work, false);
+  upgrade.prepare(std::move(list), work.processName);
+  // A client that starts itself again must not have its files replaced under it: look once more right before
+  // the first file moves.
+  stopped = CheckClientStopped(work.processName);
+  if (!stopped.ok()) {
+    ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！" << Because(stopped);
+    Finish(work, false, !upgrade.rollbackUnfinished());
+    return;
+  }
+  Status committed = upgrade.commit();
+  if (!committed.ok()) {
+    ZLOG_ERROR << "更新文件失败！" << Because(committed);
+    Finish(work, false, !upgrade.rollbackUnfinished());
     return;
   }
   UpdateInstallInfo::UpdateInfo(work.mainProcessName);
   ZLOG_INFO << "文件升级成功！！！";
-  Finish(work, true);
+  Finish(work, true, true);
 }
 
-void Updater::Finish(const Work& work, bool ok) {
+void Updater::Finish(const Work& work, bool ok, bool wholeRelease) {
   if (ok) {
     WriteUpgradeState(GetTodayText(), 0);
   } else {
     RecordUpgradeFailure();
   }
-  LaunchProgram(ProgramFolder(), work.mainProcessName, L"");
+  StartClient(work.mainProcessName, wholeRelease);
   PostMessage(work.window, WM_UPDATER_CLOSE, 0, 0);
+}
+
+void Updater::StartClient(const std::wstring& mainProcessName, bool wholeRelease) {
+  if (!wholeRelease) {
+    // The journal stays for the next start to finish the rollback; the client would run on files of two releases.
+    ZLOG_ERROR << "回退未完成，安装目录不是完整的版本，不启动客户端：" << mainProcessName;
+    return;
+  }
+  if (mainProcessName.empty()) return;
+  auto running = FindProcessIdsByPath(ProgramFolder() + mainProcessName);
+  if (!running.empty()) {
+    ZLOG_INFO << "客户端仍在运行，不再启动：" << mainProcessName << " 进程ID：" << running.front();
+    return;
+  }
+  LaunchProgram(ProgramFolder(), mainProcessName, L"");
 }
 
 void Updater::SelectPage(int page) {

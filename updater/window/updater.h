@@ -65,8 +65,12 @@ class Updater : public ui::WindowBase {
 
   static void Download(const Work& work);
   static void Upgrade(const Work& work);
-  // Records the outcome, starts the client again and closes the window.
-  static void Finish(const Work& work, bool ok);
+  // Records the outcome, starts the client again unless the installation holds neither release whole, and
+  // closes the window.
+  static void Finish(const Work& work, bool ok, bool wholeRelease);
+  // Starts the client, unless one already runs from the program folder (it could not be stopped) or the
+  // installation is not `wholeRelease`.
+  static void StartClient(const std::wstring& mainProcessName, bool wholeRelease);
   bool UpgradeButtonClick();
 
   void SelectPage(int page);

@@ -134,7 +134,7 @@ class LateTransport : public Transport {
       std::lock_guard lock(mutex_);
       pending.swap(pending_);
     }
-    for (Completion& done : pending) done(body);
+    for (Completion& done : pending) done(ExchangeResult::Answered(body));
   }
 
  private:

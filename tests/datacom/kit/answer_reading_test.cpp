@@ -177,6 +177,21 @@ TEST(AnswerReadingTest, FillByPositionGivesEveryElementAPlace) {
   ASSERT_EQ(indexed.size(), 3u);
   EXPECT_EQ(indexed[2].index, 2u);
 
+  // An array built by hand may skip positions: they hold null.
+  Json::Value sparse(Json::arrayValue);
+  sparse[2]["n"] = 7;
+  std::vector<Item> gaps;
+  FillByPosition(
+      sparse, gaps,
+      [](const Json::Value& element, Item& item, size_t index) {
+        item.number = element.isNull() ? -2 : ReadInt(element, "n");
+        item.index = index;
+      },
+      ElementRule::kEveryElement);
+  EXPECT_EQ(Numbers(gaps), (std::vector<int32_t>{-2, -2, 7}));
+  ASSERT_EQ(gaps.size(), 3u);
+  EXPECT_EQ(gaps[1].index, 1u);
+
   for (const char* other : {"[]", "{}", "3", "null"}) {
     std::vector<Item> kept(1);
     FillByPosition(ParseJson(other), kept, FillNumber);
@@ -189,6 +204,7 @@ TEST(AnswerReadingTest, AppendItemsLeavesNoTraceOfSkippedElements) {
   std::vector<Item> items;
   AppendItems(array, items, FillNumber);
   EXPECT_EQ(Numbers(items), (std::vector<int32_t>{1, 3, 5}));
+  EXPECT_EQ(items.capacity(), 3u) << "a list takes no more room than its items";
 
   std::vector<Item> untested;
   EXPECT_THROW(AppendItems(array, untested, FillNumber, ElementRule::kEveryElement), Json::LogicError);

@@ -118,9 +118,7 @@ TEST_F(CompletionConcurrencyTest, ThousandsOfExchangesThroughTheTransportNotifyE
     response.set_content(R"({"id": )" + request.get_param_value("id") + "}", "application/json");
   });
   server_.Start();
-  CurlTransportOptions options;
-  options.workerCount = 8;
-  Install(std::make_unique<CurlTransport>(options));
+  Install(std::make_unique<CurlTransport>());
 
   constexpr size_t kSenders = 4;
   constexpr size_t kPerSender = 500;

@@ -16,6 +16,8 @@
 #include "host/datamgr/c_data_com_fun.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/store_writer.h"
+#include "host/datamgr/transport.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -383,6 +385,57 @@ TEST_F(DataComRequestTest, SendersGoThroughTheDataManagerOrDropTheRequest) {
     EXPECT_EQ(request.use_count(), 1);
   }
   EXPECT_FALSE(arrivals_.Take());
+}
+
+// Answers each exchange on the sending thread with the body put in its hands, which changes hands without a copy.
+class HandOverTransport : public Transport {
+ public:
+  explicit HandOverTransport(std::string* next_body) : next_body_(next_body) {}
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
+    done(ExchangeResult::Answered(std::move(*next_body_)));
+  }
+
+ private:
+  std::string* next_body_;
+};
+
+TEST(AnswerCopiesTest, ALongAnswerIsNeitherCopiedOnItsWayToTheWindowNorKept) {
+  TempFolder data_folder;
+  ScopedHostSession session(HostProfile(), data_folder.path());
+  std::string next_body;
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<HandOverTransport>(&next_body)));
+  ScopedGlobalEnv env(data_mgr.get());
+  DataArrivalQueue arrivals;
+  data_mgr->SetDataArrivalSink(arrivals.Sink());
+  const std::string filler(8 << 20, ' ');
+  struct Case {
+    const char* name;
+    std::string body;
+    CacheMode cache;
+  } cases[] = {
+      {"kept in the store", R"({"text": "x")" + filler + "}", CacheInternal},
+      {"with a long comment", R"({"text": "x"} /*)" + filler + "*/", CacheNone},
+  };
+  QvRequest source;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = std::make_shared<EchoDataComRequest>(ParseEcho, &source, NotifyPackaged);
+    request->cacheMode = c.cache;
+    request->cacheKey = L"Long.data";
+    next_body = c.body;
+    const size_t before = BytesAllocatedOnThisThread();
+    CreateGetInterface(std::move(request));
+    EXPECT_LT(BytesAllocatedOnThisThread() - before, 1u << 20);
+    auto arrival = arrivals.Take();
+    ASSERT_TRUE(arrival);
+    ComPtr<IUnknown> package = env.env().TakePackage(arrival->lparam);
+    auto* packager = dynamic_cast<CPackager<EchoResponse>*>(package.get());
+    ASSERT_NE(packager, nullptr);
+    EXPECT_EQ(packager->response.text, "x");
+  }
+  FlushStoreEntries();
+  EXPECT_EQ(data_folder.Read("internal/Long.data"), cases[0].body);
+  data_mgr->SetDataArrivalSink(nullptr);
 }
 
 }  // namespace

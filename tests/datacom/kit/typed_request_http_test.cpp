@@ -171,7 +171,7 @@ TEST_F(TypedRequestHttpTest, TheWindowHearsOnceAlsoWhenTheAnswerIsOfNoUse) {
       {"a body that is not JSON", server_.BaseUrl() + "/notjson", false, "", "none"},
       {"a parser that throws half-way", server_.BaseUrl() + "/half", true, "half", "half"},
       {"a server that is down", down, false, "", "none"},
-      {"a 500 answer, whose body is still read", server_.BaseUrl() + "/failed", true, "failed", "none"},
+      {"a 500 answer, whose body is no answer", server_.BaseUrl() + "/failed", false, "", "none"},
       {"no address", "", false, "", "none"},
       {"an address that is not HTTP", "file:///etc/hostname", false, "", "none"},
   };

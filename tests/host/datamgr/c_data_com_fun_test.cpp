@@ -10,6 +10,7 @@
 
 #include "host/datamgr/data_store.h"
 #include "host/datamgr/store_writer.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -105,6 +106,22 @@ TEST(CDataComFunTest, ReadersSeeOneWholeEntryWhileOthersWrite) {
   EXPECT_TRUE(known) << "the file holds one whole entry";
   EXPECT_EQ(whole, 300);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "internal"), {}), 1);
+}
+
+TEST(CDataComFunTest, AnEntryOnDiskKeepsNoBytesInMemory) {
+  TempFolder folder;
+  ScopedHostSession session(User("10001"), folder.path());
+  const std::string bytes(4 << 20, 'e');
+  FlushStoreEntries();
+  const size_t live = LiveAllocatedBytes();
+  for (const wchar_t* key : {L"first", L"second", L"third"}) {
+    ASSERT_TRUE(CDataComFun::SetInternalData(key, bytes.data(), static_cast<uint32_t>(bytes.size())));
+  }
+  ASSERT_TRUE(CDataComFun::SetUserData(L"fourth", bytes.data(), static_cast<uint32_t>(bytes.size())));
+  FlushStoreEntries();
+  EXPECT_LT(LiveAllocatedBytes(), live + (1 << 20));
+  EXPECT_EQ(folder.Read("internal/third"), bytes);
+  EXPECT_EQ(folder.Read("users/10001/data/fourth"), bytes);
 }
 
 TEST(CDataComFunTest, RoundsHalfAwayFromZeroAsTheValueIsShown) {

@@ -31,7 +31,7 @@ class RecordingTransport : public Transport {
       : body_(std::move(body)), exchanges_(std::move(exchanges)) {}
   void Send(const ParamReqInfo& request, HttpMethod method, Completion done) override {
     exchanges_->push_back({request.url, method});
-    done(body_);
+    done(ExchangeResult::Answered(body_));
   }
 
  private:
@@ -48,7 +48,7 @@ class LaterTransport : public Transport {
   void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
     threads_.emplace_back([done = std::move(done)] {
       std::this_thread::sleep_for(50ms);
-      done("later");
+      done(ExchangeResult::Answered("later"));
     });
   }
 
@@ -163,10 +163,33 @@ TEST(CDataMgrTest, TheExchangeObserverHearsEachRequestBeforeTheTransportHasIt) {
   }
 }
 
-TEST(CDataMgrTest, AFailedExchangeAnswersWithNoBody) {
-  CDataMgr data_mgr(nullptr);
+// Fails every exchange with a cause and the status of the answer that came instead.
+class FailingTransport : public Transport {
+ public:
+  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
+    done(ExchangeResult::Failed("HTTP status 500", 500));
+  }
+};
+
+TEST(CDataMgrTest, AFailedExchangeIsHeardWithItsCauseThenAnswersWithNoBody) {
+  CDataMgr data_mgr(std::make_unique<FailingTransport>());
+  std::vector<std::string> heard;
+  data_mgr.SetExchangeFailureSink([&heard](const CDataMgr::ExchangeFailure& failure) {
+    heard.push_back(std::to_string(failure.requestType) + " " + failure.url + " " + failure.cause + " " +
+                    std::to_string(failure.httpStatus));
+  });
   std::vector<Answer> answers;
-  data_mgr.CreateGetInterface(RequestTo("http://127.0.0.1:1/", &answers));
+  auto request = RequestTo("http://127.0.0.1:1/", &answers);
+  request->requestType = 50039;
+  request->callback = [&](std::shared_ptr<ReqInfo>, const char* body, uint32_t) {
+    heard.push_back(body ? "body" : "no body");
+  };
+  data_mgr.CreatePostInterface(request);
+  EXPECT_EQ(heard, (std::vector<std::string>{"50039 http://127.0.0.1:1/ HTTP status 500 500", "no body"}));
+
+  // Without a transport every exchange fails too; without a sink only the callback hears of it.
+  CDataMgr offline(nullptr);
+  offline.CreateGetInterface(RequestTo("http://127.0.0.1:1/", &answers));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_TRUE(answers[0].null_body);
 }

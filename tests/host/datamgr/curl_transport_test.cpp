@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "host/datamgr/c_data_mgr.h"
 #include "platform/com/com_ptr.h"
+#include "tests/support/hanging_http_server.h"
 #include "tests/support/local_http_server.h"
 
 namespace zel {
@@ -21,26 +23,34 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Answer {
-  std::string body;
+  std::string url;
+  ExchangeResult result;
   std::thread::id thread;
 };
 
 // Collects the answers of a transport's exchanges, from whatever threads they come.
 class Answers {
  public:
-  Transport::Completion Completion() {
-    return [this](std::string body) {
+  Transport::Completion Completion(std::string url = {}) {
+    return [this, url](ExchangeResult result) {
       std::lock_guard lock(mutex_);
-      answers_.push_back({std::move(body), std::this_thread::get_id()});
+      answers_.push_back({url, std::move(result), std::this_thread::get_id()});
+      arrived_.notify_all();
     };
   }
   std::vector<Answer> Get() {
     std::lock_guard lock(mutex_);
     return answers_;
   }
+  // Waits up to `limit` until `count` answers have come; whether they did.
+  bool WaitFor(size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return answers_.size() >= count; });
+  }
 
  private:
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::vector<Answer> answers_;
 };
 
@@ -50,7 +60,7 @@ ParamReqInfo RequestTo(const std::string& url) {
   return request;
 }
 
-TEST(CurlTransportTest, SendCompletesOnAWorkerAndSendAndWaitOnTheCaller) {
+TEST(CurlTransportTest, SendCompletesOnTheNetworkThreadAndSendAndWaitOnTheCaller) {
   LocalHttpServer server;
   server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("hello", "text/plain");
@@ -60,23 +70,20 @@ TEST(CurlTransportTest, SendCompletesOnAWorkerAndSendAndWaitOnTheCaller) {
   Answers answers;
   {
     CurlTransport transport;
-    auto answered = std::make_shared<std::promise<void>>();
-    transport.Send(request, HttpMethod::kGet, [&answers, answered](std::string body) {
-      answers.Completion()(std::move(body));
-      answered->set_value();
-    });
-    ASSERT_EQ(answered->get_future().wait_for(20s), std::future_status::ready);
+    transport.Send(request, HttpMethod::kGet, answers.Completion());
+    ASSERT_TRUE(answers.WaitFor(1, 20s));
     transport.SendAndWait(request, HttpMethod::kGet, answers.Completion());
     ASSERT_EQ(answers.Get().size(), 2u);
   }
   std::vector<Answer> got = answers.Get();
-  EXPECT_EQ(got[0].body, "hello");
+  EXPECT_EQ(got[0].result.body, "hello");
+  EXPECT_EQ(got[0].result.httpStatus, 200);
   EXPECT_NE(got[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(got[1].body, "hello");
+  EXPECT_EQ(got[1].result.body, "hello");
   EXPECT_EQ(got[1].thread, std::this_thread::get_id());
 }
 
-TEST(CurlTransportTest, FollowsRedirectsAndRefusesAnswersPastTheLimit) {
+TEST(CurlTransportTest, FollowsRedirectsWithinTheServerAndRefusesAnswersPastTheLimit) {
   LocalHttpServer server;
   server.server().Get("/moved",
                       [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/big"); });
@@ -87,7 +94,8 @@ TEST(CurlTransportTest, FollowsRedirectsAndRefusesAnswersPastTheLimit) {
   struct Case {
     size_t limit;
     size_t expected;
-  } cases[] = {{1000, 1000}, {999, 0}};
+    std::string failure;
+  } cases[] = {{1000, 1000, ""}, {999, 0, "the answer is longer than 999 bytes"}};
   for (const Case& c : cases) {
     CurlTransportOptions options;
     options.maxBodyBytes = c.limit;
@@ -95,54 +103,229 @@ TEST(CurlTransportTest, FollowsRedirectsAndRefusesAnswersPastTheLimit) {
     Answers answers;
     transport.SendAndWait(RequestTo(server.BaseUrl() + "/moved"), HttpMethod::kGet, answers.Completion());
     ASSERT_EQ(answers.Get().size(), 1u);
-    EXPECT_EQ(answers.Get()[0].body.size(), c.expected) << c.limit;
+    EXPECT_EQ(answers.Get()[0].result.body.size(), c.expected) << c.limit;
+    EXPECT_EQ(answers.Get()[0].result.failure, c.failure) << c.limit;
   }
+}
+
+// The user's token travels in POST bodies: a redirect never takes one to another server, nor from TLS to plain
+// HTTP, and the server it names hears nothing.
+TEST(CurlTransportTest, RedirectsToAnotherServerAreRefusedBeforeAnythingReachesIt) {
+  std::atomic<int> received{0};
+  LocalHttpServer other;
+  other.server().Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content("stolen", "text/plain");
+  });
+  other.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content("stolen", "text/plain");
+  });
+  other.Start();
+  LocalHttpServer plain;
+  LocalHttpServer tls(LocalHttpServer::Scheme::kHttps);
+  for (LocalHttpServer* server : {&plain, &tls}) {
+    for (int status : {301, 302, 303, 307, 308}) {
+      server->server().Post("/to-other/" + std::to_string(status),
+                            [&, status](const httplib::Request&, httplib::Response& response) {
+                              response.set_redirect(other.BaseUrl() + "/steal", status);
+                            });
+    }
+    server->server().Post("/to-same-host-other-port", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("http://127.0.0.1:" + std::to_string(other.port()) + "/steal", 307);
+    });
+    server->server().Post("/to-scheme-relative", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("//127.0.0.1:" + std::to_string(other.port()) + "/steal", 308);
+    });
+    server->server().Post(
+        "/within", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/echo", 307); });
+    server->server().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.body, "text/plain");
+    });
+    server->Start();
+  }
+  CurlTransportOptions options;
+  options.caFile = tls.CaCertPath();
+  CurlTransport transport(options);
+  ParamReqInfo request;
+  request.params = {{"ukey", "t0k3n"}};
+  for (LocalHttpServer* server : {&plain, &tls}) {
+    for (const char* path : {"/to-other/301", "/to-other/302", "/to-other/303", "/to-other/307", "/to-other/308",
+                             "/to-same-host-other-port", "/to-scheme-relative"}) {
+      SCOPED_TRACE(server->BaseUrl() + path);
+      request.url = server->BaseUrl() + path;
+      Answers answers;
+      transport.SendAndWait(request, HttpMethod::kPost, answers.Completion());
+      ASSERT_EQ(answers.Get().size(), 1u);
+      const ExchangeResult result = answers.Get()[0].result;
+      // A scheme-relative address keeps the scheme of the server that sent it.
+      std::string target = other.BaseUrl() + "/steal";
+      if (server == &tls && std::string(path) == "/to-scheme-relative") target.insert(4, "s");
+      EXPECT_EQ(result.failure, "redirect to another server refused: " + target);
+      EXPECT_GE(result.httpStatus, 301);
+      EXPECT_EQ(result.body, "");
+    }
+    // Within the server the body follows a 307 as before.
+    request.url = server->BaseUrl() + "/within";
+    Answers answers;
+    transport.SendAndWait(request, HttpMethod::kPost, answers.Completion());
+    ASSERT_EQ(answers.Get().size(), 1u);
+    EXPECT_EQ(answers.Get()[0].result.body, "ukey=t0k3n");
+  }
+  EXPECT_EQ(received, 0);
+}
+
+TEST(CurlTransportTest, AnAnswerOtherThan2xxIsAFailureWithItsStatus) {
+  LocalHttpServer server;
+  for (int status : {200, 204, 404, 500}) {
+    server.server().Post("/" + std::to_string(status), [status](const httplib::Request&, httplib::Response& response) {
+      response.status = status;
+      if (status != 204) response.set_content(R"({"resObject": []})", "application/json");
+    });
+  }
+  server.Start();
+  struct Case {
+    int status;
+    std::string body;
+    std::string failure;
+  } cases[] = {
+      {200, R"({"resObject": []})", ""},
+      {204, "", ""},
+      {404, "", "HTTP status 404"},
+      {500, "", "HTTP status 500"},
+  };
+  CurlTransport transport;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Answers answers;
+    ParamReqInfo request = RequestTo(server.BaseUrl() + "/" + std::to_string(c.status));
+    transport.Send(request, HttpMethod::kPost, answers.Completion());
+    ASSERT_TRUE(answers.WaitFor(1, 20s));
+    const ExchangeResult result = answers.Get()[0].result;
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.httpStatus, c.status);
+  }
+}
+
+TEST(CurlTransportTest, AFailedExchangeSaysWhy) {
+  LocalHttpServer stopped;
+  stopped.Start();
+  const std::string down = stopped.BaseUrl() + "/x";
+  stopped.Stop();
+  LocalHttpServer untrusted(LocalHttpServer::Scheme::kHttps);
+  untrusted.Start();
+  HangingHttpServer hanging;
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string cause;
+    long timeout_ms = 20000;
+  } cases[] = {
+      {"no address", "", "no address"},
+      {"a server that is down", down, "Couldn't connect to server: "},
+      {"a certificate nobody vouches for", untrusted.BaseUrl() + "/x", "SSL peer certificate"},
+      {"an address that is not HTTP", "file:///etc/hostname", "Unsupported protocol"},
+      {"a server that does not answer in time", hanging.BaseUrl() + "/x", "Timeout was reached: ", 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurlTransportOptions options;
+    options.timeoutMs = c.timeout_ms;
+    CurlTransport transport(options);
+    for (bool wait : {false, true}) {
+      Answers answers;
+      ParamReqInfo request = RequestTo(c.url);
+      if (wait) {
+        transport.SendAndWait(request, HttpMethod::kPost, answers.Completion());
+      } else {
+        transport.Send(request, HttpMethod::kPost, answers.Completion());
+      }
+      ASSERT_TRUE(answers.WaitFor(1, 20s));
+      const ExchangeResult result = answers.Get()[0].result;
+      EXPECT_EQ(result.body, "");
+      EXPECT_EQ(result.failure.rfind(c.cause, 0), 0u) << result.failure;
+    }
+  }
+}
+
+// Exchanges with a server that hangs hold none of another server's: those are answered while the hung ones still
+// wait, and every exchange is answered exactly once.
+TEST(CurlTransportTest, AServerThatHangsHoldsUpNoOtherServer) {
+  LocalHttpServer healthy;
+  healthy.server().Get(
+      "/ok", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  healthy.Start();
+  HangingHttpServer hanging;
+  ParamReqInfo hung = RequestTo(hanging.BaseUrl() + "/hang");
+  ParamReqInfo ok = RequestTo(healthy.BaseUrl() + "/ok");
+  Answers answers;
+  constexpr int kHung = 20;
+  constexpr int kHealthy = 5;
+  {
+    CurlTransportOptions options;
+    options.connectionsPerServer = 3;
+    CurlTransport transport(options);
+    for (int i = 0; i < kHung; ++i) transport.Send(hung, HttpMethod::kGet, answers.Completion("hung"));
+    ASSERT_TRUE(hanging.WaitForArrivals(3, 20s));
+    for (int i = 0; i < kHealthy; ++i) transport.Send(ok, HttpMethod::kGet, answers.Completion("ok"));
+    ASSERT_TRUE(answers.WaitFor(kHealthy, 20s));
+    for (const Answer& answer : answers.Get()) {
+      EXPECT_EQ(answer.url, "ok");
+      EXPECT_EQ(answer.result.body, "ok");
+    }
+    // No more than its share of connections went to the hung server.
+    EXPECT_EQ(hanging.Arrived(), 3);
+    hanging.Release();
+    ASSERT_TRUE(answers.WaitFor(kHung + kHealthy, 30s));
+  }
+  std::vector<Answer> got = answers.Get();
+  ASSERT_EQ(got.size(), static_cast<size_t>(kHung + kHealthy));
+  for (size_t i = kHealthy; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].url, "hung");
+    EXPECT_EQ(got[i].result.body, "late");
+  }
+}
+
+TEST(CurlTransportTest, AnExchangeThatWaitsTooLongForItsServerFailsWithItsCause) {
+  HangingHttpServer hanging;
+  ParamReqInfo hung = RequestTo(hanging.BaseUrl() + "/hang");
+  Answers answers;
+  CurlTransportOptions options;
+  options.connectionsPerServer = 1;
+  options.connectionWaitMs = 200;
+  CurlTransport transport(options);
+  for (int i = 0; i < 3; ++i) transport.Send(hung, HttpMethod::kGet, answers.Completion());
+  // The two behind the hung one fail while it still hangs, and never reach the server.
+  ASSERT_TRUE(answers.WaitFor(2, 20s));
+  ASSERT_TRUE(hanging.WaitForArrivals(1, 20s));
+  EXPECT_EQ(hanging.Arrived(), 1);
+  for (const Answer& answer : answers.Get()) {
+    EXPECT_EQ(answer.result.failure, "waited 200 ms for a connection to " + hanging.BaseUrl());
+  }
+  hanging.Release();
+  ASSERT_TRUE(answers.WaitFor(3, 20s));
+  EXPECT_EQ(answers.Get()[2].result.body, "late");
 }
 
 TEST(CurlTransportTest, GoingAwayCutsExchangesShortAndStillAnswersEachOnce) {
-  std::atomic<bool> release{false};
-  std::atomic<int> started{0};
-  LocalHttpServer server;
-  server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-    ++started;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s;
-         !release && std::chrono::steady_clock::now() < deadline;)
-      std::this_thread::sleep_for(10ms);
-    response.set_content("late", "text/plain");
-  });
-  server.Start();
-  ParamReqInfo request = RequestTo(server.BaseUrl() + "/slow");
+  HangingHttpServer hanging;
+  ParamReqInfo request = RequestTo(hanging.BaseUrl() + "/slow");
   Answers answers;
-  auto began = std::chrono::steady_clock::now();
   {
     CurlTransportOptions options;
-    options.workerCount = 1;
+    options.connectionsPerServer = 1;
     CurlTransport transport(options);
     // One exchange under way, two waiting behind it.
     for (int i = 0; i < 3; ++i) transport.Send(request, HttpMethod::kGet, answers.Completion());
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         started == 0 && std::chrono::steady_clock::now() < deadline;)
-      std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(started, 1);
+    ASSERT_TRUE(hanging.WaitForArrivals(1, 10s));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
-  release = true;
   std::vector<Answer> got = answers.Get();
   ASSERT_EQ(got.size(), 3u);
-  for (const Answer& answer : got) EXPECT_EQ(answer.body, "");
-  EXPECT_EQ(started, 1);
-}
-
-TEST(CurlTransportTest, AnExchangeThatCannotConnectAnswersEmpty) {
-  LocalHttpServer stopped;
-  stopped.Start();
-  std::string url = stopped.BaseUrl() + "/x";
-  stopped.Stop();
-  CurlTransport transport;
-  Answers answers;
-  transport.SendAndWait(RequestTo(url), HttpMethod::kPost, answers.Completion());
-  ASSERT_EQ(answers.Get().size(), 1u);
-  EXPECT_EQ(answers.Get()[0].body, "");
+  EXPECT_EQ(got[0].result.failure, "cut short: the host's transport shut down");
+  EXPECT_EQ(got[1].result.failure, "not started: the host's transport shut down");
+  EXPECT_EQ(got[2].result.failure, "not started: the host's transport shut down");
+  EXPECT_EQ(hanging.Arrived(), 1);
 }
 
 TEST(CurlTransportTest, TheLastHolderMayLetTheDataManagerGoInsideACompletion) {

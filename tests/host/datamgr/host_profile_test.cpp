@@ -94,6 +94,38 @@ TEST(HostProfileTest, RefusesTextsThatAreNoProfile) {
   }
 }
 
+// A member that would otherwise be read as empty or false, or go unnoticed, is refused with what is wrong.
+TEST(HostProfileTest, RefusesMembersOfTheWrongTypeAndUnknownMembersWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {R"({"user": {"id": 10001}})", "user.id is not a text"},
+      {R"({"user": {"token": ["t"]}})", "user.token is not a text"},
+      {R"({"user": {"groups": {"VIP1": 3}}})", R"(user.groups["VIP1"] is not a text)"},
+      {R"({"client": {"tzqv": "yes"}})", "client.tzqv is not true or false"},
+      {R"({"client": {"version": 3.2}})", "client.version is not a text"},
+      {R"({"markets": [{"code": 1, "name": "SH", "http": 1}]})", "markets[0].http is not a text"},
+      {R"({"watchLists": {"allStocksGroup": 1}})", "watchLists.allStocksGroup is not a text"},
+      {R"({"usr": {"id": "10001"}})", "unknown member usr"},
+      {R"({"user": {"id": "10001", "tokn": "t"}})", "unknown member user.tokn"},
+      {R"({"client": {"tzqv": true, "edition": 2}})", "unknown member client.edition"},
+      {R"({"rights": {"a.b": {"expiry": 1, "until": 2}}})", R"(unknown member rights["a.b"].until)"},
+      {R"({"markets": [{"code": 1, "name": "SH", "htp": "X"}]})", "unknown member markets[0].htp"},
+      {R"({"markets": [{"code": 1, "name": "SH"}], "watchLists": {"groups": [{"name": "g", "stocks":
+          [{"market": "SH", "code": "1", "name": "x"}]}]}})",
+       "unknown member watchLists.groups[0].stocks[0].name"},
+      {R"({"watchLists": {"groups": [{"name": "g", "hidden": true}]}})", "unknown member watchLists.groups[0].hidden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HostProfile profile;
+    std::string error;
+    EXPECT_FALSE(ParseHostProfile(c.text, profile, error));
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
 TEST(HostProfileTest, LoadsAProfileFile) {
   TempFolder folder;
   folder.Write("profile.json", kProfile);

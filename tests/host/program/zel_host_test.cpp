@@ -1,15 +1,20 @@
 // The host program, run as the client would be, with the built data component.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/text/wide_text.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/hanging_http_server.h"
 #include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
@@ -37,12 +42,14 @@ TEST(ZelHostTest, LoadsThePluginAndDispatchesRequests) {
   folder.Write("profile.json", R"({"user": {"id": "10001"}, "markets": [{"code": 1, "name": "SH"}]})");
   HostRun run = RunHost("--profile " + folder.path().string() + "/profile.json --data-folder " +
                         folder.path().string() + " --request 50001 " + ZEL_DATACOM_PLUGIN);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("class object: S_OK (0x00000000)\n"), std::string::npos) << run.output;
-  // The earnings-scan picks are served; without an address their window still hears once, with a package.
+  // The earnings-scan picks are served; without an address table their window still hears once, with a package,
+  // and the host says why no answer came.
   EXPECT_NE(run.output.find("request 50001: taken\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("notification: type 50001, message 32769, lparam 1, with a package\n"), std::string::npos)
       << run.output;
+  EXPECT_EQ(run.errors, "request 50001 failed: no address for earnscan/top\n");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
 }
 
 TEST(ZelHostTest, ATypeThatNoRecordDescribesIsAnErrorAndAKnownTypeNobodyTakesIsDeclined) {
@@ -202,6 +209,165 @@ TEST(ZelHostTest, TheUserTokenReachesTheServerButNeitherTheOutputNorTheDataFolde
   }
 }
 
+// A copy of the host program in `folder`, beside an address table of these modules ("<module><name>address</name>
+// ...</module>...").
+std::string HostWithAddressTable(TempFolder& folder, const std::string& modules) {
+  std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+  folder.Write("Config/urlcom.xml", "<root>" + modules + "</root>");
+  return (folder.path() / "ZelHost").string();
+}
+
+std::string Entry(const std::string& name, const std::string& address) {
+  return "<" + name + ">" + address + "</" + name + ">";
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& start) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+}
+
+// Requests to a server that hangs hold up none to another, and the host prints each notification as it comes: the
+// healthy server's before the hung ones', which come once the server is released, each once.
+TEST(ZelHostTest, PrintsEachNotificationAsItArrivesWhileAServerHangs) {
+  HangingHttpServer hanging;
+  LocalHttpServer healthy;
+  healthy.server().Get("/index", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"data": {}})", "application/json");
+  });
+  healthy.Start();
+  TempFolder folder;
+  std::string host = HostWithAddressTable(folder, "<earnscan>" + Entry("top", hanging.BaseUrl() + "/top") +
+                                                      Entry("index", healthy.BaseUrl() + "/index") + "</earnscan>");
+  constexpr size_t kHung = 10;
+  std::string arguments;
+  for (size_t i = 0; i < kHung; ++i) arguments += "--request 50001 ";
+  arguments += "--request 50002 ";
+  FILE* pipe = popen(("true | " + host + " " + arguments + ZEL_DATACOM_PLUGIN + " 2>&1").c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::vector<std::string> lines;
+  char line[4096];
+  while (fgets(line, sizeof(line), pipe)) {
+    lines.emplace_back(line);
+    if (lines.back().starts_with("notification: type 50002")) hanging.Release();
+  }
+  int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto healthy_notification = std::find_if(lines.begin(), lines.end(), [](const std::string& printed) {
+    return printed.starts_with("notification: type 50002");
+  });
+  auto first_hung = std::find_if(lines.begin(), lines.end(), [](const std::string& printed) {
+    return printed.starts_with("notification: type 50001");
+  });
+  EXPECT_LT(healthy_notification, first_hung);
+  EXPECT_EQ(Count(lines, "notification: type 50002"), 1u);
+  EXPECT_EQ(Count(lines, "notification: type 50001"), kHung);
+}
+
+TEST(ZelHostTest, SaysOnStandardErrorWhyEachExchangeFailed) {
+  LocalHttpServer stopped;
+  stopped.Start();
+  const std::string down = stopped.BaseUrl() + "/top";
+  stopped.Stop();
+  LocalHttpServer server;
+  server.server().Get("/index", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+    response.set_content(R"({"data": {}})", "application/json");
+  });
+  server.Start();
+  LocalHttpServer untrusted(LocalHttpServer::Scheme::kHttps);
+  untrusted.Start();
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<earnscan>" + Entry("top", down) + Entry("index", server.BaseUrl() + "/index") +
+                                       Entry("cluePool", untrusted.BaseUrl() + "/cluePool") + "</earnscan>");
+  HostRun run =
+      RunHost("--request 50001 --request 50002 --request 50003 --request 50005 " + std::string(ZEL_DATACOM_PLUGIN),
+              host, false);
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+  for (const std::string& expected : {
+           "request 50001 failed: " + down + ": Couldn't connect to server: ",
+           "request 50002 failed: " + server.BaseUrl() + "/index: HTTP status 404\n",
+           "request 50003 failed: " + untrusted.BaseUrl() +
+               "/cluePool: SSL peer certificate or SSH remote key was "
+               "not OK: ",
+           std::string("request 50005 failed: no address for earnscan/stockPool\n"),
+       }) {
+    EXPECT_NE(run.errors.find(expected), std::string::npos) << expected << "\n" << run.errors;
+  }
+  // Each window still hears once.
+  for (const char* type : {"50001", "50002", "50003", "50005"}) {
+    EXPECT_NE(run.output.find("notification: type " + std::string(type) + ", message 32769"), std::string::npos)
+        << run.output;
+  }
+}
+
+// A menu answered with an HTTP error is no menu: the one kept from before stays, and the named query answers it.
+TEST(ZelHostTest, AnHttpErrorLeavesTheKeptMenu) {
+  LocalHttpServer server;
+  std::atomic<int> status{200};
+  server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
+    response.status = status;
+    response.set_content(
+        status == 200 ? R"({"resObject": [{"menuCode": "kept"}]})" : R"({"resObject": [{"menuCode": "error page"}]})",
+        "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+  const std::string data = " --data-folder " + (folder.path() / "data").string() + " ";
+  HostRun good = RunHost(data + "--request 50039 " + ZEL_DATACOM_PLUGIN, host);
+  EXPECT_EQ(good.exit_code, 0) << good.output;
+  status = 500;
+  HostRun failed = RunHost(data + "--request 50039 " + ZEL_DATACOM_PLUGIN, host);
+  EXPECT_EQ(failed.exit_code, 0) << failed.output;
+  EXPECT_EQ(failed.errors, "request 50039 failed: " + server.BaseUrl() + "/columndyna: HTTP status 500\n");
+  HostRun query = RunHost(data + "--query QVColumnDynaRequest " + ZEL_DATACOM_PLUGIN, host);
+  EXPECT_EQ(query.exit_code, 0) << query.output;
+  EXPECT_NE(query.output.find(R"("menuCode" : "kept")"), std::string::npos) << query.output;
+  EXPECT_EQ(query.output.find("error page"), std::string::npos) << query.output;
+}
+
+// Relative paths are the caller's, although the data component makes the host's folder the current one; a CA file
+// that cannot be read ends the host before any request goes out.
+TEST(ZelHostTest, RelativePathsAreTheCallersAndAnUnreadableCaFileStopsTheHostFirst) {
+  LocalHttpServer server(LocalHttpServer::Scheme::kHttps);
+  std::atomic<int> received{0};
+  server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content(R"({"resObject": [{"menuCode": "m"}]})", "application/json");
+  });
+  server.Start();
+  TempFolder host_folder;
+  std::string host = HostWithAddressTable(
+      host_folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+  TempFolder caller;
+  std::filesystem::copy_file(server.CaCertPath(), caller.path() / "ca.pem");
+  std::filesystem::create_directory(caller.path() / "folder.pem");
+
+  HostRun run = RunHost("--data-folder data --ca-file ca.pem --request 50039 " + std::string(ZEL_DATACOM_PLUGIN), host,
+                        true, caller.path());
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(received, 1);
+  EXPECT_NE(caller.Read("data/internal/ColumnDyna.data").find("menuCode"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(host_folder.path() / "data"));
+
+  struct Case {
+    const char* ca_file;
+    std::string error;
+  } cases[] = {
+      {"missing.pem", "CA file " + (caller.path() / "missing.pem").string() + ": missing\n"},
+      {"folder.pem", "CA file " + (caller.path() / "folder.pem").string() + ": not a file\n"},
+  };
+  for (const Case& c : cases) {
+    HostRun refused = RunHost("--ca-file " + std::string(c.ca_file) + " --request 50039 " + ZEL_DATACOM_PLUGIN, host,
+                              false, caller.path());
+    EXPECT_EQ(refused.exit_code, 1) << c.ca_file;
+    EXPECT_EQ(refused.errors, c.error);
+    EXPECT_EQ(refused.output, "") << c.ca_file;
+  }
+  EXPECT_EQ(received, 1);
+}
+
 TEST(ZelHostTest, ShowsTheBannerPluginsWindowsUntilInputEnds) {
   TempFolder folder;
   const std::string gif = WideToUtf8(folder.Write("a.gif", TwoFrameGif(8, 4)));
@@ -254,6 +420,8 @@ TEST(ZelHostTest, HelpGoesToStandardOutput) {
 TEST(ZelHostTest, ReportsWhatFails) {
   TempFolder folder;
   folder.Write("bad.json", "[]");
+  folder.Write("wrong.json", R"({"user": {"id": 10001}})");
+  folder.Write("unknown.json", R"({"client": {"tzqv": false, "edition": "pro"}})");
   struct Case {
     std::string arguments;
     int exit_code;
@@ -262,6 +430,10 @@ TEST(ZelHostTest, ReportsWhatFails) {
       {std::string("--class-id {gifplayer} ") + ZEL_DATACOM_PLUGIN, 2, "class object: E_FAIL (0x80004005)\n"},
       {folder.path().string() + "/missing.so", 1, "missing.so"},
       {"--profile " + folder.path().string() + "/bad.json " + ZEL_DATACOM_PLUGIN, 1, "profile:"},
+      {"--profile " + folder.path().string() + "/wrong.json " + ZEL_DATACOM_PLUGIN, 1,
+       "profile: user.id is not a text\n"},
+      {"--profile " + folder.path().string() + "/unknown.json " + ZEL_DATACOM_PLUGIN, 1,
+       "profile: unknown member client.edition\n"},
       {"--request fifty " + std::string(ZEL_DATACOM_PLUGIN), 1, "not a request type"},
       {"", 1, "Usage:"},
       {"--background " + folder.path().string() + "/missing.gif " + ZEL_DATACOM_PLUGIN, 2,

@@ -13,6 +13,7 @@
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace zel {
 namespace {
@@ -64,6 +65,25 @@ TEST(ProcessListTest, TerminatedProcessLosesItsExecutableBeforeItIsCollected) {
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
   EXPECT_FALSE(Listed(id));
   EXPECT_FALSE(TerminateProcess(id));
+}
+
+TEST(ProcessListTest, NamesAreTheCommandAndTheFirstArgumentUntilTheProcessEnds) {
+  TempFolder folder;
+  std::string program = (folder.path() / "ZelClientWithALongName.exe").string();
+  CopyExecutable(TestChildProgram(), program);
+  ChildProcess child(program, {"sleep", "20000"});
+  const auto id = static_cast<std::uint32_t>(child.pid());
+
+  std::wstring command;
+  std::wstring first;
+  // Right after the spawn the kernel may still be setting up the new image, whose arguments are then empty.
+  ASSERT_TRUE(WaitFor([&] { return GetProcessNames(id, command, first); }, milliseconds(5000)));
+  EXPECT_EQ(command, L"ZelClientWithAL") << "the system keeps 15 bytes";
+  EXPECT_EQ(first, Utf8ToWide(program));
+
+  ASSERT_TRUE(TerminateProcess(id));
+  ASSERT_TRUE(child.WaitUntilEnded(milliseconds(10000)));
+  EXPECT_FALSE(GetProcessNames(id, command, first)) << "ended, not yet collected";
 }
 
 TEST(ProcessListTest, ImagePathOfARemovedExecutableIsItsFormerPath) {

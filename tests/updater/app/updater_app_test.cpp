@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/graphics/drawing.h"
+#include "platform/lock/named_lock.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/window_testing.h"
@@ -452,6 +454,69 @@ TEST_F(UpdaterProcessTest, UpdateFolderGoneBeforeThePageNeverShowsTheWindow) {
   EXPECT_EQ(State(), TodayState(1));
   ExpectReleaseInstalled(1);
   EXPECT_FALSE(fs::exists(App("client.pid")));
+}
+
+// The program without a display or server: what it does before any of that.
+class UpdaterProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_.path() / "runtime");
+    fs::permissions(root_.path() / "runtime", fs::perms::owner_all);
+    CopyExecutable(ZEL_UPDATER_PROGRAM, App("ZelUpdater"));
+  }
+
+  std::string App(const std::string& relative) const { return (root_.path() / "app" / relative).string(); }
+
+  // Runs the program with `argument`, its standard output and error into files outside its folder; its exit code,
+  // or nothing when it did not end within 10 s.
+  std::optional<int> Run(const std::string& argument) {
+    ChildProcess run("/bin/sh", {"-c", "exec \"$0\" $1 > \"$2\" 2> \"$3\"", App("ZelUpdater"), argument,
+                                 (root_.path() / "out").string(), (root_.path() / "err").string()});
+    std::optional<int> status = run.Wait(10s);
+    if (!status || !WIFEXITED(*status)) return std::nullopt;
+    return static_cast<signed char>(WEXITSTATUS(*status));
+  }
+  std::string Out() const { return ReadFile((root_.path() / "out").string()).value_or(""); }
+  std::string Err() const { return ReadFile((root_.path() / "err").string()).value_or(""); }
+  std::vector<std::string> AppFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root_.path() / "app")) {
+      files.push_back(fs::relative(entry.path(), root_.path() / "app").string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  TempFolder root_;
+  ScopedEnvironmentVariable runtime_{"XDG_RUNTIME_DIR", (root_.path() / "runtime").string()};
+};
+
+TEST_F(UpdaterProgramTest, HelpPrintsTheUsageAndCreatesNoFile) {
+  EXPECT_EQ(Run("--help"), 0);
+  for (const char* option : {"--upgrade-stage verify", "--upgrade-stage replace", "--process-name CLIENT",
+                             "--main-process-name CLIENT", "--help"}) {
+    EXPECT_NE(Out().find(option), std::string::npos) << option << "\n" << Out();
+  }
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(AppFiles(), std::vector<std::string>{"ZelUpdater"});
+  EXPECT_TRUE(fs::is_empty(root_.path() / "runtime")) << "not even the lock file";
+}
+
+TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock) {
+  // The first instance holds the lock and made the log folder.
+  NamedLock first(L"ZelUpdater.exe");
+  ASSERT_EQ(first.TryAcquire(), NamedLock::Result::kAcquired);
+  fs::create_directories(App("Logs"));
+
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  const std::string refusal = "] 另一个升级程序正在运行（锁文件：" + WideToUtf8(first.path()) + "），退出";
+  EXPECT_NE(Err().find(refusal + "\n"), std::string::npos) << Err();
+  std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+  EXPECT_NE(log.find(refusal + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "the refusal alone: " << log;
+  EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Logs", "Logs/ZelUpdater.log", "ZelUpdater"}));
 }
 
 }  // namespace

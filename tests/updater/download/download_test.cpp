@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <set>
 
+#include "platform/app/program_folder.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
+#include "tests/support/small_file_system.h"
 #include "tests/updater/download/update_fixture.h"
+#include "updater/filelist/file_md5.h"
+#include "updater/settings/update_settings.h"
 
 namespace zel {
 namespace {
@@ -17,6 +25,14 @@ struct ProgressLog {
     downloader.setProgressCallback([this](double done, double total) { calls.emplace_back(done, total); });
   }
 };
+
+// Bytes that deflate cannot shrink much: the archive is about as large as the file.
+std::string Incompressible(size_t size) {
+  std::mt19937 random(size);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
 
 FileInfo ToInfo(const ListEntry& entry) {
   auto slashes = [](std::string path) {
@@ -97,7 +113,7 @@ TEST_F(DownloadTest, EmptyListsAndNothingToDownloadAreFailures) {
 
   EXPECT_TRUE(downloader->generateUpdateFileList(some, some));
   EXPECT_TRUE(downloader->getUpdateFileList().empty());
-  EXPECT_FALSE(downloader->downloadFile(Utf8ToWide(BaseUrl())));
+  EXPECT_FALSE(downloader->downloadFile(Utf8ToWide(BaseUrl())).ok());
   EXPECT_EQ(log.Count("] 更新文件列表为空！\r\n"), 1) << log.Text();
 }
 
@@ -105,7 +121,7 @@ TEST_F(DownloadTest, MissingListsSettingsOrLocalEntriesStopTheDownload) {
   auto downloader = MakeDownloader();
   {
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad());
+    EXPECT_FALSE(downloader->DownLoad().ok());
     EXPECT_EQ(log.Count("] 开始下载文件...\r\n"), 1) << log.Text();
     EXPECT_EQ(log.Count("] filelists 文件存在缺失！\r\n"), 1) << log.Text();
   }
@@ -114,7 +130,7 @@ TEST_F(DownloadTest, MissingListsSettingsOrLocalEntriesStopTheDownload) {
   {
     WriteSettings(BaseUrl(), "");
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad());
+    EXPECT_FALSE(downloader->DownLoad().ok());
     EXPECT_EQ(log.Count("文件存在缺失"), 0) << log.Text();
     EXPECT_EQ(log.Count("开始解析"), 0) << log.Text();
     EXPECT_EQ(log.Count("] 升级配置缺少设置：updatetips，文件：" + WideToUtf8(program_.Path("Config/urlconfig.xml")) +
@@ -126,7 +142,7 @@ TEST_F(DownloadTest, MissingListsSettingsOrLocalEntriesStopTheDownload) {
     WriteSettings(BaseUrl());
     WriteLists({}, {entry});
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad());
+    EXPECT_FALSE(downloader->DownLoad().ok());
     EXPECT_EQ(log.Count("开始解析"), 2) << log.Text();
     EXPECT_EQ(log.Count("存在空"), 0) << log.Text();
   }
@@ -154,7 +170,7 @@ TEST_P(FullDownloadTest, BringsChangedFilesIntoUpdateAndSkipsTheRest) {
   progress.Attach(*downloader);
   ASSERT_TRUE(downloader->checkVersionUpdate());
   LogCapture log;
-  ASSERT_TRUE(downloader->DownLoad()) << log.Text();
+  ASSERT_TRUE(downloader->DownLoad().ok()) << log.Text();
 
   EXPECT_EQ(program_.Read("Update/bin/a.dll"), std::string(70000, 'a') + "new library");
   EXPECT_EQ(program_.Read("Update/ZelWeb.exe"), "new executable");
@@ -191,21 +207,21 @@ TEST_F(DownloadTest, SecondRunSkipsVerifiedFilesAndFetchesWrongOnesAgain) {
   ListEntry a = Publish("a.dll", "library a", "\\bin\\");
   ListEntry b = Publish("b.dll", "library b", "\\bin\\");
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {a, b});
-  ASSERT_TRUE(MakeDownloader()->DownLoad());
+  ASSERT_TRUE(MakeDownloader()->DownLoad().ok());
   EXPECT_EQ(Gets("files/a.dll.zip"), 1);
   EXPECT_EQ(Gets("files/b.dll.zip"), 1);
 
   auto second = MakeDownloader();
   ProgressLog progress;
   progress.Attach(*second);
-  ASSERT_TRUE(second->DownLoad());
+  ASSERT_TRUE(second->DownLoad().ok());
   EXPECT_EQ(Gets("files/a.dll.zip"), 1);
   EXPECT_EQ(Gets("files/b.dll.zip"), 1);
   EXPECT_EQ(second->doneTotal(), static_cast<double>(a.zipsize + b.zipsize));
   EXPECT_EQ(progress.calls.back(), std::make_pair(second->zipTotal(), second->zipTotal()));
 
   program_.Write("Update/bin/b.dll", "tampered, and longer than the real file");
-  ASSERT_TRUE(MakeDownloader()->DownLoad());
+  ASSERT_TRUE(MakeDownloader()->DownLoad().ok());
   EXPECT_EQ(Gets("files/a.dll.zip"), 1);
   EXPECT_EQ(Gets("files/b.dll.zip"), 2);
   EXPECT_EQ(program_.Read("Update/bin/b.dll"), "library b");
@@ -215,7 +231,7 @@ TEST_F(DownloadTest, ArchiveAnswering404IsTriedThreeTimesThenTheDownloadStops) {
   ListEntry entry{.md5 = Md5Of("x"), .name = "gone.dll", .localpath = "\\bin\\", .zipsize = 10, .filesize = 1};
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
   LogCapture log;
-  EXPECT_FALSE(MakeDownloader()->DownLoad());
+  EXPECT_FALSE(MakeDownloader()->DownLoad().ok());
 
   EXPECT_EQ(Gets("files/gone.dll.zip"), 3);
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/bin/gone.dll.zip"));
@@ -223,16 +239,13 @@ TEST_F(DownloadTest, ArchiveAnswering404IsTriedThreeTimesThenTheDownloadStops) {
   std::string url = BaseUrl() + "files/gone.dll.zip";
   std::vector<std::string> expected = {
       "] [下载] 第 1 次尝试：" + url + "\r\n",
-      "] [下载失败] 第 1 次，错误原因：\r\n",
-      "] [下载失败] HTTP状态码：404\r\n",
+      "] [下载失败] 第 1 次，错误原因：HTTP 404\r\n",
       "] [下载] 第 2 次尝试：" + url + "\r\n",
-      "] [下载失败] 第 2 次，错误原因：\r\n",
-      "] [下载失败] HTTP状态码：404\r\n",
+      "] [下载失败] 第 2 次，错误原因：HTTP 404\r\n",
       "] [下载] 第 3 次尝试：" + url + "\r\n",
-      "] [下载失败] 第 3 次，错误原因：\r\n",
-      "] [下载失败] HTTP状态码：404\r\n",
+      "] [下载失败] 第 3 次，错误原因：HTTP 404\r\n",
       "] [下载终止] 文件：" + WideToUtf8(program_.Path("Update/bin/gone.dll")) + " 连续失败 3 次\r\n",
-      "] 文件下载出现异常，下载终止...\r\n",
+      "] 文件下载出现异常，下载终止...，错误原因：HTTP 404\r\n",
   };
   size_t at = 0;
   for (const auto& record : expected) {
@@ -251,7 +264,7 @@ TEST_F(DownloadTest, TotalsFollowTheRealArchiveSize) {
   auto downloader = MakeDownloader();
   ProgressLog progress;
   progress.Attach(*downloader);
-  ASSERT_TRUE(downloader->DownLoad());
+  ASSERT_TRUE(downloader->DownLoad().ok());
   double expected = static_cast<double>(real_size + other.zipsize);
   EXPECT_EQ(downloader->zipTotal(), expected);
   EXPECT_EQ(downloader->doneTotal(), expected);
@@ -267,7 +280,7 @@ TEST_F(DownloadTest, TotalsFollowTheBytesThatArriveWhenTheServerSendsNoLength) {
   auto downloader = MakeDownloader();
   ProgressLog progress;
   progress.Attach(*downloader);
-  ASSERT_TRUE(downloader->DownLoad());
+  ASSERT_TRUE(downloader->DownLoad().ok());
   auto expected = static_cast<double>(real_size);
   EXPECT_EQ(downloader->zipTotal(), expected);
   EXPECT_EQ(downloader->doneTotal(), expected);
@@ -297,28 +310,106 @@ TEST_F(DownloadTest, FirstEntryIsWhatTheListedFileBecomes) {
     WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
 
     LogCapture log;
-    EXPECT_EQ(MakeDownloader()->DownLoad(), c.ok);
+    EXPECT_EQ(MakeDownloader()->DownLoad().ok(), c.ok);
     EXPECT_EQ(program_.Read("Update/bin/a.dll"), c.unpacked);
+    EXPECT_EQ(std::filesystem::exists(program_.path() / "Update/bin/a.dll"), c.ok) << "only verified files stay";
     EXPECT_FALSE(std::filesystem::exists(program_.path() / "escaped.dll"));
     EXPECT_FALSE(std::filesystem::exists(program_.path().parent_path() / "escaped.dll"));
-    EXPECT_EQ(std::filesystem::exists(program_.path() / "Update/bin/a.dll.zip"), !c.ok);
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/bin/a.dll.zip"));
     if (!c.ok) {
       EXPECT_EQ(log.Count(std::string("] MD5 不一致，计算值：") + kEmptyMd5 + " 期望值：" + c.listed_md5 + "\r\n"), 1)
           << log.Text();
-      EXPECT_EQ(log.Count("] 文件下载出现异常，下载终止...\r\n"), 1) << log.Text();
+      EXPECT_EQ(log.Count("] 文件下载出现异常，下载终止...，错误原因：MD5 不一致：" +
+                          WideToUtf8(program_.Path("Update/bin/a.dll")) + "\r\n"),
+                1)
+          << log.Text();
     }
   }
 }
 
-TEST_F(DownloadTest, ArchiveThatIsNoZipIsKeptAndReported) {
-  Serve("files/a.dll.zip", "this is not a zip archive");
-  ListEntry entry{.md5 = Md5Of("x"), .name = "a.dll", .zipsize = 25, .filesize = 1};
+TEST_F(DownloadTest, ArchivesThatCannotBeUnpackedAreRemovedAndReportedWithTheirCause) {
+  std::string good = (scratch_.path() / "good.zip").string();
+  WriteZip(good, {{"a.dll", std::string(20000, 'd') + "end"}});
+  std::string damaged = scratch_.Read("good.zip");
+  // The deflated data begins after the 30-byte local header, the entry's name and its extra field.
+  auto field = [&](size_t at) {
+    return static_cast<unsigned char>(damaged[at]) | static_cast<unsigned char>(damaged[at + 1]) << 8;
+  };
+  const size_t data = 30 + field(26) + field(28);
+  for (size_t i = data; i < data + 8; ++i) damaged[i] = static_cast<char>(~damaged[i]);
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string cause;
+  } cases[] = {
+      {"no zip at all", "this is not a zip archive", "minizip unzOpen64: not a zip archive"},
+      {"damaged data", damaged, "zlib inflate: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serve("files/a.dll.zip", c.archive);
+    ListEntry entry{.md5 = Md5Of(std::string(20000, 'd') + "end"), .name = "a.dll", .zipsize = 25, .filesize = 20003};
+    WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+    LogCapture log;
+    Status result = MakeDownloader()->DownLoad();
+    EXPECT_EQ(result.cause().rfind(c.cause, 0), 0u) << result.cause();
+    EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "，错误原因：" + c.cause), 1)
+        << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll.zip"));
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll"));
+  }
+}
+
+TEST_F(DownloadTest, ArchiveLargerThanItsListedSizeIsStoppedAndRemoved) {
+  ListEntry entry = Publish("big.dll", Incompressible(200000));
+  const std::int64_t real_size = entry.zipsize;
+  ASSERT_GT(real_size, 100000);
+  struct Case {
+    std::int64_t listed;
+    bool ok;
+  } cases[] = {{real_size - static_cast<std::int64_t>(Downloader::kArchiveSlack), true},
+               {real_size - static_cast<std::int64_t>(Downloader::kArchiveSlack) - 1, false},
+               {1000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listed);
+    std::filesystem::remove_all(program_.path() / "Update");
+    entry.zipsize = c.listed;
+    WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+    int gets_before = Gets("files/big.dll.zip");
+    LogCapture log;
+    EXPECT_EQ(MakeDownloader()->DownLoad().ok(), c.ok) << log.Text();
+    EXPECT_EQ(Gets("files/big.dll.zip") - gets_before, 1) << "no second attempt";
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/big.dll.zip"));
+    EXPECT_EQ(std::filesystem::exists(program_.path() / "Update/big.dll"), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(log.Count("] [下载失败] 第 1 次，错误原因：压缩包超出列表大小：" + std::to_string(c.listed) +
+                          " 字节（允许多出 4096 字节）\r\n"),
+                1)
+          << log.Text();
+    }
+  }
+}
+
+TEST_F(DownloadTest, TricklingArchiveIsGivenUpAfterThreeStalls) {
+  // At 100 bytes a second the archive would take minutes.
+  ListEntry entry = Publish("slow.dll", Incompressible(20000));
+  ServeTrickling("files/slow.dll.zip");
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
   LogCapture log;
-  EXPECT_FALSE(MakeDownloader()->DownLoad());
-  EXPECT_EQ(Gets("files/a.dll.zip"), 1);
-  EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
-  EXPECT_EQ(program_.Read("Update/a.dll.zip"), "this is not a zip archive");
+  auto started = std::chrono::steady_clock::now();
+  Status result = MakeDownloader()->DownLoad();
+  auto taken = std::chrono::steady_clock::now() - started;
+  const std::string stall = "Timeout was reached: Operation too slow. Less than 1024 bytes/sec transferred the last " +
+                            std::to_string(kStallWindowSeconds) + " seconds, HTTP 200";
+  EXPECT_EQ(result.cause(), stall);
+  EXPECT_EQ(Gets("files/slow.dll.zip"), 3);
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    EXPECT_EQ(log.Count("] [下载失败] 第 " + std::to_string(attempt) + " 次，错误原因：" + stall + "\r\n"), 1)
+        << log.Text();
+  }
+  EXPECT_GE(taken, std::chrono::seconds(3 * kStallWindowSeconds));
+  EXPECT_LT(taken, std::chrono::seconds(30)) << "three stall windows, not the server's 20 s each";
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/slow.dll.zip"));
 }
 
 TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
@@ -327,16 +418,20 @@ TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
   entry.filesize = 1000;
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
   LogCapture log;
-  EXPECT_FALSE(MakeDownloader()->DownLoad());
+  EXPECT_FALSE(MakeDownloader()->DownLoad().ok());
   EXPECT_EQ(log.Count("] 解压文件超出列表大小：" + WideToUtf8(program_.Path("Update/a.dll")) + " 列表大小：1000\r\n"),
             1)
       << log.Text();
-  EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
+  EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) +
+                      "，错误原因：解压后超过列表大小 1000 字节\r\n"),
+            1)
+      << log.Text();
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll"));
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll.zip"));
 
   entry.filesize = static_cast<std::int64_t>(content.size());
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
-  EXPECT_TRUE(MakeDownloader()->DownLoad()) << "exactly the listed size";
+  EXPECT_TRUE(MakeDownloader()->DownLoad().ok()) << "exactly the listed size";
 }
 
 TEST_F(DownloadTest, NewFilesTakeThePermissionBitsOfTheirArchive) {
@@ -345,7 +440,7 @@ TEST_F(DownloadTest, NewFilesTakeThePermissionBitsOfTheirArchive) {
   Serve("files/tool.zip", scratch_.Read("tool.zip"));
   ListEntry entry{.md5 = Md5Of("#!/bin/sh\necho new\n"), .name = "tool", .zipsize = 1, .filesize = 20};
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
-  ASSERT_TRUE(MakeDownloader()->DownLoad());
+  ASSERT_TRUE(MakeDownloader()->DownLoad().ok());
   auto permissions = std::filesystem::status(program_.path() / "Update/tool").permissions();
   EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms(0755));
 }
@@ -367,7 +462,7 @@ TEST_F(DownloadTest, EntriesLeadingOutsideTheProgramFolderAreRefused) {
     WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {good, evil});
     auto downloader = MakeDownloader();
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad());
+    EXPECT_FALSE(downloader->DownLoad().ok());
     EXPECT_EQ(log.Count("] 文件路径超出程序目录，拒绝下载：localpath=" + c.localpath + " name=" + c.name + "\r\n"), 0)
         << "the record shows the paths as read";
     std::string shown = c.localpath;
@@ -380,6 +475,51 @@ TEST_F(DownloadTest, EntriesLeadingOutsideTheProgramFolderAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(program_.path().parent_path() / "escaped.dll"));
     EXPECT_FALSE(std::filesystem::exists(program_.path() / "escaped.dll"));
   }
+}
+
+TEST_F(DownloadTest, FullDiskDuringUnpackingLeavesOnlyVerifiedFilesAndItsSpaceFree) {
+  // The program folder on a file system of 1 MiB, made for the test.
+  const std::filesystem::path disk = program_.path() / "disk";
+  SmallFileSystem small(disk, scratch_.path(), 1 << 20);
+  if (!small.mounted()) GTEST_SKIP() << "no small file system for a full disk: " << small.why_not();
+  auto write = [&](const std::string& relative, const std::string& bytes) {
+    std::filesystem::create_directories((disk / relative).parent_path());
+    std::ofstream(disk / relative, std::ios::binary) << bytes;
+  };
+  OverrideProgramFolder(Utf8ToWide(disk.string()));
+  write("Config/urlconfig.xml",
+        "<root><common><update>" + BaseUrl() + "</update><updatetips>发现新版本</updatetips></common></root>");
+  UpdateSettings::Instance() = UpdateSettings();
+  // Which one comes first is not fixed: the small file fits whenever it is unpacked, the large one never.
+  ListEntry fits = Publish("fits.dll", Incompressible(20000));
+  ListEntry too_large = Publish("large.dll", std::string(4 << 20, 'z'));
+  write("filelists.xml", FileListXml("1", {{.md5 = "0", .name = "ZelWeb.exe"}}));
+  write("Update/filelists.xml", FileListXml("2", {fits, too_large}));
+  const std::uint64_t free_before = small.Available();
+
+  LogCapture log;
+  Status result = MakeDownloader()->DownLoad();
+  EXPECT_EQ(result.cause(), "write " + (disk / "Update/large.dll").string() + ": No space left on device");
+  EXPECT_EQ(
+      log.Count("] 解压失败：" + (disk / "Update/large.dll.zip").string() + "，错误原因：" + result.cause() + "\r\n"),
+      1)
+      << log.Text();
+  std::set<std::string> left;
+  std::uint64_t kept_bytes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(disk / "Update")) {
+    if (!entry.is_regular_file()) continue;
+    left.insert(entry.path().filename().string());
+    // The file system hands out whole 4 KiB pages.
+    if (entry.path().filename() == "fits.dll") kept_bytes += (entry.file_size() + 4095) / 4096 * 4096;
+  }
+  std::set<std::string> expected{"filelists.xml"};
+  if (left.count("fits.dll")) {
+    expected.insert("fits.dll");
+    EXPECT_EQ(GetFileMd5(Utf8ToWide((disk / "Update/fits.dll").string())), Utf8ToWide(fits.md5));
+  }
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(small.Available() + kept_bytes, free_before);
+  OverrideProgramFolder(program_.Path());
 }
 
 class FailingFolders final : public FileSystem {
@@ -417,7 +557,7 @@ TEST_F(DownloadTest, TargetFolderThatCannotBeCreatedStopsTheDownload) {
   FailingFolders files(folder);
   SetFileSystemForTesting(&files);
   LogCapture log;
-  bool ok = MakeDownloader()->DownLoad();
+  bool ok = MakeDownloader()->DownLoad().ok();
   SetFileSystemForTesting(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(log.Count("] 创建路径：" + WideToUtf8(folder) + "失败，错误原因：Permission denied\r\n"), 1) << log.Text();

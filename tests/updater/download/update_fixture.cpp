@@ -1,6 +1,8 @@
 #include "tests/updater/download/update_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
@@ -28,6 +30,19 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
       return;
     }
     if (!eagle_id_.empty()) response.set_header("EagleId", eagle_id_);
+    if (request.method == "GET" && trickling_.count(path)) {
+      response.set_content_provider(
+          found->second.size(), "application/octet-stream",
+          [this, bytes = found->second](size_t offset, size_t, httplib::DataSink& sink) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (; offset < bytes.size() && !ending_ && std::chrono::steady_clock::now() < deadline; offset += 10) {
+              if (!sink.write(bytes.data() + offset, std::min<size_t>(10, bytes.size() - offset))) return false;
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return false;
+          });
+      return;
+    }
     if (request.method == "GET" && without_length_.count(path)) {
       response.set_chunked_content_provider(
           "application/octet-stream", [bytes = found->second](size_t offset, httplib::DataSink& sink) {
@@ -47,6 +62,9 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
 }
 
 UpdateFixture::~UpdateFixture() {
+  // The server's handlers use the members declared after it: let them end first.
+  ending_ = true;
+  server_.Stop();
   UpdateSettings::Instance() = UpdateSettings();
   OverrideProgramFolder(L"");
 }
@@ -90,6 +108,11 @@ void UpdateFixture::ServeWithoutLength(const std::string& path) {
   without_length_.insert(path);
 }
 
+void UpdateFixture::ServeTrickling(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  trickling_.insert(path);
+}
+
 void UpdateFixture::Unserve(const std::string& path) {
   std::lock_guard lock(mutex_);
   files_.erase(path);
@@ -102,6 +125,7 @@ int UpdateFixture::Gets(const std::string& path) {
 
 std::unique_ptr<Downloader> UpdateFixture::MakeDownloader() const {
   auto downloader = std::make_unique<Downloader>();
+  downloader->httpOptions().lowSpeedWindowSeconds = kStallWindowSeconds;
   if (scheme_ == LocalHttpServer::Scheme::kHttps) downloader->httpOptions().caFile = server_.CaCertPath();
   return downloader;
 }

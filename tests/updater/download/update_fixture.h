@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,12 +37,17 @@ class UpdateFixture : public ::testing::Test {
   void Serve(const std::string& path, std::string bytes);
   // Sends `path` in chunks without a length from now on; its body-less request still gets one.
   void ServeWithoutLength(const std::string& path);
+  // Sends `path` at 100 bytes a second from now on (for at most 20 s, or until the fixture ends); its body-less
+  // request announces the whole length.
+  void ServeTrickling(const std::string& path);
   // Answers 404 for "/update/" + `path` from now on.
   void Unserve(const std::string& path);
   // GET requests seen for "/update/" + `path`.
   int Gets(const std::string& path);
-  // A Downloader that trusts the test server.
+  // A Downloader that trusts the test server and takes a transfer below 1 KiB/s over kStallWindowSeconds for a
+  // stall.
   std::unique_ptr<Downloader> MakeDownloader() const;
+  static constexpr int kStallWindowSeconds = 2;
 
   std::string BaseUrl() const { return server_.BaseUrl() + "/update/"; }
   std::wstring ProgramPath(std::string_view relative) const { return program_.Path(relative); }
@@ -58,6 +64,8 @@ class UpdateFixture : public ::testing::Test {
   std::map<std::string, std::string> files_;
   std::map<std::string, int> gets_;
   std::set<std::string> without_length_;
+  std::set<std::string> trickling_;
+  std::atomic<bool> ending_{false};
   int archives_ = 0;
 };
 

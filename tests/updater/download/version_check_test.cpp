@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/text/wide_text.h"
 #include "tests/updater/download/update_fixture.h"
 #include "updater/filelist/file_md5.h"
@@ -43,6 +45,19 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
   std::string settings = WideToUtf8(program_.Path("Config/urlconfig.xml"));
   std::string server_list = WideToUtf8(program_.Path("Update/filelists.xml"));
   std::string local_list = WideToUtf8(program_.Path("filelists.xml"));
+  // A port that nobody listens on any more, and a server whose certificate nobody trusts.
+  int closed_port = 0;
+  {
+    LocalHttpServer gone;
+    gone.Start();
+    closed_port = gone.port();
+  }
+  LocalHttpServer untrusted(LocalHttpServer::Scheme::kHttps);
+  untrusted.server().Get("/update/filelists.xml", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(FileListXml("2", {}), "text/xml");
+  });
+  untrusted.Start();
+  const std::string list_failure = "] 下载文件列表失败：";
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -50,11 +65,19 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
   } cases[] = {
       {"no update address", [this] { WriteSettings(""); }, "] 升级配置缺少设置：update，文件：" + settings},
       {"no settings file", [this] { std::filesystem::remove(program_.path() / "Config/urlconfig.xml"); },
-       "] 读取升级配置失败：" + settings},
+       "] 读取升级配置失败：" + settings + "，错误原因：文件不存在或无法解密"},
       {"list missing on the server", [this] { Unserve("filelists.xml"); },
-       "] 下载文件列表失败：" + BaseUrl() + "filelists.xml，HTTP状态码：404"},
+       list_failure + BaseUrl() + "filelists.xml，错误原因：HTTP 404\r\n"},
       {"empty list on the server", [this] { Serve("filelists.xml", ""); },
-       "] 下载文件列表失败：" + BaseUrl() + "filelists.xml，错误原因：cannot get remote file size"},
+       list_failure + BaseUrl() +
+           "filelists.xml，错误原因：cannot get remote file size: HTTP 200, content length 0\r\n"},
+      {"connection refused", [&] { WriteSettings("http://127.0.0.1:" + std::to_string(closed_port) + "/update/"); },
+       "filelists.xml，错误原因：cannot get remote file size: Couldn't connect to server: Failed to connect to "
+       "127.0.0.1 port " +
+           std::to_string(closed_port)},
+      {"untrusted certificate", [&] { WriteSettings(untrusted.BaseUrl() + "/update/"); },
+       "filelists.xml，错误原因：cannot get remote file size: SSL peer certificate or SSH remote key was not OK: "
+       "SSL certificate problem: self-signed certificate"},
       {"server list without filelist", [this] { Serve("filelists.xml", R"(<files ID="99"/>)"); },
        "] 读取文件列表ID失败：" + server_list + "，错误原因：缺少filelist元素"},
       {"server list without ID", [this] { Serve("filelists.xml", "<filelist/>"); },
@@ -63,6 +86,15 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
        "] 读取文件列表ID失败：" + server_list + "，错误原因："},
       {"no local list", [this] { std::filesystem::remove(program_.path() / "filelists.xml"); },
        "] 读取文件列表ID失败：" + local_list + "，错误原因：文件不存在或无法解密"},
+      // Last: the list trickles from now on. 10 kB at 100 bytes a second would take 100 s.
+      {"list trickles",
+       [this] {
+         Serve("filelists.xml", FileListXml("2", {}) + "<!--" + std::string(10000, ' ') + "-->");
+         ServeTrickling("filelists.xml");
+       },
+       list_failure + BaseUrl() +
+           "filelists.xml，错误原因：Timeout was reached: Operation too slow. Less than 1024 "
+           "bytes/sec transferred the last 2 seconds, HTTP 200\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,7 +103,9 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
     PublishList("2", {});
     c.arrange();
     LogCapture log;
+    auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "bounded";
     EXPECT_EQ(log.Count("本地filelists文件ID"), 0) << log.Text();
     EXPECT_EQ(log.Count("ERROR"), 1) << log.Text();
     EXPECT_EQ(log.Count(c.record), 1) << log.Text();
@@ -104,6 +138,25 @@ TEST_F(VersionCheckTest, ListsFarLargerThanAnyRealOneAreRefusedBeforeParsing) {
   }
   program_.Write("Update/filelists.xml", FileListXml("2", {}));
   EXPECT_TRUE(MakeDownloader()->checkVersion()) << "a list of normal size is read";
+}
+
+TEST_F(VersionCheckTest, ListsWithMoreEntriesThanAnyRealOneAreRefused) {
+  // Tiny entries: 100,001 of them fit well under the 16 MiB cap.
+  auto list = [](size_t entries) {
+    std::string xml = "<filelist ID=\"2\">";
+    for (size_t i = 0; i < entries; ++i) xml += "<file name=\"f" + std::to_string(i) + "\" localpath=\"\\\"/>";
+    return xml + "</filelist>";
+  };
+  std::wstring path = program_.Write("Update/filelists.xml", list(100001));
+  FileMap map;
+  LogCapture log;
+  EXPECT_FALSE(MakeDownloader()->parseFileList(path, map));
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(log.Count("] 文件列表条目过多，拒绝解析：" + WideToUtf8(path) + " 上限：100000\r\n"), 1) << log.Text();
+
+  program_.Write("Update/filelists.xml", list(100000));
+  EXPECT_TRUE(MakeDownloader()->parseFileList(path, map));
+  EXPECT_EQ(map.size(), 100000u);
 }
 
 TEST_F(VersionCheckTest, ParserKeysEntriesByFolderAndNameAndKeepsTheLaterDuplicate) {

@@ -31,17 +31,28 @@ TEST(ZipExtractTest, FirstEntryBecomesTheGivenFileWithItsDigest) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner"));
 }
 
-TEST(ZipExtractTest, UnopenableArchiveOrTargetFails) {
+TEST(ZipExtractTest, UnopenableArchiveOrTargetFailsWithItsCause) {
   TempFolder folder;
   WriteZip((folder.path() / "a.zip").string(), {{"a", "a"}});
   WriteZip((folder.path() / "empty.zip").string(), {});
   folder.Write("junk.zip", "PK but not really");
-  for (const auto& [archive, target] :
-       {std::pair{"missing.zip", "out"}, {"junk.zip", "out"}, {"empty.zip", "out"}, {"a.zip", "no/folder/out"}}) {
-    SCOPED_TRACE(archive);
-    Extraction extraction = ExtractFirstZipEntry(folder.Path(archive), folder.Path(target), kNoLimit);
+  std::string root = folder.path().string();
+  struct Case {
+    const char* archive;
+    const char* target;
+    std::string cause;
+  } cases[] = {
+      {"missing.zip", "out", "open " + root + "/missing.zip: No such file or directory"},
+      {"junk.zip", "out", "minizip unzOpen64: not a zip archive"},
+      {"empty.zip", "out", "minizip unzOpen64: not a zip archive"},
+      {"a.zip", "no/folder/out", "open " + root + "/no/folder/out: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    Extraction extraction = ExtractFirstZipEntry(folder.Path(c.archive), folder.Path(c.target), kNoLimit);
     EXPECT_EQ(extraction.status, ExtractStatus::kFailed);
     EXPECT_EQ(extraction.md5, L"");
+    EXPECT_EQ(extraction.cause.cause(), c.cause);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out"));
 }
@@ -72,8 +83,10 @@ TEST(ZipExtractTest, FileTakesTheUnixPermissionBitsOfItsEntry) {
   } cases[] = {
       {0755, 0755},
       {0640, 0640},
-      // Set-user-ID and sticky bits never come from a download.
+      // Set-user-ID and sticky bits never come from a download, nor write for group and others.
       {04755, 0755},
+      {0777, 0755},
+      {0666, 0644},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -83,12 +96,30 @@ TEST(ZipExtractTest, FileTakesTheUnixPermissionBitsOfItsEntry) {
     std::filesystem::remove(folder.path() / "tool");
   }
 
-  // Without Unix bits in the archive the file gets the usual mode of a new file.
+  // Without Unix bits in the archive, or for a link, the file gets the usual mode of a new file.
   WriteZip((folder.path() / "plain.zip").string(), {{"data", "x"}});
   mode_t mask = ::umask(022);
   ::umask(mask);
   ASSERT_EQ(ExtractFirstZipEntry(folder.Path("plain.zip"), folder.Path("data"), kNoLimit).status, ExtractStatus::kDone);
   EXPECT_EQ(ModeOf(folder.Path("data")), 0666u & ~mask);
+}
+
+TEST(ZipExtractTest, LinkEntryBecomesAPlainFileAndNoLinkIsFollowed) {
+  TempFolder folder;
+  folder.Write("outside", "kept");
+  WriteZip((folder.path() / "link.zip").string(), {{"link", "/etc/passwd", 0120777}});
+  Extraction extraction = ExtractFirstZipEntry(folder.Path("link.zip"), folder.Path("file"), kNoLimit);
+  ASSERT_EQ(extraction.status, ExtractStatus::kDone);
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "file"));
+  EXPECT_EQ(folder.Read("file"), "/etc/passwd");
+  EXPECT_EQ(ModeOf(folder.Path("file")) & 0111, 0u) << "not made executable";
+
+  // A link already in the file's place is not written through.
+  std::filesystem::create_symlink(folder.path() / "outside", folder.path() / "planted");
+  WriteZip((folder.path() / "a.zip").string(), {{"a", "new"}});
+  EXPECT_EQ(ExtractFirstZipEntry(folder.Path("a.zip"), folder.Path("planted"), kNoLimit).status,
+            ExtractStatus::kFailed);
+  EXPECT_EQ(folder.Read("outside"), "kept");
 }
 
 }  // namespace

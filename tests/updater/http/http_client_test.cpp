@@ -67,6 +67,25 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
         return false;
       });
     });
+    // A few bytes a second for at most 20 s: far below 1 KiB/s, but never silent for a whole second.
+    http.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(1 << 20, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!release_ && std::chrono::steady_clock::now() < deadline) {
+          if (!sink.write("trickle...", 10)) return false;
+          std::this_thread::sleep_for(100ms);
+        }
+        return false;
+      });
+    });
+    // Redirects to itself; a client that never gives up is let out after 50 hops, so the test stays bounded.
+    http.Get("/loop", [this](const httplib::Request&, httplib::Response& response) {
+      if (++loop_requests_ <= 50) {
+        response.set_redirect("/loop");
+      } else {
+        response.set_content("escaped", "text/plain");
+      }
+    });
     http.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
       response.set_header("X-Hop", "first");
       response.set_header("X-First-Only", "yes");
@@ -107,6 +126,7 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
   LocalHttpServer server_;
   std::string data_;
   std::atomic<bool> release_{false};
+  std::atomic<int> loop_requests_{0};
   std::mutex mutex_;
   std::vector<httplib::Headers> requests_;
   TempFolder folder_;
@@ -166,6 +186,7 @@ TEST_P(HttpClientTest, ResumeOfAnEmptyFileStartsFromTheBeginning) {
 
 TEST_P(HttpClientTest, WithoutContentLengthNothingIsTouched) {
   EXPECT_EQ(client_->GetRemoteFileSize(Url("/chunked")), -1);
+  EXPECT_EQ(client_->QueryRemoteSize(Url("/chunked")).cause.cause(), "HTTP 200, no content length");
   folder_.Write("old.zip", "previous");
   HttpResponse response =
       client_->DownloadFile(Url("/chunked"), (folder_.path() / "old.zip").string(), false, nullptr, nullptr);
@@ -192,6 +213,18 @@ TEST_P(HttpClientTest, CancelTokenAbortsTheTransfer) {
   EXPECT_LT(progress.calls.back().first, 1 << 20);
 }
 
+TEST_P(HttpClientTest, RedirectLoopEndsAfterFiveHops) {
+  EXPECT_EQ(client_->options().maxRedirects, 5);
+  HttpResponse response =
+      client_->DownloadFile(Url("/loop"), (folder_.path() / "loop").string(), false, nullptr, nullptr);
+  EXPECT_EQ(response.error, "cannot get remote file size");
+  EXPECT_EQ(response.cause.cause(), std::string("cannot get remote file size: ") +
+                                        curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS) +
+                                        ": Maximum (5) redirects followed, HTTP 302");
+  EXPECT_EQ(loop_requests_, 6) << "the first request and five hops";
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "loop"));
+}
+
 TEST_P(HttpClientTest, RedirectsAreFollowedAndTheirHeadersCollected) {
   HttpResponse response =
       client_->DownloadFile(Url("/redirect"), (folder_.path() / "final").string(), false, nullptr, nullptr);
@@ -201,27 +234,48 @@ TEST_P(HttpClientTest, RedirectsAreFollowedAndTheirHeadersCollected) {
   EXPECT_EQ(response.headers["X-First-Only"], "yes");
 }
 
-TEST_P(HttpClientTest, HttpErrorStatusIsNoTransferError) {
+TEST_P(HttpClientTest, HttpErrorStatusIsNoTransferErrorButHasItsCause) {
   HttpResponse response =
       client_->DownloadFile(Url("/missing"), (folder_.path() / "missing").string(), false, nullptr, nullptr);
   EXPECT_EQ(response.error, "");
   EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.cause.cause(), "HTTP 404");
+  EXPECT_TRUE(
+      client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), false, nullptr, nullptr).cause.ok());
 }
 
-TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReported) {
-  HttpResponse response =
-      client_->DownloadFile(Url("/data"), (folder_.path() / "no/such/folder/x").string(), false, nullptr, nullptr);
+TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReportedWithErrno) {
+  std::string path = (folder_.path() / "no/such/folder/x").string();
+  HttpResponse response = client_->DownloadFile(Url("/data"), path, false, nullptr, nullptr);
   EXPECT_EQ(response.error, "failed to open file");
+  EXPECT_EQ(response.cause.cause(), "failed to open file " + path + ": No such file or directory");
 }
 
 TEST_P(HttpClientTest, StalledTransferIsAbandonedAfterTheLowSpeedWindow) {
-  client_->options().timeoutMs = 1000;
+  EXPECT_EQ(client_->options().lowSpeedWindowSeconds, 60);
+  client_->options().lowSpeedWindowSeconds = 1;
   auto started = std::chrono::steady_clock::now();
   HttpResponse response =
       client_->DownloadFile(Url("/stall"), (folder_.path() / "stall").string(), false, nullptr, nullptr);
   EXPECT_EQ(response.error, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
   EXPECT_EQ(folder_.Read("stall"), "");
+}
+
+TEST_P(HttpClientTest, TrickleBelowOneKilobyteASecondIsAStall) {
+  EXPECT_EQ(client_->options().lowSpeedBytesPerSecond, 1024);
+  client_->options().lowSpeedWindowSeconds = 2;
+  auto started = std::chrono::steady_clock::now();
+  HttpResponse response =
+      client_->DownloadFile(Url("/trickle"), (folder_.path() / "trickle").string(), false, nullptr, nullptr);
+  auto taken = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(response.error, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  EXPECT_NE(response.cause.cause().find("Operation too slow. Less than 1024 bytes/sec transferred the last 2 seconds"),
+            std::string::npos)
+      << response.cause.cause();
+  EXPECT_NE(response.cause.cause().find(", HTTP 200"), std::string::npos) << response.cause.cause();
+  EXPECT_GE(taken, 2s);
+  EXPECT_LT(taken, 10s) << "given up only when the server stopped";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientTest, ::testing::Values(Scheme::kHttp, Scheme::kHttps),
@@ -238,8 +292,13 @@ TEST(HttpClientTlsTest, VerifiesTheServerAgainstTheSystemStoreByDefault) {
   auto client = std::make_shared<HttpClient>();
 
   EXPECT_EQ(client->GetRemoteFileSize(server.BaseUrl() + "/data"), -1);
-  EXPECT_EQ(client->DownloadFile(server.BaseUrl() + "/data", path, false, nullptr, nullptr).error,
-            "cannot get remote file size");
+  HttpResponse refused = client->DownloadFile(server.BaseUrl() + "/data", path, false, nullptr, nullptr);
+  EXPECT_EQ(refused.error, "cannot get remote file size");
+  EXPECT_EQ(
+      refused.cause.cause().rfind(
+          std::string("cannot get remote file size: ") + curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION) + ": ", 0),
+      0u)
+      << refused.cause.cause();
 
   client->options().verifyTls = false;
   EXPECT_EQ(client->DownloadFile(server.BaseUrl() + "/data", path, false, nullptr, nullptr).status, 200);

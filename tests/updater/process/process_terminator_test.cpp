@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "platform/app/program_folder.h"
 #include "platform/process/process_list.h"
@@ -55,7 +59,7 @@ TEST_F(ProcessTerminatorTest, StopsTheClientsOfTheProgramFolderOnly) {
   auto elsewhere = Start("other/ZelWeb.exe");
   program_.Write("app/libZelDataCom.so", "not loaded by anyone");
 
-  EXPECT_TRUE(ProcessTerminator::KillMainProcess(L"ZelClient.exe"));
+  EXPECT_TRUE(ProcessTerminator::KillMainProcess(L"ZelClient.exe").ok());
 
   EXPECT_TRUE(KilledBySignal(*first_client));
   EXPECT_TRUE(KilledBySignal(*second_client));
@@ -79,7 +83,7 @@ TEST_F(ProcessTerminatorTest, EmptyProcessNameStopsOnlyTheWebProcessesAndLogsIde
   auto client = Start("app/ZelClient.exe");
   auto web = Start("app/ZelWeb.exe");
 
-  EXPECT_TRUE(ProcessTerminator::KillMainProcess(L""));
+  EXPECT_TRUE(ProcessTerminator::KillMainProcess(L"").ok());
 
   EXPECT_TRUE(KilledBySignal(*web));
   EXPECT_FALSE(client->Ended());
@@ -118,15 +122,91 @@ TEST_F(ProcessTerminatorTest, ProcessThatEndsByItselfCountsAsStopped) {
 
   // Ended, not yet collected: no longer found, and stopping it succeeds.
   EXPECT_FALSE(IsProcessRunning(id, path));
-  EXPECT_TRUE(TerminateProcessAndWait(id, path));
-  EXPECT_TRUE(StopProcessesByName(L"ZelWeb.exe"));
+  EXPECT_TRUE(TerminateProcessAndWait(id, path).ok());
+  EXPECT_TRUE(StopProcessesByName(L"ZelWeb.exe").ok());
 
   // Collected: it cannot even be signalled, and it is still counted as stopped.
   auto status = quick->Wait(milliseconds(5000));
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status));
-  EXPECT_TRUE(TerminateProcessAndWait(id, path));
+  EXPECT_TRUE(TerminateProcessAndWait(id, path).ok());
   EXPECT_NE(Log().find("结束进程：ZelWeb.exe 进程ID：0 返回：1\r\n"), std::string::npos);
+}
+
+// The tests run as root, which may read every process's executable link and stop every process: the client or
+// the stop runs under another user id here (credentials_child), so that the system itself refuses.
+class OtherUserTest : public ProcessTerminatorTest {
+ protected:
+  static constexpr const char* kOtherUser = "65534";
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run processes under another user id";
+    ProcessTerminatorTest::SetUp();
+    // The other user runs programs from here and writes its report here.
+    CopyExecutable(TestChildProgram(), (program_.path() / "app" / "ZelClient.exe").string());
+    CopyExecutable(ZEL_CREDENTIALS_CHILD, Helper());
+    std::filesystem::create_directories(program_.path() / "report");
+    for (const std::string& program : {Client(), Helper()}) {
+      std::filesystem::permissions(program, std::filesystem::perms(0755));
+    }
+    std::filesystem::permissions(program_.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(program_.path() / "report", std::filesystem::perms(0777));
+  }
+
+  std::string Helper() const { return (program_.path() / "credentials_child").string(); }
+  std::string Client() const { return (program_.path() / "app" / "ZelClient.exe").string(); }
+  std::string Report() const { return (program_.path() / "report" / "stop.txt").string(); }
+
+  // Waits until `pid` runs the client (after the helper's exec); whether it came in time.
+  static bool RunsTheClient(pid_t pid) {
+    std::wstring command;
+    std::wstring first;
+    for (int i = 0; i < 500; ++i) {
+      if (GetProcessNames(static_cast<std::uint32_t>(pid), command, first) && command == L"ZelClient.exe") return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  }
+
+  // Stops the client as the update program would, in `stopper`'s arguments; the report's lines.
+  std::vector<std::string> RunStop(std::vector<std::string> stopper) {
+    ChildProcess stop(Helper(), stopper);
+    auto status = stop.Wait(milliseconds(60000));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
+    std::vector<std::string> lines;
+    std::istringstream report(ReadAll(Report()));
+    for (std::string line; std::getline(report, line);) lines.push_back(line);
+    return lines;
+  }
+
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(OtherUserTest, ClientOfAnotherUserIsFoundByItsNameAndStopped) {
+  ChildProcess client(Helper(), {"run-as", kOtherUser, Client(), "sleep", "60000"});
+  ASSERT_TRUE(RunsTheClient(client.pid()));
+
+  auto report = RunStop({"stop", (program_.path() / "app").string(), "ZelClient.exe", Report(),
+                         std::to_string(client.pid()), "--without-ptrace"});
+  ASSERT_EQ(report.size(), 3u);
+  if (report[0] != "exe_readable=0") GTEST_SKIP() << "this system lets the stop read another user's executable link";
+  EXPECT_EQ(report[1], "ok") << report[2];
+  EXPECT_TRUE(KilledBySignal(client)) << "the client of another user still runs";
+}
+
+TEST_F(OtherUserTest, ClientThatCannotBeStoppedIsAFailureWithItsCause) {
+  auto client = Start("app/ZelClient.exe");
+
+  auto report = RunStop({"run-as", kOtherUser, Helper(), "stop", (program_.path() / "app").string(), "ZelClient.exe",
+                         Report(), std::to_string(client->pid())});
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_EQ(report[0], "exe_readable=0");
+  EXPECT_EQ(report[1], "failed");
+  EXPECT_EQ(report[2], "kill " + std::to_string(client->pid()) + ": Operation not permitted");
+  EXPECT_FALSE(client->Ended());
 }
 
 TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {

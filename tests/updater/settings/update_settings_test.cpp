@@ -60,7 +60,7 @@ TEST_F(UpdateSettingsTest, FailedLoadIsRetriedAtTheNextLookup) {
   UpdateSettings settings;
   EXPECT_EQ(settings.Get(L"update"), L"");
   WriteSettings("<config><common><update>x</update></common></config>");
-  EXPECT_FALSE(settings.Load());
+  EXPECT_EQ(settings.Load().cause(), "缺少root元素");
   EXPECT_EQ(settings.Get(L"update"), L"");
   WriteSettings("<root><common><update>http://now/</update></common></root>");
   EXPECT_EQ(settings.Get(L"update"), L"http://now/");
@@ -69,10 +69,25 @@ TEST_F(UpdateSettingsTest, FailedLoadIsRetriedAtTheNextLookup) {
 TEST_F(UpdateSettingsTest, RootWithoutCommonLoadsOnceAndNeverAgain) {
   WriteSettings("<root><update>http://outside/</update></root>");
   UpdateSettings settings;
-  EXPECT_TRUE(settings.Load());
+  EXPECT_TRUE(settings.Load().ok());
   EXPECT_EQ(settings.Get(L"update"), L"");
   WriteSettings("<root><common><update>http://later/</update></common></root>");
   EXPECT_EQ(settings.Get(L"update"), L"");
+}
+
+TEST_F(UpdateSettingsTest, PlainFileIsCappedLikeTheEncryptedForm) {
+  // Well-formed, padded just past the 64 MiB that the ".yt" form may have.
+  const std::string head = "<root><common><update>http://huge/</update></common><!--";
+  const std::string tail = "--></root>";
+  std::string huge = head + std::string((64 << 20) + 1 - head.size() - tail.size(), 'x') + tail;
+  WriteSettings(huge);
+  UpdateSettings settings;
+  EXPECT_EQ(settings.Load().cause(), "file too large: 67108865 bytes, limit 67108864");
+  EXPECT_EQ(settings.Get(L"update"), L"");
+
+  huge.erase(head.size(), 1);
+  WriteSettings(huge);
+  EXPECT_EQ(settings.Get(L"update"), L"http://huge/") << "exactly at the cap";
 }
 
 TEST_F(UpdateSettingsTest, ReadsTheEncryptedForm) {

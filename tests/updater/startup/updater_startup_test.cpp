@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -65,6 +66,7 @@ struct StartupCase {
   std::vector<std::string> arguments{};  // after the program path
   std::optional<std::string> stateBefore{};
   bool journal = false;
+  bool rollbackFinishes = true;
   bool newerList = true;
   bool logsIsAFile = false;
   int exitCode = 0;
@@ -98,12 +100,13 @@ class StartupTest : public testing::Test {
   }
 
   // Steps that note their runs in `steps_`.
-  StartupSteps RecordingSteps(bool newerList) {
+  StartupSteps RecordingSteps(bool newerList, bool rollbackFinishes = true) {
     return StartupSteps{
         .rollBackJournal =
-            [this](const std::wstring& journalPath) {
+            [this, rollbackFinishes](const std::wstring& journalPath) {
               EXPECT_EQ(journalPath, ProgramFolder() + L"upgrade.txn");
               steps_ += " rollback";
+              return rollbackFinishes;
             },
         .checkVersionUpdate =
             [this, newerList] {
@@ -138,7 +141,7 @@ TEST_P(StartupTableTest, RunsTheStepsOfItsStage) {
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   size_t logStart = LogEnvironment::Size();
 
-  EXPECT_EQ(RunUpdater(arguments, RecordingSteps(c.newerList)), c.exitCode);
+  EXPECT_EQ(RunUpdater(arguments, RecordingSteps(c.newerList, c.rollbackFinishes)), c.exitCode);
 
   EXPECT_EQ(steps_.empty() ? steps_ : steps_.substr(1), c.steps);
   if (c.steps.ends_with("main")) {
@@ -159,7 +162,7 @@ TEST_P(StartupTableTest, RunsTheStepsOfItsStage) {
   for (const Record& record : c.records) {
     EXPECT_EQ(CountRecords(log, record), 1) << record.text << "\n" << log;
   }
-  EXPECT_EQ(CountRecords(log, kLimitRecord), c.exitCode == -1 ? 1 : 0) << log;
+  EXPECT_EQ(CountRecords(log, kLimitRecord), c.exitCode == -1 && c.rollbackFinishes ? 1 : 0) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,6 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
                     .stateAfter = kTodayThree,
                     .records = {kLimitRecord}},
         StartupCase{
+            .name = "UnfinishedRollbackStopsTheStartAndKeepsTheJournal",
+            .journal = true,
+            .rollbackFinishes = false,
+            .exitCode = -1,
+            .steps = "rollback",
+            .records = {{"ERROR", "RunUpdater", "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑"}}},
+        StartupCase{
             .name = "NoNewerListEndsWithoutAWindow", .newerList = false, .steps = "check", .stateAfter = kNewDay},
         StartupCase{.name = "LogsFolderThatCannotBeMadeDoesNotStopTheStart",
                     .logsIsAFile = true,
@@ -238,18 +248,25 @@ TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
   TempFolder secondProgram;
   bool secondRan = false;
   StartupSteps secondSteps{
-      .rollBackJournal = [&](const std::wstring&) { secondRan = true; },
+      .rollBackJournal = [&](const std::wstring&) { return secondRan = true; },
       .checkVersionUpdate = [&] { return secondRan = true; },
       .runMainThread = [&](const UpgradeArgs&, NamedLock&) { secondRan = true; },
   };
   StartupSteps firstSteps = RecordingSteps(true);
   firstSteps.runMainThread = [&](const UpgradeArgs&, NamedLock& instanceLock) {
     OverrideProgramFolder(secondProgram.Path());
-    size_t logSize = LogEnvironment::Size();
+    size_t logStart = LogEnvironment::Size();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RunUpdater({"ZelUpdater", "--upgrade-stage", "replace"}, secondSteps), -1);
+    std::string standardError = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(secondRan);
     EXPECT_TRUE(std::filesystem::is_empty(secondProgram.path()));
-    EXPECT_EQ(LogEnvironment::Size(), logSize);
+    const std::string refusal =
+        "另一个升级程序正在运行（锁文件：" + (runtime_.path() / "ZelUpdater.exe.lock").string() + "），退出";
+    std::string log = LogEnvironment::Text().substr(logStart);
+    EXPECT_EQ(CountRecords(log, {"ERROR", "RunUpdater", refusal}), 1) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "nothing but the refusal: " << log;
+    EXPECT_NE(standardError.find("] " + refusal + "\n"), std::string::npos) << standardError;
     OverrideProgramFolder(program_.Path());
 
     // The window's clean-up lets the next instance in.
@@ -258,6 +275,26 @@ TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
     EXPECT_EQ(next.TryAcquire(), NamedLock::Result::kAcquired);
   };
   EXPECT_EQ(RunUpdater({"ZelUpdater"}, firstSteps), 0);
+}
+
+TEST_F(StartupTest, HelpPrintsTheUsageAndTouchesNothing) {
+  for (const auto& arguments : {std::vector<std::string>{"ZelUpdater", "--help"},
+                                std::vector<std::string>{"ZelUpdater", "--upgrade-stage", "replace", "--help"}}) {
+    SCOPED_TRACE(arguments.size());
+    size_t logStart = LogEnvironment::Size();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunUpdater(arguments, RecordingSteps(true)), 0);
+    std::string usage = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(usage, kUpdaterUsage);
+    for (const char* option : {"--upgrade-stage verify", "--upgrade-stage replace", "--process-name CLIENT",
+                               "--main-process-name CLIENT", "--help"}) {
+      EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(steps_, "");
+    EXPECT_TRUE(std::filesystem::is_empty(program_.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(runtime_.path())) << "not even the lock file";
+    EXPECT_EQ(LogEnvironment::Size(), logStart);
+  }
 }
 
 TEST_F(StartupTest, LockIsFreeAfterTheStartUpEnds) {

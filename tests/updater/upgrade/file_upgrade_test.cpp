@@ -1,9 +1,13 @@
 #include "updater/upgrade/file_upgrade.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 
@@ -189,7 +193,7 @@ TEST_F(FileUpgradeTest, CommitOutcomes) {
     {
       std::optional<FaultFileSystem> fault;
       if (c.fault) fault.emplace(c.fault(program_, order));
-      result = upgrade.commit();
+      result = upgrade.commit().ok();
     }
     EXPECT_EQ(result, c.result);
     for (size_t i = 0; i < order.size(); ++i) {
@@ -216,11 +220,11 @@ TEST_F(FileUpgradeTest, EachFailureIsRetriedThreeTimesWithDoublingPauses) {
   });
 
   auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(upgrade.MoveFileExRetry(Path("locked.dll"), Path("moved.dll")));
+  EXPECT_FALSE(upgrade.MoveFileExRetry(Path("locked.dll"), Path("moved.dll")).ok());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40 + 80 + 160));
   EXPECT_EQ(attempts, 3);
-  EXPECT_FALSE(upgrade.CopyFileRetry(Path("locked.dll"), Path("copy.dll")));
-  EXPECT_FALSE(upgrade.DeleteFileExRetry(Path("locked.dll")));
+  EXPECT_FALSE(upgrade.CopyFileRetry(Path("locked.dll"), Path("copy.dll")).ok());
+  EXPECT_FALSE(upgrade.DeleteFileExRetry(Path("locked.dll")).ok());
   EXPECT_EQ(attempts, 9);
 
   std::string log = Log();
@@ -239,7 +243,7 @@ TEST_F(FileUpgradeTest, RetrySucceedsAfterOneFailure) {
   FaultFileSystem once([&](Operation operation, const std::wstring&, const std::wstring&) {
     return operation == Operation::kMove && ++attempts == 1 ? EBUSY : 0;
   });
-  EXPECT_TRUE(upgrade.MoveFileExRetry(Path("busy.dll"), Path("moved.dll")));
+  EXPECT_TRUE(upgrade.MoveFileExRetry(Path("busy.dll"), Path("moved.dll")).ok());
   EXPECT_EQ(At("moved.dll"), "x");
   std::string log = Log();
   EXPECT_EQ(Count(log, "错误，错误信息：Device or resource busy"), 1u);
@@ -260,7 +264,7 @@ TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMov
       FaultFileSystem in_use([&](Operation operation, const std::wstring& path, const std::wstring&) {
         return delete_refused && operation == Operation::kDelete && path == running ? ETXTBSY : 0;
       });
-      result = upgrade.commit();
+      result = upgrade.commit().ok();
     }
     ASSERT_TRUE(result);
     EXPECT_EQ(At("ZelClient.exe"), "new ZelClient.exe");
@@ -283,7 +287,7 @@ TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMov
 TEST_F(FileUpgradeTest, OtherTargetsAreMovedNotCopied) {
   FileUpgrade upgrade;
   Prepare(upgrade, SampleRelease({"ZelWeb.exe"}), L"zelclient.exe");
-  ASSERT_TRUE(upgrade.commit());
+  ASSERT_TRUE(upgrade.commit().ok());
   EXPECT_EQ(Count(Log(), "复制到目标文件"), 0u);
   EXPECT_EQ(At("Backup/ZelWeb.exe"), "old ZelWeb.exe");
 }
@@ -292,7 +296,7 @@ TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
   FileUpgrade upgrade;
   Prepare(upgrade, SampleRelease({"bin/a.dll"}));
   WriteFile(program_ + "Backup/bin/a.dll", "earlier backup");
-  ASSERT_TRUE(upgrade.commit());
+  ASSERT_TRUE(upgrade.commit().ok());
 
   EXPECT_EQ(At("Backup/bin/a.dll"), "old bin/a.dll");
   std::regex aside("a\\.dll\\.bak\\.\\d{8}_\\d{6}_" + std::to_string(::getpid()));
@@ -314,7 +318,7 @@ TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
     FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
       return operation == Operation::kMove && source == server_list ? EIO : 0;
     });
-    result = upgrade.commit();
+    result = upgrade.commit().ok();
   }
   EXPECT_FALSE(result);
   EXPECT_EQ(At("a.dll"), "old a.dll");
@@ -329,7 +333,7 @@ TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
 TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
   FileUpgrade upgrade;
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
-  ASSERT_TRUE(upgrade.commit());
+  ASSERT_TRUE(upgrade.commit().ok());
   EXPECT_EQ(At("plugins/new.dll"), "new plugins/new.dll");
   EXPECT_FALSE(fs::exists(program_ + "Backup/plugins/new.dll"));
   EXPECT_EQ(At("Backup/a.dll"), "old a.dll");
@@ -351,7 +355,7 @@ TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles)
       }
       return 0;
     });
-    ASSERT_TRUE(upgrade.commit());
+    ASSERT_TRUE(upgrade.commit().ok());
   }
 
   ASSERT_EQ(journals.size(), 3u);
@@ -387,7 +391,7 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFi
       if (operation == Operation::kMove || operation == Operation::kCopy || operation == Operation::kDelete) ++changes;
       return 0;
     });
-    result = upgrade.commit();
+    result = upgrade.commit().ok();
   }
   EXPECT_FALSE(result);
   EXPECT_EQ(changes, 0);
@@ -412,7 +416,7 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
     FaultFileSystem stuck([&](Operation operation, const std::wstring& path, const std::wstring&) {
       return operation == Operation::kDelete && path == journal ? EIO : 0;
     });
-    result = upgrade.commit();
+    result = upgrade.commit().ok();
   }
   EXPECT_FALSE(result);
   // The journal would roll the release back at the next start: the client starts on the old one already.
@@ -420,7 +424,7 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
   EXPECT_EQ(At("a.dll"), "old a.dll");
   FileUpgrade recovery;
   recovery.loadJournal();
-  EXPECT_TRUE(recovery.rollback());
+  EXPECT_TRUE(recovery.rollback().ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
 }
 
@@ -434,7 +438,7 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
     FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
       return operation == Operation::kMove && (source == first_backup || source == second_update) ? EIO : 0;
     });
-    result = upgrade.commit();
+    result = upgrade.commit().ok();
   }
   EXPECT_FALSE(result);
   ASSERT_TRUE(fs::exists(program_ + "upgrade.txn"));
@@ -443,7 +447,7 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
   FileUpgrade recovery;
   recovery.loadJournal();
   ASSERT_EQ(recovery.entries().size(), 4u);
-  EXPECT_TRUE(recovery.rollback());
+  EXPECT_TRUE(recovery.rollback().ok());
   for (const auto& relative : order) {
     EXPECT_EQ(At(relative), "old " + relative);
     EXPECT_EQ(At("Update/" + relative), "new " + relative);
@@ -485,11 +489,166 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
         FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}}));
     FileUpgrade recovery;
     recovery.loadJournal();
-    EXPECT_TRUE(recovery.rollback());
+    EXPECT_TRUE(recovery.rollback().ok());
     // A second start finds nothing more to do.
-    EXPECT_TRUE(recovery.rollback());
+    EXPECT_TRUE(recovery.rollback().ok());
     EXPECT_EQ(At("x.dll"), c.expected_target ? std::optional<std::string>(c.expected_target) : std::nullopt);
     EXPECT_EQ(At("Update/x.dll"), c.expected_update ? std::optional<std::string>(c.expected_update) : std::nullopt);
+  }
+}
+
+// Makes a file immutable, as `chattr +i` does: not even root may rename or delete it. Where the file system has no
+// such flag, the test's file system refuses every move of the file in the same way.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(std::string path) : path_(std::move(path)) {}
+  ~ImmutableFile() { Clear(); }
+  void Set() {
+    real_ = SetFlag(true);
+    set_ = true;
+  }
+  void Clear() {
+    if (set_ && real_) SetFlag(false);
+    set_ = false;
+  }
+  // The rule for what the file system has no flag for.
+  int Refuse(Operation operation, const std::wstring& source, const std::wstring& destination) const {
+    bool involved = source == Utf8ToWide(path_) || destination == Utf8ToWide(path_);
+    return set_ && !real_ && (operation == Operation::kMove || operation == Operation::kDelete) && involved ? EPERM : 0;
+  }
+
+ private:
+  bool SetFlag(bool on) {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  std::string path_;
+  bool set_ = false;
+  bool real_ = false;
+};
+
+TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFinishesIt) {
+  FileUpgrade upgrade;
+  Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
+  // Halfway: the first file, already replaced, turns immutable; then the third cannot be replaced.
+  ImmutableFile stuck(program_ + order[0]);
+  WriteFile(program_ + "Update/" + order[2], "tampered");
+  const std::wstring second_update = Path("Update/" + order[1]);
+  Status result;
+  {
+    FaultFileSystem halfway([&](Operation operation, const std::wstring& source, const std::wstring& destination) {
+      if (operation == Operation::kMove && source == second_update) stuck.Set();
+      return stuck.Refuse(operation, source, destination);
+    });
+    result = upgrade.commit();
+  }
+  EXPECT_FALSE(result.ok());
+  EXPECT_TRUE(upgrade.rollbackUnfinished());
+  EXPECT_NE(result.cause().find("未能回退 1 个文件"), std::string::npos) << result.cause();
+  EXPECT_EQ(At(order[0]), "new " + order[0]) << "cannot go back";
+  EXPECT_EQ(At(order[1]), "old " + order[1]) << "went back although the one before could not";
+  EXPECT_EQ(At(order[2]), "old " + order[2]);
+  EXPECT_TRUE(fs::exists(program_ + "upgrade.txn")) << "kept for the next start";
+  EXPECT_EQ(Count(Log(), "] 回退文件失败：" + program_ + order[0] + "，错误原因：move " + program_ + order[0] + " to " +
+                             program_ + "Update/" + order[0] + ": Operation not permitted\r\n"),
+            1u)
+      << Log();
+  EXPECT_EQ(Count(Log(), "回退升级文件成功！"), 0u);
+
+  // Another upgrade before the rollback is finished touches nothing, and keeps the backups.
+  {
+    FaultFileSystem still([&](Operation operation, const std::wstring& source, const std::wstring& destination) {
+      return stuck.Refuse(operation, source, destination);
+    });
+    FileUpgrade again;
+    again.setRetryPause(std::chrono::milliseconds(1));
+    again.prepare(MakeUpdateList(program_, SampleRelease({"a.dll", "b.dll", "c.dll"})), L"ZelClient.exe");
+    EXPECT_EQ(again.commit().cause(), "上次升级的回退未完成，升级记录保留：" + program_ + "upgrade.txn");
+    EXPECT_EQ(At("Backup/" + order[0]), "old " + order[0]);
+    EXPECT_EQ(At(order[1]), "old " + order[1]);
+  }
+
+  // Once the file can move again, the next start's rollback finishes the work.
+  stuck.Clear();
+  FileUpgrade recovery;
+  recovery.setRetryPause(std::chrono::milliseconds(1));
+  ASSERT_TRUE(recovery.loadJournal().ok());
+  EXPECT_TRUE(recovery.rollback().ok());
+  for (const auto& relative : order) EXPECT_EQ(At(relative), "old " + relative);
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+}
+
+TEST_F(FileUpgradeTest, JournalLinesLeadingOutsideTheProgramFolderAreSkipped) {
+  const std::string outside = WideToUtf8(root_.Path("outside")) + "/";
+  for (const char* name : {"x.dll", "y.dll", "z.dll", "w.dll"}) WriteFile(outside + name, "not ours");
+  WriteFile(outside + "backup.dll", "not ours either");
+  WriteFile(program_ + "a.dll", "new a.dll");
+  fs::create_symlink(outside, program_ + "link");
+  WriteFile(program_ + "Backup/a.dll", "old a.dll");
+  const std::vector<UpgradeEntry> lines = {
+      {Utf8ToWide(outside + "x.dll"), Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", true},
+      {Path("sub/../../outside/y.dll"), Path("Backup/y.dll"), Path("Update/y.dll"), 0, L"", true},
+      {Path("link/z.dll"), Path("Backup/z.dll"), Path("Update/z.dll"), 0, L"", true},
+      {Path("w.dll"), Utf8ToWide(outside + "backup.dll"), Path("Update/w.dll"), 0, L"", true},
+      {Path("v.dll"), Path("Backup/v.dll"), Utf8ToWide(outside + "w.dll"), 0, L"", true},
+      {Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", true},
+  };
+  WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
+
+  FileUpgrade recovery;
+  ASSERT_TRUE(recovery.loadJournal().ok());
+  ASSERT_EQ(recovery.entries().size(), 1u);
+  EXPECT_EQ(recovery.entries()[0].target, Path("a.dll"));
+  EXPECT_TRUE(recovery.rollback().ok());
+  EXPECT_EQ(At("a.dll"), "old a.dll");
+  for (const char* name : {"x.dll", "y.dll", "z.dll", "w.dll"}) {
+    EXPECT_EQ(ReadFile(outside + name), "not ours") << name;
+  }
+  EXPECT_EQ(ReadFile(outside + "backup.dll"), "not ours either");
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(Count(Log(), "] 升级记录中的路径超出程序目录，跳过：" + WideToUtf8(lines[i].target) + "|" +
+                               WideToUtf8(lines[i].backup) + "|" + WideToUtf8(lines[i].update) + "\r\n"),
+              1u)
+        << i << Log();
+  }
+}
+
+TEST_F(FileUpgradeTest, JournalOverItsCapsIsRefusedWithTheReason) {
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::string reason;
+  } cases[] = {
+      {"larger than 64 MiB",
+       [&] {
+         std::ofstream journal(program_ + "upgrade.txn", std::ios::binary);
+         journal << std::string((64 << 20) + 1, 'x');
+       },
+       "升级记录过大：67108865 字节，上限 67108864"},
+      {"more lines than a list has files",
+       [&] {
+         std::ofstream journal(program_ + "upgrade.txn", std::ios::binary);
+         for (int i = 0; i < 100002; ++i) journal << "t|b|u|1\r\n";
+       },
+       "升级记录超过 100001 行"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.emplace();
+    fs::create_directories(program_);
+    c.write();
+    FileUpgrade recovery;
+    EXPECT_EQ(recovery.loadJournal().cause(), c.reason);
+    EXPECT_TRUE(recovery.entries().empty());
+    EXPECT_EQ(Count(Log(), "] 读取升级记录失败：" + program_ + "upgrade.txn，错误原因：" + c.reason + "\r\n"), 1u)
+        << Log();
   }
 }
 
@@ -501,7 +660,7 @@ TEST_F(FileUpgradeTest, PrepareMakesTheFoldersAndEmptiesTheBackups) {
   EXPECT_TRUE(fs::is_directory(program_ + "Backup"));
   EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
   EXPECT_FALSE(upgrade.buildEntries());
-  EXPECT_FALSE(upgrade.commit());
+  EXPECT_FALSE(upgrade.commit().ok());
   EXPECT_EQ(upgrade.journalPath(), Path("upgrade.txn"));
 }
 
@@ -541,7 +700,7 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
 
     FileUpgrade upgrade;
     upgrade.prepare(updates, L"ZelClient.exe");
-    EXPECT_FALSE(upgrade.commit());
+    EXPECT_FALSE(upgrade.commit().ok());
     EXPECT_EQ(At("a.dll"), "old a.dll");
     if (c.key) {
       EXPECT_EQ(root_.Read(c.key), "not ours");

@@ -89,5 +89,5 @@ int main(int argc, char** argv) {
   }
   if (mode != "commit") return 2;
   upgrade.prepare(zel::MakeUpdateList(program, zel::CrashTestRelease()), zel::kCrashTestProcess);
-  return upgrade.commit() ? 0 : 1;
+  return upgrade.commit().ok() ? 0 : 1;
 }

@@ -141,7 +141,7 @@ class UpgradeCrashTest : public ::testing::Test {
     FileUpgrade upgrade;
     upgrade.setRetryPause(milliseconds(1));
     upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess);
-    EXPECT_TRUE(upgrade.commit());
+    EXPECT_TRUE(upgrade.commit().ok());
     EXPECT_EQ(Classify(), Release::kNew);
     EXPECT_EQ(ReadFile(program_ + "filelists.xml"), kNewFileList);
   }

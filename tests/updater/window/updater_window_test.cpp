@@ -8,9 +8,12 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/lock/named_lock.h"
+#include "platform/process/process_list.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/window.h"
 #include "platform/window/window_testing.h"
+#include "tests/platform/fs/fault_file_system.h"
+#include "tests/platform/process/child_process.h"
 #include "tests/support/message_loop_thread.h"
 #include "tests/support/scoped_environment_variable.h"
 #include "tests/support/wait_for.h"
@@ -22,6 +25,7 @@
 #include "toolkit/tab_box.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/ui_thread.h"
+#include "updater/process/process_terminator.h"
 #include "updater/resources/updater_skin.h"
 #include "updater/startup/upgrade_state.h"
 #include "updater/window/progress_text.h"
@@ -52,13 +56,13 @@ class UpdaterWindowTest : public UpdateFixture {
   }
 
   // Opens the skin and creates the window hidden on the loop's thread, as the program does.
-  void CreateWindow() {
-    ASSERT_TRUE(loop_.Run([this] {
+  void CreateWindow(const std::wstring& processName = L"", const std::wstring& mainProcessName = L"") {
+    ASSERT_TRUE(loop_.Run([&] {
       ASSERT_TRUE(ui::RegisterThread(ui::kThreadUi));
       auto skin = UpdaterSkinArchive();
       ASSERT_TRUE(ui::OpenSkinArchive(skin.data(), skin.size(), ""));
       ASSERT_TRUE(ui::Startup(ui::StartupOptions{}));
-      updater_ = new Updater(L"", L"");
+      updater_ = new Updater(processName, mainProcessName);
       window_ = updater_->Create(nullptr, L"ZelUpdater", 0xCE0000, 0);
       ASSERT_NE(window_, nullptr);
       updater_->CenterWindow();
@@ -199,10 +203,81 @@ TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) 
   Click(L"btn_upgrade");
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
-  EXPECT_EQ(log_.Count("] 更新文件失败！\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("] 更新文件失败！，错误原因：升级文件不存在或者文件MD5不一致：" +
+                       WideToUtf8(program_.Path("Update/layout.txt")) + "\r\n"),
+            1)
+      << log_.Text();
   EXPECT_EQ(log_.Count("文件升级成功"), 0) << log_.Text();
   EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+}
+
+// Ends every client that runs from `path` when the test ends, also when it fails.
+struct ClientsStopper {
+  std::wstring path;
+  ~ClientsStopper() {
+    for (std::uint32_t id : FindProcessIdsByPath(path)) TerminateProcess(id);
+  }
+};
+
+TEST_F(UpdaterWindowTest, ClientThatStartsAgainKeepsItsFilesAndIsNotStartedTwice) {
+  const std::string client = (program_.path() / "ZelClient.exe").string();
+  CopyExecutable(TestChildProgram(), client);
+  ClientsStopper stopper{Utf8ToWide(client)};
+  // A watchdog that starts the client again as soon as it ends.
+  ChildProcess watchdog("/bin/sh", {"-c", "while :; do \"$0\" sleep 60000; done", client});
+  auto clients = [&] { return FindProcessIdsByPath(Utf8ToWide(client)); };
+  ASSERT_TRUE(WaitFor([&] { return clients().size() == 1; }, kLimit));
+  const std::uint32_t first = clients().front();
+
+  CreateWindow(L"ZelClient.exe", L"ZelClient.exe");
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
+  Click(L"btn_upgrade");
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+
+  EXPECT_EQ(log_.Count("] 强杀进程：ZelClient.exe 失败！，错误原因：客户端仍在运行：ZelClient.exe 进程ID："), 1)
+      << log_.Text();
+  EXPECT_EQ(log_.Count("开始更新文件"), 0) << log_.Text();
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+  EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
+  EXPECT_EQ(log_.Count("] 客户端仍在运行，不再启动：ZelClient.exe 进程ID："), 1) << log_.Text();
+  std::this_thread::sleep_for(500ms);
+  auto running = clients();
+  ASSERT_EQ(running.size(), 1u) << "one client: the one its watchdog started again";
+  EXPECT_NE(running.front(), first);
+}
+
+TEST_F(UpdaterWindowTest, InstallationLeftMixedByAFailedRollbackDoesNotStartTheClient) {
+  program_.Write("start.sh", "#!/bin/sh\necho > started\n");
+  std::filesystem::permissions(program_.path() / "start.sh", std::filesystem::perms(0755));
+  CreateWindow(L"", L"start.sh");
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
+  // Once the new file is in place, the backup folder can be neither reached nor made: the file list cannot be
+  // replaced, and the new file cannot go back.
+  const std::wstring moved_in = program_.Path("Update/layout.txt");
+  const std::wstring backups = program_.Path("Backup");
+  std::atomic<bool> broken{false};
+  {
+    FaultFileSystem files([&](FaultFileSystem::Operation operation, const std::wstring& path, const std::wstring&) {
+      if (operation == FaultFileSystem::Operation::kMove && path == moved_in) broken = true;
+      bool folder_check =
+          operation == FaultFileSystem::Operation::kIsFolder || operation == FaultFileSystem::Operation::kCreateFolders;
+      return broken && folder_check && path == backups ? EACCES : 0;
+    });
+    Click(L"btn_upgrade");
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  }
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2") << "the file that could not go back";
+  EXPECT_TRUE(std::filesystem::exists(program_.path() / "upgrade.txn")) << "kept for the next start";
+  EXPECT_EQ(log_.Count("] 回退文件失败：" + WideToUtf8(program_.Path("layout.txt")) + "，错误原因：mkdir " +
+                       WideToUtf8(backups) + ": Permission denied\r\n"),
+            1)
+      << log_.Text();
+  EXPECT_EQ(log_.Count("] 回退未完成，安装目录不是完整的版本，不启动客户端：start.sh\r\n"), 1) << log_.Text();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "started")) << "the client was started on a mixed tree";
 }
 
 // Holds every file move until the test lets it go (at most 10 s), so the test can look at the window while

@@ -1,0 +1,65 @@
+// One exchange of the host's transport over libcurl: an easy handle set up for a request, and what the exchange
+// came to. Owned by one thread at a time; libcurl calls its callbacks on the thread that runs the transfer.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/datamgr/curl_transport.h"
+#include "host/datamgr/exchange_result.h"
+#include "host/datamgr/param_req_info.h"
+#include "host/datamgr/transport.h"
+
+namespace zel {
+
+// "scheme://host:port" of an absolute http or https address, the host in lower case and the port always written;
+// none for anything else.
+std::optional<std::string> ServerOf(const std::string& url);
+
+class CurlExchange {
+ public:
+  // Sets the exchange up; when that fails (no address, an address libcurl cannot take) it has no handle and
+  // `Finish` says why. While `cancelled` (if given) holds, the transfer stops at libcurl's next progress call.
+  CurlExchange(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options,
+               const std::atomic<bool>* cancelled = nullptr);
+  ~CurlExchange();
+  CurlExchange(const CurlExchange&) = delete;
+  CurlExchange& operator=(const CurlExchange&) = delete;
+
+  // Null when the exchange cannot begin.
+  CURL* handle() const { return handle_; }
+  // The server the exchange is with, as ServerOf gives it; empty when the address names none.
+  const std::string& server() const { return server_; }
+
+  // What the exchange came to once libcurl ended its transfer with `code`: the body of a 2xx answer, else the
+  // cause (this transport's own, libcurl's text with its detail, or the HTTP status).
+  ExchangeResult Finish(CURLcode code);
+
+ private:
+  static size_t OnBody(char* data, size_t size, size_t count, void* context);
+  static size_t OnHeader(char* data, size_t size, size_t count, void* context);
+  static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  bool SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options);
+  // False, with the cause kept, when `location` leads to another server than the exchange's.
+  bool AcceptRedirect(const std::string& location);
+
+  CURL* handle_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  const std::atomic<bool>* cancelled_;
+  size_t max_body_bytes_;
+  std::string url_;
+  std::string server_;
+  std::string payload_;
+  std::string body_;
+  long status_ = 0;
+  // This transport's own cause of a failure; libcurl's error code then only says that a callback stopped it.
+  std::string failure_;
+  char error_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace zel

@@ -1,0 +1,26 @@
+// What one exchange with a feature server came to: the answer's body, or why there is none. A value; any thread.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace zel {
+
+struct ExchangeResult {
+  // A 2xx answer; its body may be empty.
+  static ExchangeResult Answered(std::string body, long http_status = 200) {
+    return {std::move(body), {}, http_status};
+  }
+  // `cause` says why, as the transport or libcurl put it; `http_status` is the status of the answer that came
+  // instead, 0 when none came.
+  static ExchangeResult Failed(std::string cause, long http_status = 0) { return {{}, std::move(cause), http_status}; }
+
+  bool answered() const { return failure.empty(); }
+
+  std::string body;
+  // Empty when the server answered.
+  std::string failure;
+  long httpStatus = 0;
+};
+
+}  // namespace zel
