@@ -53,6 +53,9 @@ class CGifPlayer {
   GifResult CreateDeviceResources();
   // Gives the drawing surface a new size (the window's client area changed).
   GifResult ResizeTarget(PixelSize size);
+  // The part of the window's client area that drawing the composition would change since the last call: what the
+  // frames composed since then touched, stretched as Render draws it. Empty when nothing changed.
+  Rect TakeChangedArea();
 
   AdvInfoParas GetAdvert() const { return advert_; }
   void SetAdvert(AdvInfoParas advert) { advert_ = std::move(advert); }
@@ -80,6 +83,9 @@ class CGifPlayer {
   GifResult RecreateTarget();
   GifResult ReplaceTarget(PixelSize size);
   void LoadCloseImage();
+  void NoteChanged(const Rect& area);
+  // The frame drawn last, on the logical screen.
+  Rect FrameArea() const;
 
   GifPlayerHost* host_;
   SurfacePtr target_;       // what the window shows
@@ -104,6 +110,7 @@ class CGifPlayer {
   double frame_top_ = 0;
   double frame_width_ = 0;
   double frame_height_ = 0;
+  Rect changed_;  // of the composition, since TakeChangedArea
   std::wstring text_;
   AdvInfoParas advert_;
 };
