@@ -6,13 +6,18 @@ function(zel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
 endfunction()
 
+# Under CTest every test keeps its temporary files in this folder of the build tree (TMPDIR), which
+# tests/CMakeLists.txt empties before the tests and checks after them.
+set(ZEL_TEST_TEMP_FOLDER ${PROJECT_BINARY_DIR}/test-temp)
+
 # zel_test(NAME SOURCES ... [LINK ...]): a GoogleTest executable registered with CTest.
 function(zel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT TMPDIR=${ZEL_TEST_TEMP_FOLDER}
+    FIXTURES_REQUIRED zel_test_temp_folder)
 endfunction()
 
 # zel_add_subfolders(): adds every subfolder of the current folder that has a CMakeLists.txt.

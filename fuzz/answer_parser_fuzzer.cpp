@@ -161,10 +161,6 @@ FuzzHost& Host() {
 }  // namespace
 }  // namespace zel
 
-// Both host libraries carry the same reference-counting base, one identical copy each: report only globals whose
-// copies differ in size.
-extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zel::FuzzHost& host = zel::Host();
   host.transport->answer.assign(reinterpret_cast<const char*>(data), size);

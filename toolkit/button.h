@@ -21,7 +21,6 @@ class Button : public Label {
   // Handlers run in the order attached, on the UI thread, when the left button is pressed and
   // released on the button.
   void AttachClick(ClickHandler handler);
-  bool IsHot() const { return hot_; }
 
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   bool IsClickable() const override { return true; }

@@ -79,7 +79,6 @@ class WindowBase : public SupportsWeakCallback {
  private:
   static LResult WindowProc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
   LResult OnMessage(uint32_t message, WParam wparam, LParam lparam);
-  bool BuildControls();
   void OnMouseMove(Point point);
   void OnLeftButtonDown(Point point, LParam lparam);
   void OnLeftButtonUp(Point point);

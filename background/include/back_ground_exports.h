@@ -14,9 +14,6 @@ namespace zel {
 // Compared as text, exactly.
 inline constexpr wchar_t kGifPlayerClassId[] = L"{gifplayer}";
 
-// The largest logical screen or frame, in pixels, that the plug-in plays; a banner GIF beyond it gives no banner.
-inline constexpr uint64_t kMaxGifPixels = uint64_t{1} << 25;
-
 extern "C" {
 
 // Both do nothing; always 0.

@@ -1,8 +1,10 @@
 #include "background/player/gif_decoder.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/text/wide_text.h"
@@ -15,6 +17,8 @@ int ReadFromFile(GifFileType* gif, GifByteType* bytes, int size) {
   return static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(size), static_cast<std::FILE*>(gif->UserData)));
 }
 
+constexpr size_t kReadBuffer = 64 * 1024;
+
 // giflib keeps a record of every image description it reads; dropping it keeps memory flat however many frames
 // the file has.
 void ForgetSavedImages(GifFileType* gif) {
@@ -23,7 +27,7 @@ void ForgetSavedImages(GifFileType* gif) {
 }
 
 bool TooLarge(int width, int height) {
-  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > GifDecoder::kMaxPixels;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxGifPixels;
 }
 
 // Reads one extension; `blocks` (when given) receives each data block with its size byte first.
@@ -37,6 +41,74 @@ bool ReadExtension(GifFileType* gif, int& code, std::vector<std::vector<uint8_t>
   return true;
 }
 
+// Reads a file forward from a position in large pieces: walking a long GIF's blocks then costs a few reads, not
+// a library call for each block of 255 bytes.
+class ForwardReader {
+ public:
+  ForwardReader(int descriptor, off_t start) : descriptor_(descriptor), offset_(start), buffer_(kPiece) {}
+
+  // Each false past the end of the file or when it cannot be read.
+  bool Read(uint8_t* out, size_t count) {
+    while (count > 0) {
+      if (position_ == size_ && !Fill()) return false;
+      const size_t taken = std::min(count, size_ - position_);
+      std::copy_n(buffer_.data() + position_, taken, out);
+      position_ += taken;
+      out += taken;
+      count -= taken;
+    }
+    return true;
+  }
+  bool Byte(uint8_t& value) { return Read(&value, 1); }
+  // What is skipped past the end shows at the next read.
+  void Skip(size_t count) {
+    const size_t held = size_ - position_;
+    if (count <= held) {
+      position_ += count;
+      return;
+    }
+    offset_ += static_cast<off_t>(count - held);
+    position_ = size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kPiece = 256 * 1024;
+
+  bool Fill() {
+    ssize_t got;
+    do {
+      got = pread(descriptor_, buffer_.data(), buffer_.size(), offset_);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    offset_ += got;
+    position_ = 0;
+    size_ = static_cast<size_t>(got);
+    return true;
+  }
+
+  int descriptor_;
+  off_t offset_;
+  std::vector<uint8_t> buffer_;
+  size_t position_ = 0;
+  size_t size_ = 0;
+};
+
+// The data sub-blocks up to their terminator; `blocks` (when given) receives each with its size byte first.
+bool WalkSubBlocks(ForwardReader& reader, std::vector<std::vector<uint8_t>>* blocks) {
+  for (;;) {
+    uint8_t size = 0;
+    if (!reader.Byte(size)) return false;
+    if (size == 0) return true;
+    if (blocks) {
+      std::vector<uint8_t>& block = blocks->emplace_back(size_t{1} + size);
+      block[0] = size;
+      if (!reader.Read(block.data() + 1, size)) return false;
+    } else {
+      reader.Skip(size);
+    }
+  }
+}
+
 bool IsLoopIdentifier(const std::vector<uint8_t>& block) {
   static constexpr std::string_view kNetscape = "NETSCAPE2.0";
   static constexpr std::string_view kAnimExts = "ANIMEXTS1.0";
@@ -48,6 +120,7 @@ bool IsLoopIdentifier(const std::vector<uint8_t>& block) {
 }  // namespace
 
 struct GifDecoder::Stream {
+  std::vector<char> buffer;  // the file's, declared first so that it outlives the file
   std::FILE* file = nullptr;
   GifFileType* gif = nullptr;
 
@@ -79,6 +152,9 @@ GifResult GifDecoder::Open(const std::wstring& path, std::unique_ptr<GifDecoder>
   auto stream = std::make_unique<Stream>();
   stream->file = std::fopen(WideToUtf8(path).c_str(), "rb");
   if (!stream->file) return GifResult::kFileNotReadable;
+  // giflib asks for blocks of 255 bytes: a read for a few frames, not a few reads for each frame.
+  stream->buffer.resize(kReadBuffer);
+  std::setvbuf(stream->file, stream->buffer.data(), _IOFBF, stream->buffer.size());
   if (!stream->OpenFromStart()) return GifResult::kBadImage;
   std::unique_ptr<GifDecoder> opened(new GifDecoder(std::move(stream)));
   GifResult result = opened->Scan();
@@ -102,24 +178,37 @@ GifResult GifDecoder::Scan() {
   }
   if (TooLarge(gif->SWidth, gif->SHeight)) return GifResult::kTooLarge;
 
+  // The records after the screen, as giflib reads them, with only their sizes looked at: the frames are counted and
+  // a file that breaks off anywhere is refused without decoding or copying a pixel.
+  const off_t records = ftello(stream_->file);
+  if (records < 0) return GifResult::kBadImage;
+  ForwardReader reader(fileno(stream_->file), records);
   unsigned frames = 0;
   for (;;) {
-    GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return GifResult::kBadImage;
-    if (type == TERMINATE_RECORD_TYPE) break;
-    if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif) == GIF_ERROR) return GifResult::kBadImage;
-      ForgetSavedImages(gif);
-      if (TooLarge(gif->Image.Width, gif->Image.Height)) return GifResult::kTooLarge;
-      if (SkipImageData() != GifResult::kOk) return GifResult::kBadImage;
+    uint8_t record = 0;
+    if (!reader.Byte(record)) return GifResult::kBadImage;
+    if (record == ';') break;
+    if (record == ',') {
+      // Left, top, width and height (little-endian), then the flags.
+      uint8_t description[9];
+      if (!reader.Read(description, sizeof description)) return GifResult::kBadImage;
+      if (description[8] & 0x80) reader.Skip(size_t{3} << ((description[8] & 0x07) + 1));
+      uint8_t code_size = 0;
+      // giflib refuses an image whose codes start wider than 8 bits.
+      if (!reader.Byte(code_size) || code_size > 8) return GifResult::kBadImage;
+      if (TooLarge(description[4] | description[5] << 8, description[6] | description[7] << 8)) {
+        return GifResult::kTooLarge;
+      }
+      if (!WalkSubBlocks(reader, nullptr)) return GifResult::kBadImage;
       ++frames;
-    } else if (type == EXTENSION_RECORD_TYPE) {
+    } else if (record == '!') {
+      uint8_t code = 0;
+      if (!reader.Byte(code)) return GifResult::kBadImage;
       // Only what stands before the first image belongs to the whole file.
-      bool wanted = frames == 0 && !screen_.loop_extension;
+      const bool wanted = frames == 0 && !screen_.loop_extension && code == APPLICATION_EXT_FUNC_CODE;
       std::vector<std::vector<uint8_t>> blocks;
-      int code = 0;
-      if (!ReadExtension(gif, code, wanted ? &blocks : nullptr)) return GifResult::kBadImage;
-      if (wanted && code == APPLICATION_EXT_FUNC_CODE && !blocks.empty() && IsLoopIdentifier(blocks.front())) {
+      if (!WalkSubBlocks(reader, wanted ? &blocks : nullptr)) return GifResult::kBadImage;
+      if (wanted && !blocks.empty() && IsLoopIdentifier(blocks.front())) {
         std::vector<uint8_t> data;
         for (size_t i = 1; i < blocks.size(); ++i) data.insert(data.end(), blocks[i].begin(), blocks[i].end());
         screen_.loop_extension = std::move(data);

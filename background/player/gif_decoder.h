@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "background/include/back_ground_exports.h"
 #include "background/player/gif_result.h"
 
 namespace zel {
+
+// Logical screens and frames above this many pixels are refused: a banner GIF beyond it gives no banner.
+inline constexpr uint64_t kMaxGifPixels = uint64_t{1} << 25;
 
 struct GifColor {
   uint8_t red = 0;
@@ -44,9 +46,6 @@ struct GifFrameInfo {
 
 class GifDecoder {
  public:
-  // Frames and logical screens above this many pixels are refused.
-  static constexpr uint64_t kMaxPixels = kMaxGifPixels;
-
   // Opens `path` and checks the whole file's structure (a truncated file fails), without decoding pixels.
   static GifResult Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder);
   ~GifDecoder();

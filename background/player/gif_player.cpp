@@ -17,6 +17,11 @@ constexpr int kSizingFrame = 8;
 constexpr int kCaptionHeight = 23;
 constexpr int kMenuBarHeight = 20;
 
+// Where the composition goes in the client area: below the close button's row, left of its column.
+Rect PictureArea(PixelSize client) {
+  return Rect{0, CGifPlayer::kCloseSize, client.width - CGifPlayer::kCloseSize, client.height};
+}
+
 PixelSize OverlappedWindowSize(PixelSize client) {
   return {client.width + 2 * kSizingFrame, client.height + kCaptionHeight + kMenuBarHeight + 2 * kSizingFrame};
 }
@@ -137,6 +142,7 @@ GifResult CGifPlayer::CreateDeviceResources() {
     composition_.reset();
     return result;
   }
+  NoteChanged(Rect{0, 0, logical_size_.width, logical_size_.height});
   if (!text_format_) text_format_ = std::make_unique<GifTextFormat>();
   return GifResult::kOk;
 }
@@ -144,6 +150,22 @@ GifResult CGifPlayer::CreateDeviceResources() {
 GifResult CGifPlayer::ResizeTarget(PixelSize size) {
   if (!target_ || !host_) return GifResult::kNoTarget;
   return ReplaceTarget(size);
+}
+
+void CGifPlayer::NoteChanged(const Rect& area) { changed_ = Bounds(changed_, area); }
+
+Rect CGifPlayer::FrameArea() const {
+  const int left = static_cast<int>(frame_left_);
+  const int top = static_cast<int>(frame_top_);
+  return Rect{left, top, left + static_cast<int>(frame_width_), top + static_cast<int>(frame_height_)};
+}
+
+Rect CGifPlayer::TakeChangedArea() {
+  const Rect changed = Intersection(changed_, Rect{0, 0, logical_size_.width, logical_size_.height});
+  changed_ = Rect{};
+  std::optional<PixelSize> client = host_ ? host_->ClientSize() : std::nullopt;
+  if (changed.IsEmpty() || !client) return Rect{};
+  return StretchedArea(Size{logical_size_.width, logical_size_.height}, changed, PictureArea(*client));
 }
 
 GifResult CGifPlayer::ReadFrame(unsigned index) {
@@ -185,6 +207,7 @@ GifResult CGifPlayer::DisposeCurrentFrame() {
       cairo_rectangle(cr, frame_left_, frame_top_, frame_width_, frame_height_);
       cairo_clip(cr);
       Fill(cr, background_);
+      NoteChanged(FrameArea());
       return Finish(cr);
     }
     case kRestorePrevious: {
@@ -193,6 +216,7 @@ GifResult CGifPlayer::DisposeCurrentFrame() {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_surface(cr, saved_.get(), 0, 0);
       cairo_paint(cr);
+      NoteChanged(Rect{0, 0, logical_size_.width, logical_size_.height});
       return Finish(cr);
     }
     default:
@@ -207,6 +231,7 @@ GifResult CGifPlayer::OverlayNextFrame() {
   if (next_frame_ == 0) {
     cairo_t* clear = cairo_create(composition_.get());
     Fill(clear, background_);
+    NoteChanged(Rect{0, 0, logical_size_.width, logical_size_.height});
     result = Finish(clear);
     if (result != GifResult::kOk) return result;
     ++loop_number_;
@@ -229,6 +254,7 @@ GifResult CGifPlayer::OverlayNextFrame() {
   }
   const Point at{static_cast<int>(frame_left_), static_cast<int>(frame_top_)};
   if (!OverlayFrame(frame_.get(), composition_.get(), at)) return GifResult::kDrawFailed;
+  NoteChanged(FrameArea());
   next_frame_ = (next_frame_ + 1) % frame_count_;
   return GifResult::kOk;
 }
@@ -267,14 +293,15 @@ void CGifPlayer::LoadCloseImage() {
 
 GifResult CGifPlayer::Render() {
   if (!host_ || !target_ || !composition_) return GifResult::kOk;
-  if (!close_image_) LoadCloseImage();
+  const bool had_close_image = close_image_ != nullptr;
+  if (!had_close_image) LoadCloseImage();
   if (host_->IsOccluded()) return GifResult::kOk;
   std::optional<PixelSize> client = host_->ClientSize();
   if (!client) return GifResult::kNoWindow;
   // The composition and the close button each over black, and black around them.
   const int width = client->width;
   const int height = client->height;
-  const Rect picture{0, kCloseSize, width - kCloseSize, height};
+  const Rect picture = PictureArea(*client);
   const Rect close_button{width - kCloseSize, 0, width, kCloseSize};
   cairo_surface_t* target = target_.get();
   const bool drawn =
@@ -284,6 +311,8 @@ GifResult CGifPlayer::Render() {
       (close_image_ ? StretchOverBlack(close_image_.get(), target, close_button) : FillBlack(target, close_button));
   // The window took its surface back (its display went away, for example).
   if (!drawn) return RecreateTarget();
+  // The window may show only what the frames changed: the button that just appeared must be shown too.
+  if (!had_close_image && close_image_) host_->Invalidate();
   return GifResult::kOk;
 }
 

@@ -39,9 +39,6 @@ class CGifPlayer {
   CGifPlayer(const CGifPlayer&) = delete;
   CGifPlayer& operator=(const CGifPlayer&) = delete;
 
-  // The window to play in; it must outlive the player or be replaced first.
-  void SetHost(GifPlayerHost* host) { host_ = host; }
-
   // Loads `path` and starts playing it from its first frame; the window takes the GIF's display size.
   GifResult LoadGif(const std::wstring& path);
   // Composes frames up to the next one that has a delay and arms the animation timer with that delay, unless the
@@ -56,6 +53,9 @@ class CGifPlayer {
   GifResult CreateDeviceResources();
   // Gives the drawing surface a new size (the window's client area changed).
   GifResult ResizeTarget(PixelSize size);
+  // The part of the window's client area that drawing the composition would change since the last call: what the
+  // frames composed since then touched, stretched as Render draws it. Empty when nothing changed.
+  Rect TakeChangedArea();
 
   AdvInfoParas GetAdvert() const { return advert_; }
   void SetAdvert(AdvInfoParas advert) { advert_ = std::move(advert); }
@@ -83,6 +83,9 @@ class CGifPlayer {
   GifResult RecreateTarget();
   GifResult ReplaceTarget(PixelSize size);
   void LoadCloseImage();
+  void NoteChanged(const Rect& area);
+  // The frame drawn last, on the logical screen.
+  Rect FrameArea() const;
 
   GifPlayerHost* host_;
   SurfacePtr target_;       // what the window shows
@@ -107,6 +110,7 @@ class CGifPlayer {
   double frame_top_ = 0;
   double frame_width_ = 0;
   double frame_height_ = 0;
+  Rect changed_;  // of the composition, since TakeChangedArea
   std::wstring text_;
   AdvInfoParas advert_;
 };

@@ -17,10 +17,6 @@ class GifTextFormat {
   PangoLanguage* language() const { return language_; }
   // Lines end at the trailing edge.
   PangoAlignment alignment() const { return PANGO_ALIGN_RIGHT; }
-  // Paragraphs sit at the far (bottom) edge of the layout box.
-  bool bottom_aligned() const { return true; }
-  // Opaque grey of the text brush, the same for red, green and blue.
-  double brush_grey() const { return 240.0 / 255.0; }
 
  private:
   PangoFontDescription* font_;

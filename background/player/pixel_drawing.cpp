@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace zel {
@@ -93,7 +94,30 @@ void StretchRow(const uint8_t* in, const std::vector<Sample>& columns, uint8_t* 
   }
 }
 
+// The output indexes, first and one past the last, whose samples read an input index in [low, high).
+std::pair<int, int> SampledSpan(int out_size, int in_size, int low, int high) {
+  int first = out_size;
+  int end = 0;
+  for (int index = 0; index < out_size; ++index) {
+    const Sample sample = SampleAt(index, out_size, in_size);
+    const bool reads = (sample.first >= low && sample.first < high) ||
+                       (sample.weight != 0 && sample.second >= low && sample.second < high);
+    if (!reads) continue;
+    first = std::min(first, index);
+    end = index + 1;
+  }
+  return {first, end};
+}
+
 }  // namespace
+
+Rect StretchedArea(Size source_size, const Rect& changed, const Rect& area) {
+  if (source_size.width <= 0 || source_size.height <= 0 || changed.IsEmpty() || area.IsEmpty()) return Rect{};
+  const auto [left, right] = SampledSpan(area.Width(), source_size.width, changed.left, changed.right);
+  const auto [top, bottom] = SampledSpan(area.Height(), source_size.height, changed.top, changed.bottom);
+  const Rect stretched{area.left + left, area.top + top, area.left + right, area.top + bottom};
+  return stretched.IsEmpty() ? Rect{} : stretched;
+}
 
 bool FillBlack(cairo_surface_t* target, const Rect& area) {
   Image out;

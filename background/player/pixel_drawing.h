@@ -19,6 +19,10 @@ bool FillBlack(cairo_surface_t* target, const Rect& area);
 // black shows it: every pixel written is opaque.
 bool StretchOverBlack(cairo_surface_t* source, cairo_surface_t* target, const Rect& area);
 
+// The pixels of `area` whose colour StretchOverBlack takes from the pixels of `changed` of a source of `source_size`;
+// empty when there are none.
+Rect StretchedArea(Size source_size, const Rect& changed, const Rect& area);
+
 // A decoded GIF frame, whose pixels are each opaque or transparent, put on `target` with its top left at `at`:
 // its opaque pixels replace what is there.
 bool OverlayFrame(cairo_surface_t* frame, cairo_surface_t* target, Point at);

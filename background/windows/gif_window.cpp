@@ -100,7 +100,8 @@ LResult GifWindowProc(WindowHandle window, uint32_t message, WParam wparam, LPar
         Rotate(window, *data);
       } else if (wparam == CGifPlayer::kAnimationTimer) {
         current.AdvanceAnimation();
-        InvalidateWindow(window);
+        // Only what the frames changed: the display then has that much less to take and to cut out.
+        InvalidateWindowRect(window, current.TakeChangedArea());
       }
       break;
     case WM_MOUSEMOVE:

@@ -1,20 +1,27 @@
-// CPU time per displayed frame and peak resident memory while the GIF player plays a generated 400 × 100 animation,
-// against giflib decoding the same frames one at a time, as the player does: records read in order, each frame's
-// rows with DGifGetLine, its colours looked up into a composition, the file opened again when a loop ends.
-// Usage: gif_player_bench [frames]   (default 500; the memory table plays files of 100, 2000 and 5000 frames)
+// CPU time per displayed frame of the GIF player against giflib decoding the same frames one at a time, as the player
+// does (giflib_frames.h), for a generated 400 × 100 animation of 100 and of 5000 frames: headless (the player in a
+// window stand-in whose surface is an image) and in a real X11 window (ZelHost on Xvfb, the X server's CPU time
+// counted). The two sides run alternately, pair after pair; each goal is the median of the pairs' ratios, with their
+// spread. Then the peak resident memory while files of 100, 2000 and 5000 frames play.
+// Usage: gif_player_bench [--pairs N] [--shown FRAMES] [--headless-only]
 #include <cairo.h>
-#include <gif_lib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background/player/gif_player.h"
+#include "bench/background/giflib_frames.h"
+#include "bench/background/paired_ratios.h"
+#include "bench/background/window_play.h"
 #include "platform/app/program_folder.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/recording_gif_host.h"
@@ -26,13 +33,32 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 100;
 constexpr uint16_t kDelayCentiseconds = 4;
-// 30 s of the animation's timer ticks.
-constexpr unsigned kFramesShown = 750;
-constexpr int kRuns = 5;
+constexpr double kGoal = 1.20;
+constexpr int kFileFrames[] = {100, 5000};
 
-double CpuUs(std::clock_t since) { return 1e6 * static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
+struct Options {
+  int pairs = 5;
+  // 30 s of the animation's timer ticks.
+  unsigned shown = 750;
+  bool headless_only = false;
+};
+
+double CpuUs() {
+  timespec time{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) / 1e3;
+}
 
 double Mib(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  file >> one >> five >> fifteen;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+  return text;
+}
 
 // A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
 size_t StatusBytes(const std::string& key) {
@@ -101,130 +127,49 @@ Measure PlayWithPlayer(const std::wstring& path, unsigned frames_shown) {
   ResetPeakResident();
   RecordingGifHost host;
   CGifPlayer player(&host);
-  std::clock_t start = std::clock();
+  double start = CpuUs();
   if (player.LoadGif(path) != GifResult::kOk) {
     std::fprintf(stderr, "LoadGif failed\n");
     return measure;
   }
-  measure.open_us = CpuUs(start);
-  start = std::clock();
+  measure.open_us = CpuUs() - start;
+  start = CpuUs();
   player.Render();
-  measure.draw_us += CpuUs(start);
+  measure.draw_us += CpuUs() - start;
   for (measure.frames_shown = 1; measure.frames_shown < frames_shown && host.timer_running; ++measure.frames_shown) {
-    start = std::clock();
+    start = CpuUs();
     player.AdvanceAnimation();
-    measure.compose_us += CpuUs(start);
-    start = std::clock();
+    measure.compose_us += CpuUs() - start;
+    start = CpuUs();
     player.Render();
-    measure.draw_us += CpuUs(start);
+    measure.draw_us += CpuUs() - start;
   }
   measure.peak_resident = StatusBytes("VmHWM");
   return measure;
 }
 
-// giflib alone, frame after frame as the player reads them, into a composition of the logical screen.
-class GiflibFrames {
- public:
-  explicit GiflibFrames(const std::string& path) : path_(path) {}
-  ~GiflibFrames() { Close(); }
-
-  bool Open() {
-    Close();
-    int error = 0;
-    gif_ = DGifOpenFileName(path_.c_str(), &error);
-    if (!gif_) return false;
-    composition_.assign(static_cast<size_t>(gif_->SWidth) * static_cast<size_t>(gif_->SHeight), 0);
-    return true;
-  }
-
-  // Composes the next frame, starting the file again after its last one.
-  bool NextFrame() {
-    int transparent = NO_TRANSPARENT_COLOR;
-    for (;;) {
-      GifRecordType type = UNDEFINED_RECORD_TYPE;
-      if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return false;
-      if (type == IMAGE_DESC_RECORD_TYPE) break;
-      if (type == TERMINATE_RECORD_TYPE) {
-        if (!Reopen()) return false;
-        continue;
-      }
-      if (type != EXTENSION_RECORD_TYPE) return false;
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return false;
-      GraphicsControlBlock control;
-      if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
-        transparent = control.TransparentColor;
-      }
-      while (block) {
-        if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return false;
-      }
-    }
-    if (DGifGetImageDesc(gif_) == GIF_ERROR) return false;
-    GifFreeSavedImages(gif_);
-    gif_->ImageCount = 0;
-    const GifImageDesc& image = gif_->Image;
-    const ColorMapObject* colors = image.ColorMap ? image.ColorMap : gif_->SColorMap;
-    uint32_t palette[256] = {};
-    for (int i = 0; colors && i < std::min(colors->ColorCount, 256); ++i) {
-      const GifColorType& c = colors->Colors[i];
-      palette[i] = 0xFF000000u | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
-    }
-    line_.resize(static_cast<size_t>(image.Width));
-    const int visible_width = std::clamp(gif_->SWidth - image.Left, 0, image.Width);
-    for (int y = 0; y < image.Height; ++y) {
-      if (DGifGetLine(gif_, line_.data(), image.Width) == GIF_ERROR) return false;
-      if (image.Top + y >= gif_->SHeight) continue;
-      uint32_t* row = composition_.data() + static_cast<size_t>(image.Top + y) * gif_->SWidth + image.Left;
-      const GifPixelType* indexes = line_.data();
-      if (transparent == NO_TRANSPARENT_COLOR) {
-        for (int x = 0; x < visible_width; ++x) row[x] = palette[indexes[x]];
-      } else {
-        for (int x = 0; x < visible_width; ++x) {
-          if (indexes[x] != transparent) row[x] = palette[indexes[x]];
-        }
-      }
-    }
-    return true;
-  }
-
- private:
-  bool Reopen() {
-    Close();
-    int error = 0;
-    gif_ = DGifOpenFileName(path_.c_str(), &error);
-    return gif_ != nullptr;
-  }
-  void Close() {
-    int error = 0;
-    if (gif_) DGifCloseFile(gif_, &error);
-    gif_ = nullptr;
-  }
-
-  std::string path_;
-  GifFileType* gif_ = nullptr;
-  std::vector<uint32_t> composition_;
-  std::vector<GifPixelType> line_;
-};
-
-Measure PlayWithGiflib(const std::string& path, unsigned frames_shown) {
+// `paced`: one frame each animation tick, as the window shows them; else one right after another.
+Measure PlayWithGiflib(const std::string& path, unsigned frames_shown, bool paced = false) {
   Measure measure;
   ResetPeakResident();
   GiflibFrames frames(path);
-  std::clock_t start = std::clock();
+  double start = CpuUs();
   if (!frames.Open()) {
     std::fprintf(stderr, "DGifOpenFileName failed\n");
     return measure;
   }
-  measure.open_us = CpuUs(start);
-  start = std::clock();
+  measure.open_us = CpuUs() - start;
+  auto tick = std::chrono::steady_clock::now();
   for (; measure.frames_shown < frames_shown; ++measure.frames_shown) {
-    if (!frames.NextFrame()) {
+    start = CpuUs();
+    const bool decoded = frames.NextFrame();
+    measure.compose_us += CpuUs() - start;
+    if (!decoded) {
       std::fprintf(stderr, "giflib failed at frame %u\n", measure.frames_shown);
       break;
     }
+    if (paced) std::this_thread::sleep_until(tick += std::chrono::milliseconds(kDelayCentiseconds * 10));
   }
-  measure.compose_us = CpuUs(start);
   measure.peak_resident = StatusBytes("VmHWM");
   return measure;
 }
@@ -237,42 +182,69 @@ void WriteCloseImage(const TempFolder& folder) {
   OverrideProgramFolder(folder.Path());
 }
 
-int Run(int frames) {
-  TempFolder folder;
-  WriteCloseImage(folder);
-  std::printf("GIF player: %d x %d, %d ms a frame, %u frames shown (%u ms of timer ticks)\n\n", kWidth, kHeight,
-              kDelayCentiseconds * 10, kFramesShown, kFramesShown * kDelayCentiseconds * 10);
+void PrintHeader() {
+  std::printf("%-9s %6s %8s %11s %11s %11s %14s %12s  %s\n", "case", "file", "shown", "player us", "(X server)",
+              "giflib us", "ratio median", "spread", "goal");
+}
 
-  if (!WriteAnimation(folder, "main.gif", frames)) return 1;
-  const std::string main_path = (folder.path() / "main.gif").string();
-  std::printf("%d frames, file %.1f MiB\n", frames, Mib(std::filesystem::file_size(main_path)));
-  // Each in turn, several times: the fastest run of each is the one least disturbed by the rest of the machine.
-  Measure giflib;
-  Measure player;
-  for (int run = 0; run < kRuns; ++run) {
-    const Measure g = PlayWithGiflib(main_path, kFramesShown);
-    const Measure p = PlayWithPlayer(folder.Path("main.gif"), kFramesShown);
-    if (run == 0 || g.PerFrameUs() < giflib.PerFrameUs()) giflib = g;
-    if (run == 0 || p.PerFrameUs() < player.PerFrameUs()) player = p;
-  }
-  std::printf("%-22s %6s %9s %12s %9s %15s\n", "", "shown", "open us", "compose us", "draw us", "total us/frame");
-  for (const auto& [name, m] : {std::pair{"player", player}, std::pair{"giflib frame by frame", giflib}}) {
-    std::printf("%-22s %6u %9.0f %12.1f %9.1f %15.1f\n", name, m.frames_shown, m.open_us, m.compose_us / m.frames_shown,
-                m.draw_us / m.frames_shown, m.PerFrameUs());
-  }
-  std::printf("player / giflib per displayed frame, drawing included: %.2f (target 1.20 at most)\n",
-              player.PerFrameUs() / giflib.PerFrameUs());
-  std::printf(
-      "(CPU time, the fastest of %d runs each; per frame = the whole run, opening included, over the frames shown.\n"
-      " Compose: decoding the frame and putting it on the composition. Draw: the player stretches the composition\n"
-      " into a %d x %d image surface with its close button; the baseline draws nothing. Left out: the display\n"
-      " itself (no X server: the window's surface is an image) and the timers (ticks come at once).)\n\n",
-      kRuns, kWidth + 16, kHeight + 59);
+void PrintGoal(const char* name, int file_frames, unsigned shown, const std::vector<double>& player_us,
+               const std::vector<double>& server_us, const std::vector<double>& giflib_us,
+               const std::vector<double>& ratios) {
+  const RatioSummary summary = Summarize(ratios);
+  char server[32] = "";
+  if (!server_us.empty()) std::snprintf(server, sizeof server, "(%.1f)", Median(server_us));
+  std::printf("%-9s %6d %8u %11.1f %11s %11.1f %14.2f %5.2f-%-6.2f  <= %.2f %s\n", name, file_frames, shown,
+              Median(player_us), server, Median(giflib_us), summary.median, summary.lowest, summary.highest, kGoal,
+              summary.median <= kGoal ? "met" : "MISSED");
+}
 
-  std::printf("peak resident memory of the process while playing one loop and the start of the next\n");
+void RunHeadless(const TempFolder& folder, const Options& options) {
+  for (int file_frames : kFileFrames) {
+    const std::string name = "play" + std::to_string(file_frames) + ".gif";
+    const std::string path = (folder.path() / name).string();
+    std::vector<double> player_us, giflib_us, ratios;
+    for (int pair = 0; pair < options.pairs; ++pair) {
+      const Measure g = PlayWithGiflib(path, options.shown);
+      const Measure p = PlayWithPlayer(folder.Path(name), options.shown);
+      if (g.frames_shown != options.shown || p.frames_shown != options.shown) return;
+      player_us.push_back(p.PerFrameUs());
+      giflib_us.push_back(g.PerFrameUs());
+      ratios.push_back(p.PerFrameUs() / g.PerFrameUs());
+    }
+    PrintGoal("headless", file_frames, options.shown, player_us, {}, giflib_us, ratios);
+  }
+}
+
+bool RunInWindow(const TempFolder& folder, const Options& options) {
+  const std::filesystem::path host_folder = folder.path() / "host";
+  PrepareHostFolder(host_folder);
+  for (int file_frames : kFileFrames) {
+    const std::string name = "play" + std::to_string(file_frames) + ".gif";
+    const std::string path = (folder.path() / name).string();
+    std::vector<double> player_us, server_us, giflib_us, ratios;
+    for (int pair = 0; pair < options.pairs; ++pair) {
+      const WindowPlay p = PlayInWindow(host_folder, path, options.shown);
+      if (!p.error.empty()) {
+        std::fprintf(stderr, "real window: %s\n", p.error.c_str());
+        return false;
+      }
+      const Measure g = PlayWithGiflib(path, p.frames_shown, true);
+      const double player = (p.banner_us + p.server_us) / p.frames_shown;
+      player_us.push_back(player);
+      server_us.push_back(p.server_us / p.frames_shown);
+      giflib_us.push_back(g.PerFrameUs());
+      ratios.push_back(player / g.PerFrameUs());
+    }
+    PrintGoal("X11", file_frames, options.shown, player_us, server_us, giflib_us, ratios);
+  }
+  return true;
+}
+
+void RunMemory(const TempFolder& folder) {
+  std::printf("\npeak resident memory of the process while playing one loop and the start of the next (headless)\n");
   std::printf("%8s %10s %14s %14s\n", "frames", "file", "player", "giflib");
   for (int count : {100, 2000, 5000}) {
-    if (!WriteAnimation(folder, "count.gif", count)) return 1;
+    if (!WriteAnimation(folder, "count.gif", count)) return;
     const std::string path = (folder.path() / "count.gif").string();
     const Measure p = PlayWithPlayer(folder.Path("count.gif"), static_cast<unsigned>(count) + 10);
     const Measure g = PlayWithGiflib(path, static_cast<unsigned>(count) + 10);
@@ -280,11 +252,57 @@ int Run(int frames) {
                 Mib(p.peak_resident), Mib(g.peak_resident));
   }
   std::printf("(VmHWM, reset before each run: the program, its libraries and everything the run adds.)\n");
+}
+
+int Run(const Options& options) {
+  TempFolder folder;
+  WriteCloseImage(folder);
+  for (int file_frames : kFileFrames) {
+    if (!WriteAnimation(folder, "play" + std::to_string(file_frames) + ".gif", file_frames)) return 1;
+  }
+  std::printf("GIF player against giflib: %d x %d, %d ms a frame, %u frames shown from files of %d and %d frames\n",
+              kWidth, kHeight, kDelayCentiseconds * 10, options.shown, kFileFrames[0], kFileFrames[1]);
+  std::printf("load average at the start: %s\n\n", LoadAverage().c_str());
+  PrintHeader();
+  RunHeadless(folder, options);
+  const bool window_ran = options.headless_only || RunInWindow(folder, options);
+  std::printf("load average at the end: %s\n", LoadAverage().c_str());
+  std::printf(
+      "(CPU time per displayed frame: each run's whole time, opening included, over the frames it showed; %d pairs,\n"
+      " giflib then the player; spread: lowest-highest ratio. giflib decodes the frames into a composition and\n"
+      " draws nothing.\n"
+      " headless: the player stretches the composition into a %d x %d image surface with its close button; left\n"
+      " out: the display, the window layer and the timers (ticks come at once).\n"
+      " X11: ZelHost shows the banner on an Xvfb of its own; player us = ZelHost less its main thread (the banner's\n"
+      " thread: its display connection, window, opening and frames) + the X server (its share in brackets), from\n"
+      " ZelHost's start until the server's damage reports on the banner window count the frames shown (the window's\n"
+      " first paint is one of them). giflib decodes one frame each %d ms as the window shows them: a frame decoded\n"
+      " after such a pause costs it about twice one decoded right after another. Left out: ZelHost's main thread\n"
+      " (loading the plug-in, its own display connection) and the program's start; counted in the X server's\n"
+      " time: the benchmark's damage reports.)\n",
+      options.pairs, kWidth + 16, kHeight + 59, kDelayCentiseconds * 10);
+  RunMemory(folder);
   OverrideProgramFolder(L"");
-  return 0;
+  return window_ran ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace zel
 
-int main(int argc, char** argv) { return zel::Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 500); }
+int main(int argc, char** argv) {
+  zel::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const bool has_value = i + 1 < argc;
+    if (std::strcmp(argv[i], "--pairs") == 0 && has_value) {
+      options.pairs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--shown") == 0 && has_value) {
+      options.shown = static_cast<unsigned>(std::max(2, std::atoi(argv[++i])));
+    } else if (std::strcmp(argv[i], "--headless-only") == 0) {
+      options.headless_only = true;
+    } else {
+      std::fprintf(stderr, "usage: gif_player_bench [--pairs N] [--shown FRAMES] [--headless-only]\n");
+      return 2;
+    }
+  }
+  return zel::Run(options);
+}

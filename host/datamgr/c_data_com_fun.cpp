@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "host/datamgr/data_store.h"
+#include "host/datamgr/host_session.h"
 #include "host/datamgr/store_writer.h"
 #include "platform/text/wide_text.h"
 

@@ -4,7 +4,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "host/datamgr/host_session.h"
 #include "platform/fs/file_replace.h"
 
 namespace zel {
@@ -18,18 +17,6 @@ constexpr size_t kMaxNameLength = 200;
 bool IsStoreEntryName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.front() != '.' &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
-std::filesystem::path InternalStoreFolder() {
-  std::filesystem::path data = HostDataFolder();
-  return data.empty() ? data : data / "internal";
-}
-
-std::filesystem::path UserStoreFolder(std::string_view kind) {
-  std::filesystem::path data = HostDataFolder();
-  std::string user = CurrentHostProfile()->userId;
-  if (data.empty() || !IsStoreEntryName(user)) return {};
-  return data / "users" / user / kind;
 }
 
 bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {

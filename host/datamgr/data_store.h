@@ -8,12 +8,6 @@
 
 namespace zel {
 
-// Where the host keeps raw answers of its own; empty when the host keeps no data folder.
-std::filesystem::path InternalStoreFolder();
-// The signed-in user's store of that kind ("data", "config"); empty when the host keeps no data folder, nobody is
-// signed in, or the user's id cannot name a folder.
-std::filesystem::path UserStoreFolder(std::string_view kind);
-
 // Whether `name` can name a file of its own in a store folder: not empty, at most 200 bytes, no leading dot, no
 // "/" and no NUL. Names come from answers and user ids, so nothing may lead out of the store folder.
 bool IsStoreEntryName(std::string_view name);

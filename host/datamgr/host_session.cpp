@@ -1,7 +1,9 @@
 #include "host/datamgr/host_session.h"
 
 #include <mutex>
+#include <string>
 
+#include "host/datamgr/data_store.h"
 #include "host/datamgr/store_writer.h"
 
 namespace zel {
@@ -46,6 +48,18 @@ std::filesystem::path HostDataFolder() {
   Session& session = TheSession();
   std::lock_guard lock(session.mutex);
   return session.data_folder;
+}
+
+std::filesystem::path InternalStoreFolder() {
+  std::filesystem::path data = HostDataFolder();
+  return data.empty() ? data : data / "internal";
+}
+
+std::filesystem::path UserStoreFolder(std::string_view kind) {
+  std::filesystem::path data = HostDataFolder();
+  std::string user = CurrentHostProfile()->userId;
+  if (data.empty() || !IsStoreEntryName(user)) return {};
+  return data / "users" / user / kind;
 }
 
 }  // namespace zel

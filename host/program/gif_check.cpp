@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "background/include/back_ground_exports.h"
-
 namespace zel {
 
 namespace {
@@ -28,8 +26,11 @@ std::string ReasonOf(int giflib_error) {
   }
 }
 
+// The banner plug-in plays no GIF whose logical screen or a frame has more pixels than this.
+constexpr uint64_t kPlayerMaxPixels = uint64_t{1} << 25;
+
 bool TooLarge(int width, int height) {
-  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxGifPixels;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kPlayerMaxPixels;
 }
 
 // Decodes every frame of an opened file, up to its trailer.

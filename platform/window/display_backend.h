@@ -27,8 +27,12 @@ class DisplayBackend {
   virtual void DestroyNativeWindow(WindowRecord& record) = 0;
   // Shows, hides, places and decorates the native window as the state says.
   virtual void ApplyState(WindowRecord& record, const WindowState& state) = 0;
-  // Shows the window's surface on the display.
-  virtual void Present(WindowRecord& record) = 0;
+  // A premultiplied ARGB32 image surface of that size for a window's pixels; null on failure.
+  virtual SurfacePtr CreateSurface(Size size) = 0;
+  // Shows `area` (client coordinates, clipped to the surface) of the window's surface on the display.
+  virtual void Present(WindowRecord& record, const Rect& area) = 0;
+  // Returns once the display no longer reads the window's surface, so that it may be drawn on.
+  virtual void WaitForPresent(WindowRecord& record) = 0;
 
   // Called from another thread once the owner thread is gone for good: the native windows leave the
   // display without the owner's help.

@@ -22,7 +22,9 @@ class HeadlessBackend final : public DisplayBackend {
   void CreateNativeWindow(WindowRecord&) override {}
   void DestroyNativeWindow(WindowRecord&) override {}
   void ApplyState(WindowRecord&, const WindowState&) override {}
-  void Present(WindowRecord&) override {}
+  SurfacePtr CreateSurface(Size size) override { return CreateBitmap(size.width, size.height); }
+  void Present(WindowRecord&, const Rect&) override {}
+  void WaitForPresent(WindowRecord&) override {}
   void Disconnect() override {}
 
   Point CursorPos() override {

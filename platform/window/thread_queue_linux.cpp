@@ -139,9 +139,12 @@ void ThreadQueue::WaitForWork() {
   idle_changed_.notify_all();
 
   pollfd descriptors[2] = {{wake_fd_, POLLIN, 0}, {backend_ ? backend_->EventDescriptor() : -1, POLLIN, 0}};
-  poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, timeout);
-  uint64_t count;
-  [[maybe_unused]] ssize_t read_bytes = read(wake_fd_, &count, sizeof count);
+  const int ready = poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, timeout);
+  // Woken by a timer or the display, the wake-up counter has nothing to take.
+  if (ready != 0 && (descriptors[0].revents & POLLIN) != 0) {
+    uint64_t count;
+    [[maybe_unused]] ssize_t read_bytes = read(wake_fd_, &count, sizeof count);
+  }
 
   std::lock_guard lock(mutex_);
   waiting_ = false;

@@ -117,10 +117,14 @@ Rect AdjustWindowRect(const Rect& client, uint32_t style, bool has_menu);
 
 // Marks the whole window for repainting: a visible window then gets WM_PAINT.
 bool InvalidateWindow(WindowHandle window);
+// Marks a part of the client area for repainting (nothing when it is empty); the parts marked until the
+// next paint are shown together.
+bool InvalidateWindowRect(WindowHandle window, const Rect& area);
 
 // Painting, owner thread only. BeginPaint validates the window and returns a new cairo context on its
 // surface (null when the window is gone); EndPaint destroys that context (it may be null) and shows
-// the surface on the display.
+// on the display the part of the surface that was invalid (all of it when BeginPaint found nothing
+// invalid). Pixels outside that part must be left as they are or invalidated.
 cairo_t* BeginPaint(WindowHandle window);
 void EndPaint(WindowHandle window, cairo_t* context);
 

@@ -32,8 +32,8 @@ WindowTable& Table() {
   return *table;
 }
 
-SurfacePtr NewSurface(const Rect& rect) {
-  SurfacePtr surface = CreateBitmap(std::max(rect.Width(), 0), std::max(rect.Height(), 0));
+SurfacePtr NewSurface(DisplayBackend& backend, const Rect& rect) {
+  SurfacePtr surface = backend.CreateSurface(Size{std::max(rect.Width(), 0), std::max(rect.Height(), 0)});
   if (!surface) return nullptr;
   ContextPtr context(cairo_create(surface.get()));
   Clear(context.get(), kNewWindowColor);
@@ -43,7 +43,7 @@ SurfacePtr NewSurface(const Rect& rect) {
 }  // namespace
 
 void ReplaceWindowSurface(WindowRecord& record, const Rect& rect, bool keep_pixels) {
-  SurfacePtr surface = NewSurface(rect);
+  SurfacePtr surface = NewSurface(record.queue->Backend(), rect);
   if (record.surface) {
     if (surface && keep_pixels) {
       ContextPtr context(cairo_create(surface.get()));
@@ -61,9 +61,19 @@ void ReplaceWindowSurface(WindowRecord& record, const Rect& rect, bool keep_pixe
 
 namespace {
 
+void InvalidateAll(WindowState& state) {
+  state.invalid = true;
+  state.invalid_area = kWholeWindow;
+}
+
+void Validate(WindowState& state) {
+  state.invalid = false;
+  state.invalid_area = Rect{};
+}
+
 void Invalidate(WindowRecord& record) {
   std::lock_guard lock(record.mutex);
-  record.state.invalid = true;
+  InvalidateAll(record.state);
 }
 
 template <typename Change>
@@ -192,7 +202,7 @@ WindowHandle CreateWindow(const std::wstring& class_name, const std::wstring& ti
   record->state.visible = (style & WS_VISIBLE) != 0;
   record->state.topmost = (ex_style & WS_EX_TOPMOST) != 0;
   record->state.activate = (ex_style & WS_EX_NOACTIVATE) == 0;
-  record->surface = NewSurface(record->state.rect);
+  record->surface = NewSurface(queue.Backend(), record->state.rect);
   if (!record->surface) return nullptr;
 
   WindowHandle window = AddWindowRecord(record);
@@ -215,7 +225,7 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam, LPar
     case WM_PAINT:
       if (auto record = FindOwnWindow(window)) {
         std::lock_guard lock(record->mutex);
-        record->state.invalid = false;
+        Validate(record->state);
       }
       break;
     case WM_CLOSE:
@@ -290,7 +300,7 @@ bool ShowWindow(WindowHandle window, ShowCommand command) {
         state.minimized = false;
         break;
     }
-    if (!was_shown && state.visible && !state.minimized) state.invalid = true;
+    if (!was_shown && state.visible && !state.minimized) InvalidateAll(state);
   }
   if (command != ShowCommand::kHide) BringToFront(window);
   RequestSync(record);
@@ -345,10 +355,18 @@ Rect AdjustWindowRect(const Rect& client, uint32_t style, bool has_menu) {
   return rect;
 }
 
-bool InvalidateWindow(WindowHandle window) {
+bool InvalidateWindow(WindowHandle window) { return InvalidateWindowRect(window, kWholeWindow); }
+
+bool InvalidateWindowRect(WindowHandle window, const Rect& area) {
   auto record = FindWindow(window);
   if (!record) return false;
-  Invalidate(*record);
+  if (area.IsEmpty()) return true;
+  {
+    std::lock_guard lock(record->mutex);
+    WindowState& state = record->state;
+    state.invalid_area = state.invalid ? Bounds(state.invalid_area, area) : area;
+    state.invalid = true;
+  }
   if (record->queue.get() != CurrentQueueIfAny()) record->queue->Wake();
   return true;
 }
@@ -358,8 +376,12 @@ cairo_t* BeginPaint(WindowHandle window) {
   if (!record || !record->surface) return nullptr;
   {
     std::lock_guard lock(record->mutex);
-    record->state.invalid = false;
+    // Painting outside WM_PAINT shows everything, as it always did.
+    record->paint_area = record->state.invalid ? record->state.invalid_area : kWholeWindow;
+    Validate(record->state);
   }
+  // The display may still be reading the pixels it was last given.
+  record->queue->Backend().WaitForPresent(*record);
   return cairo_create(record->surface.get());
 }
 
@@ -368,12 +390,14 @@ void EndPaint(WindowHandle window, cairo_t* context) {
   auto record = FindOwnWindow(window);
   if (!record || !record->surface) return;
   cairo_surface_flush(record->surface.get());
-  record->queue->Backend().Present(*record);
+  record->queue->Backend().Present(*record, record->paint_area);
 }
 
 cairo_surface_t* WindowSurface(WindowHandle window) {
   auto record = FindOwnWindow(window);
-  return record ? record->surface.get() : nullptr;
+  if (!record) return nullptr;
+  if (record->surface) record->queue->Backend().WaitForPresent(*record);
+  return record->surface.get();
 }
 
 bool SetLayeredWindowAttributes(WindowHandle window, std::optional<uint32_t> color_key, std::optional<uint8_t> alpha) {
@@ -382,7 +406,7 @@ bool SetLayeredWindowAttributes(WindowHandle window, std::optional<uint32_t> col
   return ChangeState(window, [&](WindowState& state) {
     state.color_key = color_key ? std::optional<uint32_t>(*color_key & 0xFFFFFF) : std::nullopt;
     state.alpha = alpha;
-    state.invalid = true;
+    InvalidateAll(state);
   });
 }
 

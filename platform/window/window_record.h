@@ -23,6 +23,9 @@ struct NativeWindow {
   virtual ~NativeWindow() = default;
 };
 
+// Larger than any client area: what stands for all of it, whatever its size.
+inline constexpr Rect kWholeWindow{0, 0, 1 << 30, 1 << 30};
+
 struct WindowState {
   Rect rect;
   bool visible = false;
@@ -30,6 +33,8 @@ struct WindowState {
   bool topmost = false;
   bool activate = false;  // take the focus the next time the window is shown
   bool invalid = true;
+  // The part of the client area to show at the next paint, while invalid; kWholeWindow for all of it.
+  Rect invalid_area = kWholeWindow;
   CursorShape cursor = CursorShape::kArrow;
   std::optional<uint32_t> color_key;
   std::optional<uint8_t> alpha;
@@ -54,6 +59,8 @@ struct WindowRecord {
   // Owner thread only.
   SurfacePtr surface;
   std::unique_ptr<NativeWindow> native;
+  // What BeginPaint found invalid: what EndPaint shows.
+  Rect paint_area;
 
   bool IsDisabled() const { return (style & WS_DISABLED) != 0; }
   WindowState Snapshot() {

@@ -1,5 +1,8 @@
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -14,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #include <cairo-xlib.h>
 #undef CursorShape
@@ -22,9 +26,66 @@ namespace zel {
 
 namespace {
 
+// Set when a request of this thread's connection failed; the thread that reads the error runs the handler.
+thread_local bool x_request_failed = false;
+
 // The layer never wants a failed request (a window that an owner thread already removed, ...) to end
 // the process, which is what Xlib's default handler does.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+  x_request_failed = true;
+  return 0;
+}
+
+// Memory segments whose surfaces are gone, for the connection to let go of: a surface may outlive the
+// window and be released anywhere on the owner thread.
+struct ReleasedSegments {
+  std::mutex mutex;
+  std::vector<ShmSeg> segments;
+};
+
+// A window surface's pixels in memory shared with the X server: showing them sends no pixels through
+// the connection.
+struct SharedPixels {
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+  std::shared_ptr<ReleasedSegments> released;
+};
+
+const cairo_user_data_key_t kSharedPixelsKey{};
+
+void ReleaseSharedPixels(void* data) {
+  auto* pixels = static_cast<SharedPixels*>(data);
+  shmdt(pixels->segment.shmaddr);
+  XFree(pixels->image);
+  {
+    std::lock_guard lock(pixels->released->mutex);
+    pixels->released->segments.push_back(pixels->segment.shmseg);
+  }
+  delete pixels;
+}
+
+// Whether any of `count` pixels has the key colour; in groups of eight, which the compiler turns into vector code.
+bool HasKeyPixel(const uint32_t* pixels, int count, uint32_t key) {
+  unsigned keyed = 0;
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    unsigned group = 0;
+    for (int i = 0; i < 8; ++i) group |= (pixels[x + i] & 0xFFFFFF) == key;
+    keyed |= group;
+  }
+  for (; x < count; ++x) keyed |= (pixels[x] & 0xFFFFFF) == key;
+  return keyed != 0;
+}
+
+// Mask bits of byte `byte` of a row `width` pixels wide when every pixel is shown.
+unsigned char AllShown(int byte, int width) {
+  const int count = std::min(8, width - byte * 8);
+  return static_cast<unsigned char>((1u << count) - 1);
+}
+
+SharedPixels* SharedPixelsOf(cairo_surface_t* surface) {
+  return static_cast<SharedPixels*>(cairo_surface_get_user_data(surface, &kSharedPixelsKey));
+}
 
 void PrepareXlib() {
   static std::once_flag once;
@@ -37,9 +98,14 @@ void PrepareXlib() {
 struct X11Window final : NativeWindow {
   ::Window id = 0;
   cairo_surface_t* surface = nullptr;  // Xlib surface of the window
+  GC gc = nullptr;                     // for shared-memory images
+  unsigned long last_shared_put = 0;   // request number of the last one; 0 when the server has read it
   WindowState applied;
   bool created = false;
-  std::vector<unsigned char> mask;  // last shape mask in X bitmap layout; empty when unshaped
+  // Last shape mask in X bitmap layout, for that size and colour key; empty when unshaped.
+  std::vector<unsigned char> mask;
+  Size mask_size;
+  uint32_t mask_key = 0;
 };
 
 X11Window& Native(WindowRecord& record) { return static_cast<X11Window&>(*record.native); }
@@ -72,6 +138,9 @@ class X11Backend final : public DisplayBackend {
     cursors_[static_cast<int>(CursorShape::kArrow)] = XCreateFontCursor(display_, XC_left_ptr);
     cursors_[static_cast<int>(CursorShape::kSizeAll)] = XCreateFontCursor(display_, XC_fleur);
     cursors_[static_cast<int>(CursorShape::kHand)] = XCreateFontCursor(display_, XC_hand2);
+    int shm_major, shm_minor;
+    Bool shared_pixmaps;
+    has_shm_ = XShmQueryVersion(display_, &shm_major, &shm_minor, &shared_pixmaps) && ConnectionIsLocal();
   }
 
   ~X11Backend() override {
@@ -133,6 +202,7 @@ class X11Backend final : public DisplayBackend {
     if (!record.native) return;
     X11Window& native = Native(record);
     cairo_surface_destroy(native.surface);
+    if (native.gc) XFreeGC(display_, native.gc);
     windows_.erase(native.id);
     XDestroyWindow(display_, native.id);
     XFlush(display_);
@@ -178,20 +248,46 @@ class X11Backend final : public DisplayBackend {
     XFlush(display_);
   }
 
-  void Present(WindowRecord& record) override {
+  SurfacePtr CreateSurface(Size size) override {
+    DetachReleasedSegments();
+    if (SurfacePtr shared = CreateSharedSurface(size)) return shared;
+    return CreateBitmap(size.width, size.height);
+  }
+
+  void Present(WindowRecord& record, const Rect& area) override {
     if (!record.native || !record.surface) return;
     X11Window& native = Native(record);
-    int width = cairo_image_surface_get_width(record.surface.get());
-    int height = cairo_image_surface_get_height(record.surface.get());
-    if (width <= 0 || height <= 0) return;
-    cairo_t* context = cairo_create(native.surface);
-    cairo_set_source_surface(context, record.surface.get(), 0, 0);
-    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(context);
-    cairo_destroy(context);
-    cairo_surface_flush(native.surface);
-    if (auto key = record.Snapshot().color_key) ApplyColorKey(native, record.surface.get(), *key);
+    cairo_surface_t* pixels = record.surface.get();
+    const Rect shown =
+        Intersection(area, Rect{0, 0, cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels)});
+    if (shown.IsEmpty()) return;
+    if (SharedPixels* shared = SharedPixelsOf(pixels)) {
+      if (!native.gc) native.gc = XCreateGC(display_, native.id, 0, nullptr);
+      XShmPutImage(display_, native.id, native.gc, shared->image, shown.left, shown.top, shown.left, shown.top,
+                   static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()), False);
+      native.last_shared_put = NextRequest(display_) - 1;
+    } else {
+      cairo_t* context = cairo_create(native.surface);
+      cairo_rectangle(context, shown.left, shown.top, shown.Width(), shown.Height());
+      cairo_clip(context);
+      cairo_set_source_surface(context, pixels, 0, 0);
+      cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(context);
+      cairo_destroy(context);
+      cairo_surface_flush(native.surface);
+    }
+    if (auto key = record.Snapshot().color_key) ApplyColorKey(native, pixels, *key, shown);
     XFlush(display_);
+  }
+
+  void WaitForPresent(WindowRecord& record) override {
+    if (!record.native) return;
+    X11Window& native = Native(record);
+    if (native.last_shared_put == 0) return;
+    // The server answers requests in order: any answer to a later one (the pointer position that a banner asks
+    // for at every tick, say) tells that it has read the pixels, and only without one is it asked.
+    if (LastKnownRequestProcessed(display_) < native.last_shared_put) XSync(display_, False);
+    native.last_shared_put = 0;
   }
 
   // Shuts the connection without Xlib, which the ended owner may have left locked: the server then
@@ -220,7 +316,7 @@ class X11Backend final : public DisplayBackend {
     if (!record) return false;
     switch (event.type) {
       case Expose:
-        if (event.xexpose.count == 0) Present(*record);
+        if (event.xexpose.count == 0) Present(*record, kWholeWindow);
         return false;
       case ConfigureNotify:
         TrackPlace(*record);
@@ -312,34 +408,131 @@ class X11Backend final : public DisplayBackend {
   }
 
   // Pixels of the key colour are cut out of the window's shape, so they show what lies below and let
-  // the mouse through.
-  void ApplyColorKey(X11Window& native, cairo_surface_t* pixels, uint32_t key) {
+  // the mouse through. Only `area` changed since the mask was made; the server gets a new shape only
+  // when the mask changed.
+  void ApplyColorKey(X11Window& native, cairo_surface_t* pixels, uint32_t key, Rect area) {
     if (!has_shape_) return;
-    int width = cairo_image_surface_get_width(pixels);
-    int height = cairo_image_surface_get_height(pixels);
-    int stride = cairo_image_surface_get_stride(pixels);
+    const Size size{cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels)};
+    const int stride = cairo_image_surface_get_stride(pixels);
     const unsigned char* data = cairo_image_surface_get_data(pixels);
-    int row_bytes = (width + 7) / 8;
-    std::vector<unsigned char> mask(static_cast<size_t>(row_bytes) * height, 0);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        uint32_t pixel;
-        std::memcpy(&pixel, data + y * stride + x * 4, 4);
-        if ((pixel & 0xFFFFFF) != key) mask[y * row_bytes + x / 8] |= static_cast<unsigned char>(1 << (x % 8));
+    const int row_bytes = (size.width + 7) / 8;
+    const bool fresh = native.mask.empty() || native.mask_size != size || native.mask_key != key;
+    if (fresh) {
+      native.mask.assign(static_cast<size_t>(row_bytes) * size.height, 0);
+      native.mask_size = size;
+      native.mask_key = key;
+      area = Rect{0, 0, size.width, size.height};
+    }
+    bool changed = fresh;
+    // Whole bytes of the mask: eight pixels each, the first in the lowest bit.
+    const int first_byte = area.left / 8;
+    const int end_byte = (area.right + 7) / 8;
+    for (int y = area.top; y < area.bottom; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+      unsigned char* bits = native.mask.data() + static_cast<size_t>(y) * row_bytes;
+      // Most rows of a picture have no pixel of the key and had none: nothing to look at bit by bit.
+      bool unchanged = !fresh && !HasKeyPixel(row + area.left, area.Width(), key);
+      for (int byte = first_byte; unchanged && byte < end_byte; ++byte)
+        unchanged = bits[byte] == AllShown(byte, size.width);
+      if (unchanged) continue;
+      for (int byte = first_byte; byte < end_byte; ++byte) {
+        const int first = byte * 8;
+        const int count = std::min(8, size.width - first);
+        unsigned shown = 0;
+        for (int i = 0; i < count; ++i) shown |= static_cast<unsigned>((row[first + i] & 0xFFFFFF) != key) << i;
+        changed |= bits[byte] != shown;
+        bits[byte] = static_cast<unsigned char>(shown);
       }
     }
-    if (mask == native.mask) return;
-    Pixmap bitmap =
-        XCreateBitmapFromData(display_, native.id, reinterpret_cast<const char*>(mask.data()), width, height);
+    if (!changed) return;
+    Pixmap bitmap = XCreateBitmapFromData(display_, native.id, reinterpret_cast<const char*>(native.mask.data()),
+                                          static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
     XShapeCombineMask(display_, native.id, ShapeBounding, 0, 0, bitmap, ShapeSet);
     XFreePixmap(display_, bitmap);
-    native.mask = std::move(mask);
+  }
+
+  // Shared memory works only with a server on this machine; a remote one would take the request and
+  // fail to attach.
+  bool ConnectionIsLocal() const {
+    const char* name = DisplayString(display_);
+    return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+  }
+
+  // Pixels the server reads straight from memory; null when the server or the visual cannot take them.
+  SurfacePtr CreateSharedSurface(Size size) {
+    if (!has_shm_ || size.width <= 0 || size.height <= 0 || std::endian::native != std::endian::little) {
+      return nullptr;
+    }
+    Visual* visual = DefaultVisual(display_, screen_);
+    if (visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) return nullptr;
+    auto shared = std::make_unique<SharedPixels>();
+    shared->released = released_;
+    shared->image =
+        XShmCreateImage(display_, visual, static_cast<unsigned>(DefaultDepth(display_, screen_)), ZPixmap, nullptr,
+                        &shared->segment, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+    if (!shared->image) return nullptr;
+    XImage* image = shared->image;
+    if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst ||
+        image->bytes_per_line != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, size.width)) {
+      XFree(image);
+      return nullptr;
+    }
+    XShmSegmentInfo& segment = shared->segment;
+    segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * size.height, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+      XFree(image);
+      return nullptr;
+    }
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = True;
+    x_request_failed = false;
+    bool attached = false;
+    if (segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &segment)) {
+      XSync(display_, False);
+      attached = !x_request_failed;
+    }
+    // The segment goes once both sides let go of it.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+      if (segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
+      XFree(image);
+      has_shm_ = false;
+      return nullptr;
+    }
+    SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(segment.shmaddr),
+                                                           CAIRO_FORMAT_ARGB32, size.width, size.height,
+                                                           image->bytes_per_line));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface.get(), &kSharedPixelsKey, shared.get(), ReleaseSharedPixels) !=
+            CAIRO_STATUS_SUCCESS) {
+      XShmDetach(display_, &segment);
+      shmdt(segment.shmaddr);
+      XFree(image);
+      return nullptr;
+    }
+    shared.release();
+    return surface;
+  }
+
+  void DetachReleasedSegments() {
+    std::vector<ShmSeg> segments;
+    {
+      std::lock_guard lock(released_->mutex);
+      segments.swap(released_->segments);
+    }
+    for (ShmSeg id : segments) {
+      XShmSegmentInfo segment{};
+      segment.shmseg = id;
+      XShmDetach(display_, &segment);
+    }
   }
 
   Display* display_;
   int screen_;
   ::Window root_;
   bool has_shape_;
+  bool has_shm_ = false;
+  std::shared_ptr<ReleasedSegments> released_ = std::make_shared<ReleasedSegments>();
   bool button_down_ = false;
   Atom wm_protocols_, wm_delete_, net_wm_name_, utf8_string_, net_wm_state_, net_wm_state_above_, net_active_window_,
       net_wm_opacity_, motif_hints_;

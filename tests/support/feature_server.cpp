@@ -40,8 +40,8 @@ Params DecodedPairs(const std::string& text) {
 
 FeatureServer& FeatureServer::Get(const std::vector<ServedModule>& modules,
                                   const std::vector<ConfiguredEntry>& entries) {
-  static FeatureServer* server = new FeatureServer(modules, entries);
-  return *server;
+  static FeatureServer server(modules, entries);
+  return server;
 }
 
 FeatureServer::FeatureServer(const std::vector<ServedModule>& modules, const std::vector<ConfiguredEntry>& entries) {

@@ -72,7 +72,7 @@ struct ConfiguredEntry {
 class FeatureServer {
  public:
   // The process's one server: the address table is read once per process, so the first call writes it (each
-  // interface at "/module/interface" of the server) into a program folder that lives as long as the process.
+  // interface at "/module/interface" of the server) into a program folder that lives until the process exits.
   static FeatureServer& Get(const std::vector<ServedModule>& modules, const std::vector<ConfiguredEntry>& entries);
 
   // What the interface answers from now on ("{}" until set), with HTTP status 200.

@@ -26,6 +26,8 @@ class XvfbServer {
   bool ok() const { return display_ != nullptr; }
   // ":N".
   const std::string& display_name() const { return display_name_; }
+  // The server's process, for benchmarks that count its CPU time.
+  pid_t pid() const { return pid_; }
 
   // The whole screen as a PNG file; false on failure.
   bool Screenshot(const std::string& png_path) const;

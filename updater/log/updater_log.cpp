@@ -115,20 +115,25 @@ LogRecord& LogRecord::operator<<(double value) {
 }
 
 std::string ShortFunctionName(std::string_view pretty_function) {
-  // Cut the parameter list, then the return type, then the namespace.
+  // Cut the parameter list, then the return type, then the namespace. Clang spells an unnamed namespace
+  // "(anonymous namespace)", which is neither a parameter list nor a place to cut at its space.
+  constexpr std::string_view kClangAnonymous = "(anonymous namespace)";
   size_t open = pretty_function.find('(');
+  while (open != std::string_view::npos && pretty_function.substr(open).starts_with(kClangAnonymous)) {
+    open = pretty_function.find('(', open + kClangAnonymous.size());
+  }
   std::string_view name = pretty_function.substr(0, open);
   int depth = 0;
   for (size_t i = name.size(); i-- > 0;) {
     char c = name[i];
-    if (c == '>') ++depth;
-    if (c == '<') --depth;
+    if (c == '>' || c == ')') ++depth;
+    if (c == '<' || c == '(') --depth;
     if (c == ' ' && depth == 0) {
       name.remove_prefix(i + 1);
       break;
     }
   }
-  for (std::string_view prefix : {"zel::", "{anonymous}::"}) {
+  for (std::string_view prefix : {"zel::", "{anonymous}::", "(anonymous namespace)::"}) {
     if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
   }
   return std::string(name);

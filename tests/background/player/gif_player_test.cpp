@@ -224,6 +224,17 @@ TEST_F(GifPlayerTest, FirstFrameThatRestoresThePreviousGivesBackTheBackgroundOnE
   }
 }
 
+SurfacePtr CopyOf(cairo_surface_t* surface) {
+  SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
+                                             cairo_image_surface_get_height(surface)));
+  cairo_t* cr = cairo_create(copy.get());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return copy;
+}
+
 class GifPlayerRenderTest : public GifPlayerTest {
  protected:
   void SetUp() override {
@@ -267,8 +278,52 @@ TEST_F(GifPlayerRenderTest, MissingCloseImageIsLookedForAgainAtTheNextDraw) {
   EXPECT_EQ(PixelAt(host.target(), 12, 8), kBlack);
   EXPECT_EQ(PixelAt(host.target(), 2, 30), kRed);
   WriteCloseImage();
+  const int invalidations = host.invalidations;
   ASSERT_EQ(player.Render(), GifResult::kOk);
   EXPECT_EQ(PixelAt(host.target(), 12, 8), kMagenta);
+  // A window that shows only what frames change must show the button too.
+  EXPECT_EQ(host.invalidations, invalidations + 1);
+  ASSERT_EQ(player.Render(), GifResult::kOk);
+  EXPECT_EQ(host.invalidations, invalidations + 1);
+}
+
+TEST_F(GifPlayerRenderTest, ChangedAreaHoldsWhatEachFrameChangesInTheWindow) {
+  // A full frame, then small ones: one kept, one put back to the background, then the loop starts again.
+  GifWriter writer(20, 10, kColors, kYellowIndex);
+  const struct {
+    int left, top, width, height;
+    uint8_t index, disposal;
+  } frames[] = {{0, 0, 20, 10, 1, 1}, {3, 2, 4, 3, 2, 1}, {12, 6, 5, 2, 3, 2}, {1, 1, 2, 2, 5, 1}};
+  for (const auto& f : frames) {
+    GifWriterFrame frame = SolidFrame(f.left, f.top, f.width, f.height, f.index);
+    frame.delay_centiseconds = 10;
+    frame.disposal = f.disposal;
+    writer.AddFrame(frame);
+  }
+  ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+  const PixelSize client = host.client;
+  const Rect picture{0, CGifPlayer::kCloseSize, client.width - CGifPlayer::kCloseSize, client.height};
+  EXPECT_EQ(player.TakeChangedArea(), picture);
+  EXPECT_EQ(player.TakeChangedArea(), Rect{});
+  ASSERT_EQ(player.Render(), GifResult::kOk);
+  for (int step = 1; step <= 5; ++step) {
+    SCOPED_TRACE(step);
+    const SurfacePtr shown = CopyOf(host.target());
+    ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
+    const Rect changed = player.TakeChangedArea();
+    ASSERT_EQ(player.Render(), GifResult::kOk);
+    bool any = false;
+    for (int y = 0; y < client.height; ++y) {
+      for (int x = 0; x < client.width; ++x) {
+        if (PixelAt(shown.get(), x, y) == PixelAt(host.target(), x, y)) continue;
+        any = true;
+        ASSERT_TRUE(changed.Contains(Point{x, y})) << x << "," << y;
+      }
+    }
+    EXPECT_TRUE(any);
+    // Only the loop's new start covers the whole picture.
+    EXPECT_EQ(changed == picture, step == 4);
+  }
 }
 
 TEST_F(GifPlayerRenderTest, OccludedWindowIsNotDrawn) {

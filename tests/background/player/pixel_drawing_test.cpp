@@ -138,6 +138,54 @@ TEST(PixelDrawingTest, FramesGoOverTheCompositionAsCairoDrawsThem) {
   }
 }
 
+TEST(PixelDrawingTest, StretchedAreaHoldsEveryPixelThatAChangedSourcePixelMoves) {
+  const struct {
+    const char* name;
+    Size source;
+    Rect area;
+    Rect changed;
+  } cases[] = {
+      {"taller, same width", {40, 10}, {0, 16, 40, 59}, {5, 2, 9, 4}},
+      {"wider, first pixel", {40, 10}, {0, 16, 104, 59}, {0, 0, 1, 1}},
+      {"smaller, last pixel", {40, 10}, {3, 5, 23, 10}, {39, 9, 40, 10}},
+      {"same size", {40, 10}, {0, 0, 40, 10}, {10, 3, 30, 7}},
+      {"much larger", {7, 3}, {2, 1, 102, 51}, {3, 1, 4, 2}},
+      {"whole source", {7, 3}, {0, 0, 20, 9}, {0, 0, 7, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfacePtr source = Source(c.source.width, c.source.height);
+    const Size target_size{c.area.right + 3, c.area.bottom + 3};
+    SurfacePtr before = Target(target_size.width, target_size.height);
+    ASSERT_TRUE(StretchOverBlack(source.get(), before.get(), c.area));
+    cairo_surface_flush(source.get());
+    for (int y = c.changed.top; y < c.changed.bottom; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(source.get()) +
+                                              y * cairo_image_surface_get_stride(source.get()));
+      for (int x = c.changed.left; x < c.changed.right; ++x) row[x] = row[x] == 0xFFFFFFFF ? 0xFF000000 : 0xFFFFFFFF;
+    }
+    cairo_surface_mark_dirty(source.get());
+    SurfacePtr after = Target(target_size.width, target_size.height);
+    ASSERT_TRUE(StretchOverBlack(source.get(), after.get(), c.area));
+
+    const Rect stretched = StretchedArea(c.source, c.changed, c.area);
+    Rect moved;
+    for (int y = 0; y < target_size.height; ++y) {
+      for (int x = 0; x < target_size.width; ++x) {
+        if (PixelAt(before.get(), x, y) == PixelAt(after.get(), x, y)) continue;
+        ASSERT_TRUE(stretched.Contains(Point{x, y})) << x << "," << y;
+        moved = Bounds(moved, Rect{x, y, x + 1, y + 1});
+      }
+    }
+    // No more than the filter's reach around what moved.
+    EXPECT_FALSE(moved.IsEmpty());
+    EXPECT_LE(stretched.Width(), moved.Width() + 2);
+    EXPECT_LE(stretched.Height(), moved.Height() + 2);
+  }
+  EXPECT_TRUE(StretchedArea(Size{40, 10}, Rect{}, Rect{0, 0, 40, 10}).IsEmpty());
+  EXPECT_TRUE(StretchedArea(Size{0, 0}, Rect{0, 0, 1, 1}, Rect{0, 0, 40, 10}).IsEmpty());
+}
+
 TEST(PixelDrawingTest, BlackFillsOnlyItsArea) {
   SurfacePtr target = Target(10, 8);
   ASSERT_TRUE(FillBlack(target.get(), Rect{-3, 6, 4, 20}));

@@ -25,6 +25,7 @@
 #include "platform/window/window_testing.h"
 #include "tests/background/windows/banner_test_support.h"
 #include "tests/support/fake_timer_clock.h"
+#include "tests/support/scoped_environment_variable.h"
 #include "tests/support/wait_for.h"
 
 namespace zel {
@@ -93,15 +94,13 @@ void RemoveOwnHandlers() {
 }
 
 // Ends the child: 0 when every check held; a failed check names itself on the error output.
-[[noreturn]] void Finish(const TempFolder& folder, bool ok, const char* what) {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder.path(), ignored);
+[[noreturn]] void Finish(bool ok, const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::_Exit(ok ? 0 : 1);
 }
 
 #define CHILD_CHECK(condition) \
-  if (!(condition)) Finish(folder, false, "failed: " #condition)
+  if (!(condition)) Finish(false, "failed: " #condition)
 
 class CrashGuardTest : public ::testing::Test {
  protected:
@@ -119,6 +118,9 @@ class CrashGuardTest : public ::testing::Test {
   }
 
   TempFolder folder;
+  // A child runs the test again from its start and may end without clean-up (by a handler of the process's own):
+  // its folder goes inside this one.
+  ScopedEnvironmentVariable children_temp{"TMPDIR", folder.path().string()};
   AdvertEvents events;
 };
 
@@ -135,7 +137,7 @@ TEST_F(CrashGuardTest, FailureOnAnotherThreadHidesTheBannerAndRefusesLaterBanner
       CHILD_CHECK(IsWindow(banner));
       CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
       CHILD_CHECK(events.Take().empty());
-      Finish(folder, true, "lived on");
+      Finish(true, "lived on");
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
   }
@@ -160,7 +162,7 @@ TEST_F(CrashGuardTest, FailureOnTheBannerThreadTakesItsWindowAway) {
       WindowHandle background = GetBackGroundHwnd(WideToUtf8(Gif()).c_str(), "");
       CHILD_CHECK(background != nullptr);
       CHILD_CHECK(IsWindowVisible(background));
-      Finish(folder, true, "lived on");
+      Finish(true, "lived on");
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
   }
@@ -186,7 +188,7 @@ TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
     CHILD_CHECK(handed_over.wait_for(kLimit) == std::future_status::ready);
     CHILD_CHECK(handed_over.get() == nullptr);
     release.set_value();
-    Finish(folder, true, "lived on");
+    Finish(true, "lived on");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
 }
@@ -209,7 +211,7 @@ TEST_F(CrashGuardTest, GuardGivesWayToTheProcessesOwnHandlersAfterTheBannersFirs
       clock->Advance(100001ms);
       CHILD_CHECK(WaitForWindowThread(banner));
       std::thread(c.failure.happen).join();
-      Finish(folder, true, "the failure was swallowed");
+      Finish(true, "the failure was swallowed");
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(c.exit_code), c.handler);
   }
@@ -230,7 +232,7 @@ TEST_F(CrashGuardTest, OneBannerGivingWayLeavesTheGuardToAnotherStillInItsFirstH
     CHILD_CHECK(WaitForWindowThread(second));
     FailOnAnotherThread(kInvalidAccess);
     CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(second); }, kLimit));
-    Finish(folder, true, "lived on");
+    Finish(true, "lived on");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
 }
@@ -249,7 +251,7 @@ TEST_F(CrashGuardTest, GuardStaysForTheLifeOfAProcessWithoutHandlersOfItsOwn) {
       FailOnAnotherThread(failure);
       CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }, kLimit));
       CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
-      Finish(folder, true, "lived on");
+      Finish(true, "lived on");
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
   }

@@ -14,24 +14,26 @@ namespace {
 
 using namespace std::string_literals;
 
-TempFolder& ProgramFolder() {
-  static TempFolder* folder = [] {
-    auto* made = new TempFolder();
-    made->Write("Config/urlcom.xml",
-                "<root><lists><good>Config/good.json</good><nul>Config/nul.json</nul><bad>Config/bad.json</bad>"
-                "<missing>Config/missing.json</missing><empty>Config/empty.json</empty></lists></root>");
-    made->Write("Config/good.json", R"({"list": [1, 2]})");
-    made->Write("Config/nul.json", "{\"list\": []}\0garbage"s);
-    made->Write("Config/bad.json", "{\"list\": [");
-    made->Write("Config/empty.json", "");
-    OverrideProgramFolder(made->Path());
-    return made;
-  }();
-  return *folder;
-}
+// The program folder with every case's files, removed when the test program ends.
+struct ListFiles {
+  ListFiles() {
+    folder.Write("Config/urlcom.xml",
+                 "<root><lists><good>Config/good.json</good><nul>Config/nul.json</nul><bad>Config/bad.json</bad>"
+                 "<missing>Config/missing.json</missing><empty>Config/empty.json</empty></lists></root>");
+    folder.Write("Config/good.json", R"({"list": [1, 2]})");
+    folder.Write("Config/nul.json", "{\"list\": []}\0garbage"s);
+    folder.Write("Config/bad.json", "{\"list\": [");
+    folder.Write("Config/empty.json", "");
+    OverrideProgramFolder(folder.Path());
+  }
+
+  TempFolder folder;
+};
+
+void UseListFiles() { static const ListFiles files; }
 
 TEST(LocalJsonFileTest, AFileIsParsedUpToItsFirstNulAndFailuresGiveANullRoot) {
-  ProgramFolder();
+  UseListFiles();
   struct Case {
     const char* name;
     const char* entry;

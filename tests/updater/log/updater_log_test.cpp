@@ -59,6 +59,9 @@ TEST(UpdaterLogTest, ShortFunctionNameKeepsClassAndMethod) {
       {"int main(int, char**)", "main"},
       {"static std::map<int, int> zel::FileUpgrade::load(const std::wstring&)", "FileUpgrade::load"},
       {"void zel::Updater::OnClick(zel::Event*) const", "Updater::OnClick"},
+      {"static void zel::{anonymous}::Downloader::checkVersion(const std::wstring&, int)", "Downloader::checkVersion"},
+      {"static void zel::(anonymous namespace)::Downloader::checkVersion(const std::wstring &, int)",
+       "Downloader::checkVersion"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShortFunctionName(c.pretty), c.expected);
 }
