@@ -153,9 +153,15 @@ bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& dest
   return MoveFile(source, destination);
 }
 
-bool FileSystem::FlushFile(const std::wstring& path) { return SyncPath(ToPath(path)); }
-
-bool FileSystem::FlushFolder(const std::wstring& path) { return SyncPath(ToPath(path)); }
+bool FileSystem::FlushFileSystem(const std::wstring& path) {
+  int fd = ::open(ToPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::syncfs(fd) == 0;
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return synced;
+}
 
 bool FileSystem::OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes) {
   int fd = ::open(ToPath(path).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -170,27 +170,27 @@ Status FileUpgrade::commit() {
     ZLOG_ERROR << "写入升级记录：" << journal_ << " 错误，错误信息：" << GetSystemErrorText(error);
     return Status::PosixError(L"write " + journal_, error);
   }
+  // Every installed file reaches Backup/ on disk before any new file takes a name: whatever order a file system
+  // keeps the moves in after a power loss, an installed file never loses its last name. One wait for all of
+  // them, where one per file made many small files slow.
+  for (const auto& entry : entries_) {
+    Status aside = setAside(entry);
+    if (!aside.ok()) return abandon(aside);
+  }
+  Status flushed = flushMoves();
+  if (!flushed.ok()) return abandon(flushed);
   for (std::size_t index = 0; index < entries_.size(); ++index) {
     UpgradeEntry& entry = entries_[index];
     Status replaced = replaceFile(entry);
-    if (!replaced.ok()) {
-      Status restored = rollback();
-      if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
-      return restored.ok() ? replaced : Status::Error(replaced.cause() + "；" + restored.cause());
-    }
+    if (!replaced.ok()) return abandon(replaced);
     finished_ += entry.filesize;
     if (progress_) progress_(finished_, total_);
     entry.done = true;
     journalDone(index);
   }
   // Without its journal the run can no longer be rolled back: every move must be on disk before it goes.
-  Status flushed = flushMoves();
-  if (!flushed.ok()) {
-    ZLOG_ERROR << "升级文件写入磁盘失败" << Because(flushed);
-    Status restored = rollback();
-    if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
-    return restored.ok() ? flushed : Status::Error(flushed.cause() + "；" + restored.cause());
-  }
+  flushed = flushMoves();
+  if (!flushed.ok()) return abandon(flushed);
   // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
   // starts on the release that the next start will find.
   if (Files().Exists(journal_)) {
@@ -203,7 +203,13 @@ Status FileUpgrade::commit() {
   return {};
 }
 
-Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
+Status FileUpgrade::abandon(const Status& failure) {
+  Status restored = rollback();
+  if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
+  return restored.ok() ? failure : Status::Error(failure.cause() + "；" + restored.cause());
+}
+
+Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   const bool replacing = !entry.backup.empty();
   if (replacing && !EnsureFolder(ParentFolder(entry.backup))) {
     return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
@@ -215,27 +221,27 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
     return Status::Error("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));
   }
+  if (!replacing) return {};
 
-  if (replacing) {
-    if (Files().Exists(entry.backup)) {
-      Status aside = MoveFileExRetry(entry.backup, AsideName(entry.backup));
-      if (!aside.ok()) return aside;
-    }
-    if (entry.target == running_executable_) {
-      if (!CopyDeleteFileRetry(entry.target, entry.backup).ok()) {
-        Status moved = MoveFileExRetry(entry.target, entry.backup);
-        if (!moved.ok()) return moved;
-      }
-    } else {
-      // On disk before the new file takes the name: whatever order a file system keeps the moves in after a
-      // power loss, the installed file never loses its last name.
-      Status moved = MoveFileExRetry(entry.target, entry.backup);
+  if (Files().Exists(entry.backup)) {
+    Status aside = moveUnflushed(entry.backup, AsideName(entry.backup));
+    if (!aside.ok()) return aside;
+  }
+  if (entry.target == running_executable_) {
+    if (!CopyDeleteFileRetry(entry.target, entry.backup).ok()) {
+      Status moved = moveUnflushed(entry.target, entry.backup);
       if (!moved.ok()) return moved;
     }
-    // The new file takes over what the installed one was allowed (an executable stays executable).
-    CopyFileMode(entry.backup, entry.update);
+  } else {
+    Status moved = moveUnflushed(entry.target, entry.backup);
+    if (!moved.ok()) return moved;
   }
+  // The new file takes over what the installed one was allowed (an executable stays executable).
+  CopyFileMode(entry.backup, entry.update);
+  return {};
+}
 
+Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
   if (!EnsureFolder(ParentFolder(entry.target))) {
     return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
   }
@@ -245,22 +251,21 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
 Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination) {
   Status moved = MoveFileExRetry(source, destination, false);
   if (!moved.ok()) return moved;
-  unflushed_files_.insert(destination);
   unflushed_folders_.insert(ParentFolder(source));
   unflushed_folders_.insert(ParentFolder(destination));
   return {};
 }
 
 Status FileUpgrade::flushMoves() {
-  // Files first: on journaling file systems the first flush takes every move with it, and the rest find little
-  // left to do.
-  for (const auto& file : unflushed_files_) {
-    if (!Files().FlushFile(file)) return Status::PosixError(L"fsync " + file, LastSystemError());
-  }
+  // The first flush puts every file system's moves and new files' content on disk at once; the others find
+  // nothing left unless a folder lies on a file system of its own.
   for (const auto& folder : unflushed_folders_) {
-    if (!Files().FlushFolder(folder)) return Status::PosixError(L"fsync " + folder, LastSystemError());
+    if (!Files().FlushFileSystem(folder)) {
+      Status failed = Status::PosixError(L"syncfs " + folder, LastSystemError());
+      ZLOG_ERROR << "升级文件写入磁盘失败" << Because(failed);
+      return failed;
+    }
   }
-  unflushed_files_.clear();
   unflushed_folders_.clear();
   return {};
 }

@@ -1,9 +1,9 @@
-// Replaces the installed files, and last the file list, by the verified ones under "Update/": each replaced
-// file first goes to "Backup/" (on disk before anything takes its name), and the journal "upgrade.txn" records
-// every file with a done flag, on disk before the first file is touched and marked after each one, so that a
-// failure or an interrupted run can be rolled back to the old release as a whole. The new files' moves reach the
-// disk together, before the journal goes: until then a crash finds each file in one of its places, which the
-// rollback reads from the files themselves.
+// Replaces the installed files, and last the file list, by the verified ones under "Update/": the replaced
+// files first go to "Backup/" (all of them on disk before anything takes their names), and the journal
+// "upgrade.txn" records every file with a done flag, on disk before the first file is touched and marked after
+// each new file took its place, so that a failure or an interrupted run can be rolled back to the old release as
+// a whole. The new files' moves reach the disk together, before the journal goes: until then a crash finds each
+// file in one of its places, which the rollback reads from the files themselves.
 // One object belongs to one thread (the upgrade worker, or start-up's recovery); the progress callable runs
 // on that thread.
 #pragma once
@@ -60,6 +60,11 @@ class FileUpgrade {
   // Marks the entry done in the journal, its one flag rewritten in place. It need not wait for the disk: the
   // moves it follows do not either (flushMoves()), and the rollback reads what was replaced from the files.
   void journalDone(std::size_t index);
+  // Checks the update file's digest and moves the installed file, if any, to its backup (an earlier backup to
+  // its ".bak" name), without waiting for the disk.
+  Status setAside(const UpgradeEntry& entry);
+  // Moves the update file to the target, whose installed file setAside() put in its backup, without waiting for
+  // the disk.
   Status replaceFile(const UpgradeEntry& entry);
   Status restoreFile(const UpgradeEntry& entry);
 
@@ -85,9 +90,11 @@ class FileUpgrade {
   Status retry(Operation operation, Record record, const std::wstring& context);
   // Without `flushed`, the move does not wait for the disk.
   Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination, bool flushed);
-  // A new file's MoveFileExRetry without waiting for the disk; flushMoves() puts it there with its content.
+  // MoveFileExRetry without waiting for the disk; flushMoves() puts the move there with the file's content.
   Status moveUnflushed(const std::wstring& source, const std::wstring& destination);
   Status flushMoves();
+  // Rolls back after `failure`, the journal deleted when that succeeds; `failure` with the rollback's cause.
+  Status abandon(const Status& failure);
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
   // Moves a file that the upgrade added back to its update path.
@@ -105,8 +112,7 @@ class FileUpgrade {
   // Where each entry's done flag stands in the journal on disk.
   std::vector<std::uint64_t> done_flags_;
   KnownDigests known_digests_;
-  // What moveUnflushed() left for flushMoves(): the new files, and the folders whose entries changed.
-  std::set<std::wstring> unflushed_files_;
+  // What moveUnflushed() left for flushMoves(): the folders whose entries changed.
   std::set<std::wstring> unflushed_folders_;
   double total_ = 0;
   double finished_ = 0;

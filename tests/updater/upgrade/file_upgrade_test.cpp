@@ -173,7 +173,7 @@ std::vector<CommitCase> CommitCases() {
        {C::kNew, C::kNew, C::kNew},
        kOldFileList,
        [](const std::string& program, const Order&) {
-         return std::vector<std::string>{"升级文件写入磁盘失败，错误原因：fsync " + program, ": Input/output error\r\n",
+         return std::vector<std::string>{"升级文件写入磁盘失败，错误原因：syncfs " + program.substr(0, program.size() - 1), ": Input/output error\r\n",
                                          "回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
        }},
       {"ListCannotMoveIn",
@@ -500,19 +500,27 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
   }
   const int journal_deleted = position(Operation::kDelete, program_ + "upgrade.txn");
   ASSERT_GT(journal_deleted, last_move);
-  // Each new file's content, and every folder whose entries it changed, after the moves and before the journal;
-  // the installed files went to Backup/ with moves that waited for the disk.
-  const std::string root = program_.substr(0, program_.size() - 1);
-  std::vector<std::string> flushed = {root,  "Update",  "Update/bin",   "Update/plugins",
-                                      "bin", "plugins", "filelists.xml"};
-  for (const auto& relative : order) flushed.push_back(relative);
-  for (const auto& path : flushed) {
-    const std::string full = path == root ? root : program_ + path;
-    SCOPED_TRACE(full);
-    const int at = position(Operation::kFlush, full);
-    EXPECT_GT(at, last_move);
-    EXPECT_LT(at, journal_deleted);
+  // Each installed file reaches Backup/ on disk before any new file takes a name; every move is on disk before the
+  // journal goes.
+  auto flush_between = [&](int after, int before) {
+    for (int i = after + 1; i < before; ++i) {
+      if (steps[static_cast<size_t>(i)].operation == Operation::kFlush) return true;
+    }
+    return false;
+  };
+  int last_backup = -1;
+  int first_new = static_cast<int>(steps.size());
+  for (const auto& relative : order) {
+    const int backup = position(Operation::kMove, program_ + relative);
+    const int placed = position(Operation::kMove, program_ + "Update/" + relative);
+    SCOPED_TRACE(relative);
+    ASSERT_GE(placed, 0);
+    if (backup >= 0) last_backup = std::max(last_backup, backup);
+    first_new = std::min(first_new, placed);
   }
+  ASSERT_GE(last_backup, 0);
+  EXPECT_TRUE(flush_between(last_backup, first_new));
+  EXPECT_TRUE(flush_between(last_move, journal_deleted));
 }
 
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
@@ -626,12 +634,13 @@ TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFin
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
   // Halfway: the first file, already replaced, turns immutable; then the third cannot be replaced.
   ImmutableFile stuck(program_ + order[0]);
-  WriteFile(program_ + "Update/" + order[2], "tampered");
   const std::wstring second_update = Path("Update/" + order[1]);
+  const std::wstring third_update = Path("Update/" + order[2]);
   Status result;
   {
     FaultFileSystem halfway([&](Operation operation, const std::wstring& source, const std::wstring& destination) {
       if (operation == Operation::kMove && source == second_update) stuck.Set();
+      if (operation == Operation::kMove && source == third_update) return EIO;
       return stuck.Refuse(operation, source, destination);
     });
     result = upgrade.commit();

@@ -3,9 +3,11 @@
 //   upgrade_crash_child commit|recover <program folder/> <n> <torn> [<trace file>]
 // n = 0 never kills. torn = 1 makes a copy or a journal write stop half way before the kill. With n = 0 and a
 // trace file, the kinds of all changes are written there, one a line.
+// With ZEL_CRASH_REFUSED_MOVE set to a path, every move of that file fails (EIO).
 // Exit: 0 commit true or recovery done, 1 commit false, 2 wrong use.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -68,9 +70,12 @@ int main(int argc, char** argv) {
   zel::OverrideProgramFolder(zel::Utf8ToWide(program));
   zel::OpenUpdaterLog(zel::Utf8ToWide(program + "../Logs"));
   long changes = 0;
+  const char* refused = std::getenv("ZEL_CRASH_REFUSED_MOVE");
+  const std::wstring refused_move = refused ? zel::Utf8ToWide(refused) : std::wstring();
   FaultFileSystem killer([&](Operation operation, const std::wstring& first, const std::wstring& second) {
     const char* kind = KindName(operation);
     if (!kind) return 0;
+    if (operation == Operation::kMove && !refused_move.empty() && first == refused_move) return EIO;
     ++changes;
     if (trace.is_open()) trace << kind << "\n" << std::flush;
     if (changes == kill_at) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,17 +34,22 @@ class UpgradeCrashTest : public ::testing::Test {
     OverrideProgramFolder(Utf8ToWide(program_));
   }
   void TearDown() override {
+    ::unsetenv("ZEL_CRASH_REFUSED_MOVE");
     OverrideProgramFolder(L"");
     std::cout << "kill points tried: " << kill_points_ << std::endl;
     RecordProperty("kill_points", kill_points_);
   }
 
   // The same folder every time, so that the replacement visits the files in the same order. A failing
-  // replacement finds the last of them damaged, after it has replaced all others.
+  // replacement cannot move the last of them into place, after it has replaced all others.
   void Stage(bool failing) {
     fs::remove_all(root_.path());
     StageRelease(program_, CrashTestRelease());
-    if (failing) WriteFile(program_ + "Update/" + LastInOrder(), "damaged in transfer");
+    if (failing) {
+      ::setenv("ZEL_CRASH_REFUSED_MOVE", (program_ + "Update/" + LastInOrder()).c_str(), 1);
+    } else {
+      ::unsetenv("ZEL_CRASH_REFUSED_MOVE");
+    }
   }
 
   const std::string& LastInOrder() {

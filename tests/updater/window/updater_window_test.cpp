@@ -284,9 +284,10 @@ TEST_F(UpdaterWindowTest, InstallationLeftMixedByAFailedRollbackDoesNotStartTheC
   std::filesystem::permissions(program_.path() / "start.sh", std::filesystem::perms(0755));
   CreateWindow(L"", L"start.sh");
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
-  // Once the new file is in place, the backup folder can be neither reached nor made: the file list cannot be
-  // replaced, and the new file cannot go back.
+  // Once the new file is in place, neither the program folder (where the file list goes) nor the backup folder
+  // can be reached or made: the file list cannot be replaced, and the new file cannot go back.
   const std::wstring moved_in = program_.Path("Update/layout.txt");
+  const std::wstring program = Utf8ToWide(program_.path().string());
   const std::wstring backups = program_.Path("Backup");
   std::atomic<bool> broken{false};
   {
@@ -294,7 +295,7 @@ TEST_F(UpdaterWindowTest, InstallationLeftMixedByAFailedRollbackDoesNotStartTheC
       if (operation == FaultFileSystem::Operation::kMove && path == moved_in) broken = true;
       bool folder_check =
           operation == FaultFileSystem::Operation::kIsFolder || operation == FaultFileSystem::Operation::kCreateFolders;
-      return broken && folder_check && path == backups ? EACCES : 0;
+      return broken && folder_check && (path == backups || path == program) ? EACCES : 0;
     });
     Click(L"btn_upgrade");
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
