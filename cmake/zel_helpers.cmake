@@ -16,6 +16,11 @@ function(zel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(TARGET zel_test_precompiled_headers)
+    # Compiled like the precompiled headers: some libraries' flags bring -pthread, so every test takes it.
+    target_compile_options(${name} PRIVATE -pthread)
+    target_precompile_headers(${name} REUSE_FROM zel_test_precompiled_headers)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT TMPDIR=${ZEL_TEST_TEMP_FOLDER}
     FIXTURES_REQUIRED zel_test_temp_folder)
 endfunction()
