@@ -32,6 +32,11 @@ bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes)
       (path.parent_path() / ("." + path.filename().string() + ".XXXXXX" + std::string(kTemporarySuffix))).string();
   int fd = ::mkostemps(temporary.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
   if (fd < 0) return false;
+  return CommitTemporaryFile(fd, temporary, path, bytes);
+}
+
+bool CommitTemporaryFile(int fd, const std::filesystem::path& temporary, const std::filesystem::path& path,
+                         std::string_view bytes) {
   // On disk before it takes the name, so that no reader, nor a crash, finds the name with part of the bytes.
   bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int saved = errno;

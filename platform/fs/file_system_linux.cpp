@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/fs/file_replace.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 
@@ -117,18 +118,6 @@ class PosixFileSystem final : public FileSystem {
 
 std::atomic<FileSystem*> g_override{nullptr};
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool FileSystem::ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
@@ -136,17 +125,7 @@ bool FileSystem::ReplaceFileContent(const std::wstring& path, std::string_view b
   fs::path temporary = ToPath(path + L".tmp");
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    saved = errno;
-  }
-  if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return SyncParentFolder(target);
-  if (written) saved = errno;
-  ::unlink(temporary.c_str());
-  errno = saved;
-  return false;
+  return CommitTemporaryFile(fd, temporary, target, bytes) && SyncParentFolder(target);
 }
 
 bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& destination) {
