@@ -24,12 +24,13 @@ class FileSystem {
   // delete across file systems). Needs no read access to the file it moves within one file system.
   virtual bool MoveFile(const std::wstring& source, const std::wstring& destination) = 0;
   // Replaces an existing destination without waiting for the disk: the data and the new name reach it at the
-  // latest with FlushFileSystem, so that a run of moves waits once. Across file systems, and by default, it
-  // moves as MoveFile does.
+  // latest with FlushFile of the file and FlushFolder of both folders, so that a run of moves waits once. Across
+  // file systems, and by default, it moves as MoveFile does.
   virtual bool RenameFile(const std::wstring& source, const std::wstring& destination);
-  // Returns once everything written to the file system that holds `path` is on disk: the content of its files
-  // and the entries of its folders. One wait for any number of files, where a flush per file waits for each.
-  virtual bool FlushFileSystem(const std::wstring& path);
+  // Returns once the file's data, or the folder's entries, are on disk. Only this file's or folder's: what other
+  // programs wrote to the same file system never makes it wait.
+  virtual bool FlushFile(const std::wstring& path);
+  virtual bool FlushFolder(const std::wstring& path);
   virtual bool DeleteFile(const std::wstring& path) = 0;
   // Removes an empty folder.
   virtual bool DeleteFolder(const std::wstring& path) = 0;

@@ -24,18 +24,15 @@ bool SetErrno(const std::error_code& error) {
   return false;
 }
 
-// Opens `path` for reading and calls `sync` (fsync or syncfs) on it; errno is the sync's when it fails.
-bool SyncOpened(const fs::path& path, int (*sync)(int)) {
+bool SyncPath(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool synced = sync(fd) == 0;
+  bool synced = ::fsync(fd) == 0;
   int saved = errno;
   ::close(fd);
   errno = saved;
   return synced;
 }
-
-bool SyncPath(const fs::path& path) { return SyncOpened(path, ::fsync); }
 
 bool SyncParentFolder(const fs::path& path) {
   fs::path parent = path.parent_path();
@@ -135,7 +132,9 @@ bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& dest
   return MoveFile(source, destination);
 }
 
-bool FileSystem::FlushFileSystem(const std::wstring& path) { return SyncOpened(ToPath(path), ::syncfs); }
+bool FileSystem::FlushFile(const std::wstring& path) { return SyncPath(ToPath(path)); }
+
+bool FileSystem::FlushFolder(const std::wstring& path) { return SyncPath(ToPath(path)); }
 
 bool FileSystem::OverwriteFileBytes(const std::wstring& path, std::uint64_t offset, std::string_view bytes) {
   int fd = ::open(ToPath(path).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);

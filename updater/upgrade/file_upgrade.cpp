@@ -171,8 +171,8 @@ Status FileUpgrade::commit() {
     return Status::PosixError(L"write " + journal_, error);
   }
   // Every installed file reaches Backup/ on disk before any new file takes a name: whatever order a file system
-  // keeps the moves in after a power loss, an installed file never loses its last name. One wait for all of
-  // them, where one per file made many small files slow.
+  // keeps the moves in after a power loss, an installed file never loses its last name. One flush of each folder
+  // for all of them, where waiting for each move made many small files slow.
   for (const auto& entry : entries_) {
     Status aside = setAside(entry);
     if (!aside.ok()) return abandon(aside);
@@ -224,16 +224,16 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   if (!replacing) return {};
 
   if (Files().Exists(entry.backup)) {
-    Status aside = moveUnflushed(entry.backup, AsideName(entry.backup));
+    Status aside = moveUnflushed(entry.backup, AsideName(entry.backup), false);
     if (!aside.ok()) return aside;
   }
   if (entry.target == running_executable_) {
     if (!CopyDeleteFileRetry(entry.target, entry.backup).ok()) {
-      Status moved = moveUnflushed(entry.target, entry.backup);
+      Status moved = moveUnflushed(entry.target, entry.backup, false);
       if (!moved.ok()) return moved;
     }
   } else {
-    Status moved = moveUnflushed(entry.target, entry.backup);
+    Status moved = moveUnflushed(entry.target, entry.backup, false);
     if (!moved.ok()) return moved;
   }
   // The new file takes over what the installed one was allowed (an executable stays executable).
@@ -245,27 +245,33 @@ Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
   if (!EnsureFolder(ParentFolder(entry.target))) {
     return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
   }
-  return moveUnflushed(entry.update, entry.target);
+  return moveUnflushed(entry.update, entry.target, true);
 }
 
-Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination) {
+Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content) {
   Status moved = MoveFileExRetry(source, destination, false);
   if (!moved.ok()) return moved;
+  if (new_content) unflushed_files_.insert(destination);
   unflushed_folders_.insert(ParentFolder(source));
   unflushed_folders_.insert(ParentFolder(destination));
   return {};
 }
 
 Status FileUpgrade::flushMoves() {
-  // The first flush puts every file system's moves and new files' content on disk at once; the others find
-  // nothing left unless a folder lies on a file system of its own.
-  for (const auto& folder : unflushed_folders_) {
-    if (!Files().FlushFileSystem(folder)) {
-      Status failed = Status::PosixError(L"syncfs " + folder, LastSystemError());
-      ZLOG_ERROR << "升级文件写入磁盘失败" << Because(failed);
-      return failed;
-    }
+  // Only this run's files and folders: what other programs left unwritten never makes the replacement wait. The
+  // files' content mostly went out while they were unpacked; their folders follow them.
+  auto failed = [](const std::wstring& path) {
+    Status status = Status::PosixError(L"fsync " + path, LastSystemError());
+    ZLOG_ERROR << "升级文件写入磁盘失败" << Because(status);
+    return status;
+  };
+  for (const auto& file : unflushed_files_) {
+    if (!Files().FlushFile(file)) return failed(file);
   }
+  for (const auto& folder : unflushed_folders_) {
+    if (!Files().FlushFolder(folder)) return failed(folder);
+  }
+  unflushed_files_.clear();
   unflushed_folders_.clear();
   return {};
 }

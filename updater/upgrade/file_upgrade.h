@@ -90,8 +90,9 @@ class FileUpgrade {
   Status retry(Operation operation, Record record, const std::wstring& context);
   // Without `flushed`, the move does not wait for the disk.
   Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination, bool flushed);
-  // MoveFileExRetry without waiting for the disk; flushMoves() puts the move there with the file's content.
-  Status moveUnflushed(const std::wstring& source, const std::wstring& destination);
+  // MoveFileExRetry without waiting for the disk; flushMoves() puts the move there, and with `new_content` the
+  // file's content too.
+  Status moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content);
   Status flushMoves();
   // Rolls back after `failure`, the journal deleted when that succeeds; `failure` with the rollback's cause.
   Status abandon(const Status& failure);
@@ -112,7 +113,8 @@ class FileUpgrade {
   // Where each entry's done flag stands in the journal on disk.
   std::vector<std::uint64_t> done_flags_;
   KnownDigests known_digests_;
-  // What moveUnflushed() left for flushMoves(): the folders whose entries changed.
+  // What moveUnflushed() left for flushMoves(): the new files, and the folders whose entries changed.
+  std::set<std::wstring> unflushed_files_;
   std::set<std::wstring> unflushed_folders_;
   double total_ = 0;
   double finished_ = 0;

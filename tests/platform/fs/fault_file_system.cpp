@@ -39,8 +39,12 @@ bool FaultFileSystem::RenameFile(const std::wstring& source, const std::wstring&
   return Allowed(Operation::kMove, source, destination) && RealFileSystem().RenameFile(source, destination);
 }
 
-bool FaultFileSystem::FlushFileSystem(const std::wstring& path) {
-  return Allowed(Operation::kFlush, path) && RealFileSystem().FlushFileSystem(path);
+bool FaultFileSystem::FlushFile(const std::wstring& path) {
+  return Allowed(Operation::kFlush, path) && RealFileSystem().FlushFile(path);
+}
+
+bool FaultFileSystem::FlushFolder(const std::wstring& path) {
+  return Allowed(Operation::kFlush, path) && RealFileSystem().FlushFolder(path);
 }
 
 bool FaultFileSystem::DeleteFile(const std::wstring& path) {

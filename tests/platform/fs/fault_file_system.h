@@ -40,7 +40,8 @@ class FaultFileSystem final : public FileSystem {
   bool MoveFile(const std::wstring& source, const std::wstring& destination) override;
   // A move as well (Operation::kMove).
   bool RenameFile(const std::wstring& source, const std::wstring& destination) override;
-  bool FlushFileSystem(const std::wstring& path) override;
+  bool FlushFile(const std::wstring& path) override;
+  bool FlushFolder(const std::wstring& path) override;
   bool DeleteFile(const std::wstring& path) override;
   bool DeleteFolder(const std::wstring& path) override;
   bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) override;

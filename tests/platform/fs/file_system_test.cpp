@@ -141,7 +141,7 @@ TEST(MoveFileTest, MovedDataAndBothFoldersAreOnDiskWhenItReturns) {
   EXPECT_TRUE(Synced(synced, folder.path() / "Update"));
 }
 
-TEST(RenameFileTest, RenamesWithoutWaitingForTheDiskUntilTheFileSystemIsFlushed) {
+TEST(RenameFileTest, RenamesWithoutWaitingForTheDiskUntilFlushed) {
   TempFolder folder;
   std::wstring source = folder.Write("Update/a.dll", "new");
   std::wstring destination = folder.Write("bin/a.dll", "old");
@@ -149,36 +149,29 @@ TEST(RenameFileTest, RenamesWithoutWaitingForTheDiskUntilTheFileSystemIsFlushed)
   g_synced = &synced;
   const bool renamed = Files().RenameFile(source, destination);
   const bool nothing_synced = synced.empty();
-  const bool flushed = Files().FlushFileSystem(folder.Path("bin"));
+  const bool flushed = Files().FlushFile(destination) && Files().FlushFolder(folder.Path("bin"));
   g_synced = nullptr;
   ASSERT_TRUE(renamed);
   EXPECT_TRUE(nothing_synced);
   EXPECT_EQ(folder.Read("bin/a.dll"), "new");
   EXPECT_FALSE(fs::exists(folder.path() / "Update/a.dll"));
   EXPECT_TRUE(flushed);
+  EXPECT_TRUE(Synced(synced, folder.path() / "bin/a.dll"));
   EXPECT_TRUE(Synced(synced, folder.path() / "bin"));
   EXPECT_FALSE(Files().RenameFile(source, destination)) << "the source is gone";
-  EXPECT_FALSE(Files().FlushFileSystem(source));
+  EXPECT_FALSE(Files().FlushFile(source));
 }
 
 }  // namespace
 }  // namespace zel
 
-namespace {
-
-// Calls the C library's `name` (fsync or syncfs) after noting what it puts on disk while a test watches.
-int SyncNoted(const char* name, int fd) {
-  using Sync = int (*)(int);
-  const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, name));
+// Stands in for the C library's fsync() to see what reaches the disk.
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   if (zel::g_synced) {
     std::error_code error;
     zel::g_synced->push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
   }
   return real(fd);
 }
-
-}  // namespace
-
-// Stand in for the C library's to see what reaches the disk.
-extern "C" int fsync(int fd) { return SyncNoted("fsync", fd); }
-extern "C" int syncfs(int fd) { return SyncNoted("syncfs", fd); }

@@ -173,7 +173,7 @@ std::vector<CommitCase> CommitCases() {
        {C::kNew, C::kNew, C::kNew},
        kOldFileList,
        [](const std::string& program, const Order&) {
-         return std::vector<std::string>{"升级文件写入磁盘失败，错误原因：syncfs " + program.substr(0, program.size() - 1), ": Input/output error\r\n",
+         return std::vector<std::string>{"升级文件写入磁盘失败，错误原因：fsync " + program.substr(0, program.size() - 1), ": Input/output error\r\n",
                                          "回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
        }},
       {"ListCannotMoveIn",
@@ -520,7 +520,20 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
   }
   ASSERT_GE(last_backup, 0);
   EXPECT_TRUE(flush_between(last_backup, first_new));
-  EXPECT_TRUE(flush_between(last_move, journal_deleted));
+  // Each new file's content, and every folder whose entries it changed, after the moves and before the journal.
+  const std::string root = program_.substr(0, program_.size() - 1);
+  std::vector<std::string> flushed = {root, "Update", "Update/bin", "Update/plugins", "bin", "plugins", "filelists.xml"};
+  for (const auto& relative : order) flushed.push_back(relative);
+  for (const auto& path : flushed) {
+    const std::string full = path == root ? root : program_ + path;
+    SCOPED_TRACE(full);
+    int at = -1;
+    for (int i = last_move + 1; i < journal_deleted; ++i) {
+      const Step& step = steps[static_cast<size_t>(i)];
+      if (step.operation == Operation::kFlush && step.first == full) at = i;
+    }
+    EXPECT_GE(at, 0);
+  }
 }
 
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
