@@ -36,8 +36,8 @@
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/store_writer.h"
-#include "host/datamgr/transport.h"
 #include "host/environment/c_global_env.h"
+#include "tests/support/hand_over_transport.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -129,19 +129,6 @@ struct Measure {
   // Above the resident size with the body in hand, before the first answer.
   double peak_bytes = 0;
   bool ok = false;
-};
-
-// Answers every exchange at once, on the sending thread, with the body put in its hands: the body changes hands
-// as a transport's buffer does, without a copy.
-class HandOverTransport : public Transport {
- public:
-  explicit HandOverTransport(std::string* next_body) : next_body_(next_body) {}
-  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
-    done(ExchangeResult::Answered(std::move(*next_body_)));
-  }
-
- private:
-  std::string* next_body_;
 };
 
 // The host's side of one process: data folder, markets, data manager, environment and the window's queue.

@@ -16,8 +16,8 @@
 #include "host/datamgr/c_data_com_fun.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/store_writer.h"
-#include "host/datamgr/transport.h"
 #include "tests/support/allocation_count.h"
+#include "tests/support/hand_over_transport.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_host.h"
 
@@ -386,18 +386,6 @@ TEST_F(DataComRequestTest, SendersGoThroughTheDataManagerOrDropTheRequest) {
   }
   EXPECT_FALSE(arrivals_.Take());
 }
-
-// Answers each exchange on the sending thread with the body put in its hands, which changes hands without a copy.
-class HandOverTransport : public Transport {
- public:
-  explicit HandOverTransport(std::string* next_body) : next_body_(next_body) {}
-  void Send(const ParamReqInfo&, HttpMethod, Completion done) override {
-    done(ExchangeResult::Answered(std::move(*next_body_)));
-  }
-
- private:
-  std::string* next_body_;
-};
 
 TEST(AnswerCopiesTest, ALongAnswerIsNeitherCopiedOnItsWayToTheWindowNorKept) {
   TempFolder data_folder;
