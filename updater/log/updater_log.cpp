@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text/wide_text.h"
+#include "updater/log/log_escape.h"
 
 namespace zel {
 
@@ -96,12 +97,12 @@ LogRecord::~LogRecord() {
 }
 
 LogRecord& LogRecord::operator<<(std::string_view text) {
-  if (enabled_) text_ += text;
+  if (enabled_) text_ += EscapeForLog(text);
   return *this;
 }
 
 LogRecord& LogRecord::operator<<(std::wstring_view text) {
-  if (enabled_) text_ += WideToUtf8(text);
+  if (enabled_) text_ += EscapeForLog(WideToUtf8(text));
   return *this;
 }
 

@@ -5,7 +5,8 @@
 //
 //   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
 //
-// Wide and narrow (UTF-8) texts and numbers join without separators. Without an open log nothing is written.
+// Wide and narrow (UTF-8) texts and numbers join without separators, control characters in them escaped
+// (EscapeForLog), so that a name never writes a record of its own. Without an open log nothing is written.
 #pragma once
 
 #include <spdlog/common.h>

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "tests/support/temp_folder.h"
+#include "updater/log/log_escape.h"
 
 namespace zel {
 namespace {
@@ -48,6 +50,38 @@ TEST(UpdaterLogTest, ErrorRecordsAlsoGoToStandardError) {
                                           "下载文件列表失败：http://127.0.0.1/filelists.xml，HTTP状态码：404\n$")))
       << shown;
   EXPECT_EQ(shown.find("an info record"), std::string::npos) << shown;
+}
+
+TEST(UpdaterLogTest, NamesCannotForgeRecordsOrReachTheTerminalAsCommands) {
+  TempFolder folder;
+  OpenUpdaterLog(folder.Path("Logs"));
+  testing::internal::CaptureStderr();
+  const std::wstring name = L"a.dll\n2026-01-01 00:00:00.000 ERROR [1] [x@1] INJECTED\x1b[2J\u009b31m";
+  ZLOG_ERROR << "升级文件路径不合法：" << name << std::string_view("\r\xe9\x7f");
+  std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+  EXPECT_TRUE(
+      shown.ends_with("] 升级文件路径不合法：a.dll\\n2026-01-01 00:00:00.000 ERROR [1] [x@1] INJECTED\\x1b[2J\\u009b31m"
+                      "\\r\\xe9\\x7f\n"))
+      << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+}
+
+TEST(UpdaterLogTest, EscapeWritesOutControlCharactersAndBytesThatAreNotUtf8) {
+  struct Case {
+    std::string_view text;
+    std::string_view escaped;
+  } cases[] = {
+      {"/opt/应用/a b.dll", "/opt/应用/a b.dll"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string_view("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
+      {"\xc2\x85 \xc2\x9f \xc2\xa0", "\\u0085 \\u009f \xc2\xa0"},
+      {"caf\xe9/", "caf\\xe9/"},
+      {"\xe5\xba", "\\xe5\\xba"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeForLog(c.text), c.escaped) << c.text;
 }
 
 TEST(UpdaterLogTest, ShortFunctionNameKeepsClassAndMethod) {
