@@ -33,16 +33,11 @@ bool IsPlainFileName(std::wstring_view name) {
          name.find(L'\0') == std::wstring_view::npos;
 }
 
-bool DeleteDesktopShortcuts(const std::wstring& folder, const std::wstring& pattern) {
-  std::vector<std::wstring> names;
-  if (!Files().ListFolder(folder, names)) return false;
-  const std::wstring base = AppendBackslash(folder);
-  for (const auto& name : names) {
-    if (name.find(kShortcutSuffix) == std::wstring::npos || name.find(pattern) == std::wstring::npos) continue;
-    if (Files().IsFolder(base + name)) continue;
-    Files().DeleteFile(base + name);
-  }
-  return true;
+bool DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name) {
+  if (!IsPlainFileName(name)) return false;
+  const std::wstring shortcut = AppendBackslash(folder) + name + std::wstring(kShortcutSuffix);
+  if (Files().IsFolder(shortcut) || !IsShortcutIntoProgramFolder(shortcut)) return false;
+  return Files().DeleteFile(shortcut);
 }
 
 bool CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,

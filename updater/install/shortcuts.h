@@ -17,9 +17,9 @@ std::wstring GetCommonProgramsFolder();
 // A name that stays one file name inside a folder: not empty, not "." or "..", no "/".
 bool IsPlainFileName(std::wstring_view name);
 
-// Deletes every launcher in `folder` whose file name contains `pattern`; false when the folder cannot be
-// listed.
-bool DeleteDesktopShortcuts(const std::wstring& folder, const std::wstring& pattern);
+// Deletes the launcher folder + "/" + name + ".desktop", and only when it starts a program in the running
+// program's folder: other programs' launchers are never touched. True when it was deleted.
+bool DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name);
 
 // Writes folder + "/" + name + ".desktop"; empty arguments, working folder and icon are left out.
 bool CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,

@@ -56,7 +56,7 @@ bool UpdateInstallInfo::deleteLink(const std::wstring& old_name, const std::wstr
   const std::wstring program_folder = ProgramFolder();
 
   const std::wstring desktop = GetDesktopFolder();
-  DeleteDesktopShortcuts(desktop, old_name + std::wstring(kShortcutSuffix));
+  DeleteDesktopShortcut(desktop, old_name);
   CreateShortcut(desktop, new_name, exe_path, L"", program_folder, exe_path);
   NotifyShellChange(desktop);
 

@@ -359,6 +359,12 @@ TEST_F(UpdaterProcessTest, WithoutADisplayTheDownloadIsKeptAndNothingElseHappens
 
 TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
   WriteFile(App("upgrade_state.ini"), TodayState(2));
+  // Other programs' launchers whose names hold the old name: never the update program's to remove.
+  const std::vector<std::string> others = {"其他 " + kOldName + ".desktop", kOldName + ".desktop.txt"};
+  for (const std::string& other : others) {
+    ASSERT_TRUE(
+        SaveDesktopEntry(Utf8ToWide(Native("desktop/" + other)), {L"other", L"/opt/other/client", L"", L"", L""}));
+  }
   auto client = StartClient();
   auto updater = StartUpdater();
   ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
@@ -379,6 +385,7 @@ TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
 
   // The product's new name reaches the launchers and the uninstall entry.
   EXPECT_FALSE(fs::exists(Native("desktop/" + kOldName + ".desktop")));
+  for (const std::string& other : others) EXPECT_TRUE(fs::exists(Native("desktop/" + other))) << other;
   DesktopEntry launcher;
   ASSERT_TRUE(LoadDesktopEntry(Utf8ToWide(Native("desktop/" + kNewName + ".desktop")), launcher));
   EXPECT_EQ(WideToUtf8(launcher.target), App("ZelClient.exe"));

@@ -105,7 +105,7 @@ TEST_F(UpdateInstallInfoTest, RenameMovesLaunchersAndRewritesTheUninstallEntry) 
   EXPECT_TRUE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe"));
 
   EXPECT_FALSE(fs::exists(root_.path() / "desktop" / "A.desktop"));
-  EXPECT_FALSE(fs::exists(root_.path() / "desktop" / "XA.desktop"));
+  EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "XA.desktop")) << "another program's";
   EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "Other.desktop"));
   EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "A.txt"));
   EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "A.desktop.d" / "inside.desktop"));
@@ -138,6 +138,34 @@ TEST_F(UpdateInstallInfoTest, RenameMovesLaunchersAndRewritesTheUninstallEntry) 
   EXPECT_EQ(log_.Count("] 删除快捷方式：A创建快捷方式：B\r\n"), 1);
   EXPECT_EQ(log_.Count("] 修改注册表卸载信息成功！\r\n"), 1);
   EXPECT_EQ(log_.Count("打开注册表项"), 0);
+}
+
+TEST_F(UpdateInstallInfoTest, RenameRemovesOnlyTheOldNamesOwnLauncher) {
+  struct Case {
+    const char* file;  // on the desktop
+    std::wstring target;
+    bool removed;
+  } cases[] = {
+      {"e.desktop", Exe(), true},
+      {"e.desktop", root_.Path("app/bin/ZelClient.exe"), true},
+      {"e.desktop", root_.Path("other-app/ZelClient.exe"), false},
+      {"google-chrome.desktop", Exe(), false},
+      {"code.desktop", L"/usr/share/code/code", false},
+      {"notes-for-the.desktop.txt", Exe(), false},
+      {"E.desktop", Exe(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(root_.path() / "desktop");
+    WriteLauncher(std::string("desktop/") + c.file, c.target);
+
+    UpdateInstallInfo::deleteLink(L"e", L"B", Exe());
+    EXPECT_EQ(fs::exists(root_.path() / "desktop" / c.file), !c.removed);
+    EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "B.desktop"));
+  }
+  fs::create_directories(root_.path() / "desktop" / "e.desktop");
+  UpdateInstallInfo::deleteLink(L"e", L"B", Exe());
+  EXPECT_TRUE(fs::is_directory(root_.path() / "desktop" / "e.desktop"));
 }
 
 TEST_F(UpdateInstallInfoTest, UninstallKeyIsFoundUnderTheNewOrElseTheOldShortName) {
@@ -280,7 +308,7 @@ TEST_F(UpdateInstallInfoTest, FolderFilesAreDeletedWithoutFollowingLinks) {
   EXPECT_FALSE(fs::is_symlink(root_.path() / "menu" / "link"));
   EXPECT_EQ(root_.Read("keep/c.txt"), "keep");
   EXPECT_FALSE(DeleteFolderFiles(root_.Path("missing")));
-  EXPECT_FALSE(DeleteDesktopShortcuts(root_.Path("missing"), L"A.desktop"));
+  EXPECT_FALSE(DeleteDesktopShortcut(root_.Path("missing"), L"A"));
   EXPECT_FALSE(CreateShortcut(root_.Path("desktop"), L"../escape", Exe(), L"", L"", L""));
   EXPECT_FALSE(fs::exists(root_.path() / "escape.desktop"));
 }
