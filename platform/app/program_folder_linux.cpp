@@ -29,6 +29,12 @@ std::wstring ProgramFolder() {
   return WithTrailingSeparator(Utf8ToWide(exe.parent_path().string()));
 }
 
+std::string ProgramPathBytes() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : exe.string();
+}
+
 void OverrideProgramFolder(const std::wstring& folder) {
   std::lock_guard lock(g_mutex);
   g_override = folder.empty() ? std::wstring() : WithTrailingSeparator(folder);

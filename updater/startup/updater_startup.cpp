@@ -5,6 +5,7 @@
 
 #include "platform/app/program_folder.h"
 #include "platform/fs/file_system.h"
+#include "platform/text/wide_text.h"
 #include "updater/log/updater_log.h"
 #include "updater/startup/upgrade_state.h"
 
@@ -15,6 +16,14 @@ namespace {
 constexpr wchar_t kInstanceLockName[] = L"ZelUpdater.exe";
 constexpr int kExitDone = 0;
 constexpr int kExitRefused = -1;
+
+// Whether ProgramFolder() names the executable's own folder: the wide text of a path that is not UTF-8 leads to
+// another folder, where the program would make its files and never find the installation's.
+bool ProgramFolderIsText(std::string& folder_bytes) {
+  std::string program = ProgramPathBytes();
+  folder_bytes = program.substr(0, program.rfind('/') + 1);
+  return WideToUtf8(Utf8ToWide(folder_bytes)) == folder_bytes;
+}
 
 bool AsksForUsage(const std::vector<std::string>& arguments) {
   return std::find(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(), "--help") != arguments.end();
@@ -33,8 +42,9 @@ const char kUpdaterUsage[] =
     "  --main-process-name CLIENT  client executable to start again afterwards and to point launchers at\n"
     "  --help                      print this text and exit\n"
     "\n"
-    "Exit status: 0 when done, also with nothing to update; 255 (-1) when another update program runs, an\n"
-    "unfinished replacement could not be rolled back, or today's three attempts failed.\n"
+    "Exit status: 0 when done, also with nothing to update; 255 (-1) when the program folder's path is not\n"
+    "UTF-8, another update program runs, an unfinished replacement could not be rolled back, or today's three\n"
+    "attempts failed.\n"
     "Log: Logs/ZelUpdater.log beside the program; errors also go to standard error.\n";
 
 int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& steps) {
@@ -42,6 +52,13 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
     std::fputs(kUpdaterUsage, stdout);
     std::fflush(stdout);
     return kExitDone;
+  }
+
+  std::string folder_bytes;
+  if (!ProgramFolderIsText(folder_bytes)) {
+    OpenUpdaterLog(std::wstring());
+    ZLOG_ERROR << "程序目录的路径不是有效的UTF-8，拒绝运行：" << folder_bytes;
+    return kExitRefused;
   }
 
   NamedLock instanceLock(kInstanceLockName);

@@ -27,9 +27,10 @@ struct StartupSteps {
 extern const char kUpdaterUsage[];
 
 // `arguments` as the program received them, program path first, UTF-8. Returns the process's exit code: 0 for
-// "--help" (which prints kUpdaterUsage and touches no file); -1 when another instance runs (then its one error
-// record, on standard error and in the log when the log folder exists, is all that is written), when the
-// journal's rollback is unfinished or when today saw too many failed upgrades; 0 otherwise.
+// "--help" (which prints kUpdaterUsage and touches no file); -1 when the program folder's path is not UTF-8 or
+// another instance runs (then its one error record, on standard error and in the log when the log folder exists,
+// is all that is written), when the journal's rollback is unfinished or when today saw too many failed upgrades;
+// 0 otherwise.
 int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& steps);
 
 }  // namespace zel

@@ -474,10 +474,11 @@ class UpdaterProgramTest : public testing::Test {
 
   std::string App(const std::string& relative) const { return (root_.path() / "app" / relative).string(); }
 
-  // Runs the program with `argument`, its standard output and error into files outside its folder; its exit code,
-  // or nothing when it did not end within 10 s.
-  std::optional<int> Run(const std::string& argument) {
-    ChildProcess run("/bin/sh", {"-c", "exec \"$0\" $1 > \"$2\" 2> \"$3\"", App("ZelUpdater"), argument,
+  // Runs the program (by default the one in "app") with `argument`, its standard output and error into files
+  // outside its folder; its exit code, or nothing when it did not end within 10 s.
+  std::optional<int> Run(const std::string& argument) { return Run(App("ZelUpdater"), argument); }
+  std::optional<int> Run(const std::string& program, const std::string& argument) {
+    ChildProcess run("/bin/sh", {"-c", "exec \"$0\" $1 > \"$2\" 2> \"$3\"", program, argument,
                                  (root_.path() / "out").string(), (root_.path() / "err").string()});
     std::optional<int> status = run.Wait(10s);
     if (!status || !WIFEXITED(*status)) return std::nullopt;
@@ -507,6 +508,24 @@ TEST_F(UpdaterProgramTest, HelpPrintsTheUsageAndCreatesNoFile) {
   EXPECT_EQ(Err(), "");
   EXPECT_EQ(AppFiles(), std::vector<std::string>{"ZelUpdater"});
   EXPECT_TRUE(fs::is_empty(root_.path() / "runtime")) << "not even the lock file";
+}
+
+TEST_F(UpdaterProgramTest, ProgramFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsCreated) {
+  const fs::path folder = root_.path() / "caf\xe9";
+  CopyExecutable(ZEL_UPDATER_PROGRAM, (folder / "ZelUpdater").string());
+  fs::remove_all(root_.path() / "app");
+
+  EXPECT_EQ(Run((folder / "ZelUpdater").string(), ""), -1);
+  const std::string shown = root_.path().string() + "/caf\\xe9/";
+  const std::string err = Err();
+  EXPECT_NE(err.find("] 程序目录的路径不是有效的UTF-8，拒绝运行：" + shown + "\n"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root_.path())) {
+    files.push_back(fs::relative(entry.path(), root_.path()).string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"caf\xe9", "caf\xe9/ZelUpdater", "err", "out", "runtime"}));
 }
 
 TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock) {
