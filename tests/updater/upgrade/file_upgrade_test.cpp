@@ -18,6 +18,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
 #include "updater/filelist/known_digests.h"
+#include "updater/log/log_escape.h"
 
 namespace zel {
 namespace {
@@ -173,8 +174,9 @@ std::vector<CommitCase> CommitCases() {
        {C::kNew, C::kNew, C::kNew},
        kOldFileList,
        [](const std::string& program, const Order&) {
-         return std::vector<std::string>{"升级文件写入磁盘失败，错误原因：fsync " + program.substr(0, program.size() - 1), ": Input/output error\r\n",
-                                         "回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
+         return std::vector<std::string>{
+             "升级文件写入磁盘失败，错误原因：fsync " + program.substr(0, program.size() - 1),
+             ": Input/output error\r\n", "回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
        }},
       {"ListCannotMoveIn",
        nullptr,
@@ -522,7 +524,8 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
   EXPECT_TRUE(flush_between(last_backup, first_new));
   // Each new file's content, and every folder whose entries it changed, after the moves and before the journal.
   const std::string root = program_.substr(0, program_.size() - 1);
-  std::vector<std::string> flushed = {root, "Update", "Update/bin", "Update/plugins", "bin", "plugins", "filelists.xml"};
+  std::vector<std::string> flushed = {root,  "Update",  "Update/bin",   "Update/plugins",
+                                      "bin", "plugins", "filelists.xml"};
   for (const auto& relative : order) flushed.push_back(relative);
   for (const auto& path : flushed) {
     const std::string full = path == root ? root : program_ + path;
@@ -815,7 +818,7 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
       EXPECT_EQ(root_.Read(c.key), "not ours");
     }
     EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
-    EXPECT_NE(Log().find("升级文件路径不合法：" + WideToUtf8(key)), std::string::npos);
+    EXPECT_NE(Log().find("升级文件路径不合法：" + EscapeForLog(WideToUtf8(key)) + "\r\n"), std::string::npos);
   }
 }
 
