@@ -21,7 +21,8 @@ class FileSystem {
   // Overwrites an existing destination; the copy is on disk when it returns.
   virtual bool CopyFile(const std::wstring& source, const std::wstring& destination) = 0;
   // Replaces an existing destination; the data and the new name are on disk when it returns (a copy and
-  // delete across file systems). Needs no read access to the file it moves within one file system.
+  // delete across file systems). Needs no read access to the file it moves within one file system. A folder is
+  // never moved (EISDIR); a link is moved itself.
   virtual bool MoveFile(const std::wstring& source, const std::wstring& destination) = 0;
   // Replaces an existing destination without waiting for the disk: the data and the new name reach it at the
   // latest with FlushFile of the file and FlushFolder of both folders, so that a run of moves waits once. Across

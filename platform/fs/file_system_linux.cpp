@@ -52,6 +52,15 @@ bool SyncBeforeRename(const fs::path& path) {
   return synced;
 }
 
+// The update program moves files, never a folder: a folder where a file was expected stays where it is, with
+// everything in it.
+bool RefuseFolder(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  errno = EISDIR;
+  return true;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool Exists(const std::wstring& path) override {
@@ -84,7 +93,7 @@ class PosixFileSystem final : public FileSystem {
   bool MoveFile(const std::wstring& source, const std::wstring& destination) override {
     fs::path from = ToPath(source);
     fs::path to = ToPath(destination);
-    if (!SyncBeforeRename(from)) return false;
+    if (RefuseFolder(from) || !SyncBeforeRename(from)) return false;
     if (::rename(from.c_str(), to.c_str()) == 0) return SyncParentFolder(to) && SyncParentFolder(from);
     if (errno != EXDEV) return false;
     std::error_code error;
@@ -95,6 +104,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool RenameFile(const std::wstring& source, const std::wstring& destination) override {
+    if (RefuseFolder(ToPath(source))) return false;
     if (::rename(WideToUtf8(source).c_str(), WideToUtf8(destination).c_str()) == 0) return true;
     return errno == EXDEV && MoveFile(source, destination);
   }

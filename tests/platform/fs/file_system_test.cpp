@@ -141,6 +141,24 @@ TEST(MoveFileTest, MovedDataAndBothFoldersAreOnDiskWhenItReturns) {
   EXPECT_TRUE(Synced(synced, folder.path() / "Update"));
 }
 
+TEST(MoveFileTest, NeverMovesAFolderButMovesALinkToOne) {
+  TempFolder folder;
+  folder.Write("data/layout.txt", "kept");
+  fs::create_directory_symlink(folder.path() / "data", folder.path() / "link");
+  for (auto move : {&FileSystem::MoveFile, &FileSystem::RenameFile}) {
+    errno = 0;
+    EXPECT_FALSE((Files().*move)(folder.Path("data"), folder.Path("Backup-data")));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(folder.Read("data/layout.txt"), "kept");
+    EXPECT_FALSE(fs::exists(folder.path() / "Backup-data"));
+  }
+  ASSERT_TRUE(Files().RenameFile(folder.Path("link"), folder.Path("moved-link")));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "moved-link"));
+  ASSERT_TRUE(Files().MoveFile(folder.Path("moved-link"), folder.Path("link")));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "link"));
+  EXPECT_EQ(folder.Read("data/layout.txt"), "kept");
+}
+
 TEST(RenameFileTest, RenamesWithoutWaitingForTheDiskUntilFlushed) {
   TempFolder folder;
   std::wstring source = folder.Write("Update/a.dll", "new");

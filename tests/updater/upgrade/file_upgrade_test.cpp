@@ -348,6 +348,24 @@ TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
   EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
 }
 
+TEST_F(FileUpgradeTest, FolderThatTookATargetsPlaceIsNeverMoved) {
+  FileUpgrade upgrade;
+  Prepare(upgrade, SampleRelease({"a.dll", "data", "z.dll"}));
+  // Made after the list was read: the folder and what it holds stay where they are.
+  fs::remove(program_ + "data");
+  WriteFile(program_ + "data/layout.txt", "the user's");
+
+  EXPECT_FALSE(upgrade.commit().ok());
+  EXPECT_EQ(At("data/layout.txt"), "the user's");
+  EXPECT_FALSE(fs::exists(program_ + "Backup/data"));
+  EXPECT_EQ(At("a.dll"), "old a.dll");
+  EXPECT_EQ(At("z.dll"), "old z.dll");
+  EXPECT_EQ(At("Update/data"), "new data");
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+  EXPECT_NE(Log().find("错误，错误信息：Is a directory"), std::string::npos) << Log();
+}
+
 TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
   FileUpgrade upgrade;
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
