@@ -1,6 +1,6 @@
-// Feeds each input as a file list "filelists.xml" from the update server: its identifier, its entries, the
-// correction of the entries against the files on disk and the check that keeps every entry inside the
-// program folder.
+// Feeds each input as a file list "filelists.xml" from the update server: its identifier, its entries with the
+// checks that refuse a list naming a file that may not be installed, the correction of the entries against the
+// files on disk and the check that keeps every entry inside the program folder.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   zel::ReadListInteger(zel::ReadFileListId(list.wstring()));
   zel::FileMap map;
-  if (downloader.parseFileList(list.wstring(), map)) {
+  if (downloader.parseFileList(list.wstring(), map, zel::Downloader::ListSource::kServer)) {
     for (const auto& [key, info] : map) zel::StaysInsideFolder(info);
     downloader.correctLocalFileList(map);
   }

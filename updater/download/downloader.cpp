@@ -15,6 +15,7 @@
 #include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/filelist/install_targets.h"
 #include "updater/log/updater_log.h"
 #include "updater/settings/update_settings.h"
 
@@ -124,7 +125,7 @@ bool Downloader::checkVersion() {
   return ReadListInteger(local) < ReadListInteger(remote);
 }
 
-bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
+bool Downloader::parseFileList(const std::wstring& path, FileMap& map, ListSource source) {
   ZLOG_INFO << "开始解析：" << path;
   if (!Files().Exists(path)) {
     ZLOG_ERROR << "文件不存在：" << path;
@@ -143,6 +144,7 @@ bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
     }
     document.IntoElem();
     std::wstring program_folder = ProgramFolder();
+    InstallTargets targets(program_folder);
     for (std::size_t entries = 1; document.FindElem(L"file"); ++entries) {
       if (entries > kMaxFileListEntries) {
         ZLOG_ERROR << "文件列表条目过多，拒绝解析：" << path << " 上限：" << kMaxFileListEntries;
@@ -150,6 +152,24 @@ bool Downloader::parseFileList(const std::wstring& path, FileMap& map) {
         return false;
       }
       FileInfo info = ReadFileInfo(document);
+      if (source == ListSource::kInstallation) {
+        if (auto localpath = NormalLocalPath(info.localpath)) info.localpath = std::move(*localpath);
+        map[FileListKey(program_folder, info)] = std::move(info);
+        continue;
+      }
+      // A server's list is refused whole before anything is downloaded or the client stopped.
+      if (!StaysInsideFolder(info)) {
+        ZLOG_ERROR << "文件路径超出程序目录，拒绝下载：localpath=" << info.localpath << " name=" << info.name;
+        map.clear();
+        return false;
+      }
+      Status admitted = targets.Admit(info);
+      if (!admitted.ok()) {
+        ZLOG_ERROR << "文件列表条目不可安装，拒绝升级：localpath=" << info.localpath << " name=" << info.name
+                   << Because(admitted);
+        map.clear();
+        return false;
+      }
       map[FileListKey(program_folder, info)] = std::move(info);
     }
     return true;
@@ -210,7 +230,9 @@ Status Downloader::DownLoad() {
   FileMap local;
   FileMap server;
   if (!parseFileList(local_path, local)) return Status::Error("解析文件失败：" + WideToUtf8(local_path));
-  if (!parseFileList(server_path, server)) return Status::Error("解析文件失败：" + WideToUtf8(server_path));
+  if (!parseFileList(server_path, server, ListSource::kServer)) {
+    return Status::Error("解析文件失败：" + WideToUtf8(server_path));
+  }
   // Only the installed files whose digest can make a difference are read.
   if (!correctLocalFileList(local, server) || !generateUpdateFileList(local, std::move(server))) {
     return Status::Error("解析本地和下载的filelists文件存在空或路径不合法");

@@ -30,9 +30,14 @@ class Downloader {
   // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching.
   bool checkVersion();
 
-  // Entries of a list file by entry key; a later entry with the same key wins. A list larger than
-  // kMaxFileListBytes or with more than kMaxFileListEntries entries is refused.
-  bool parseFileList(const std::wstring& path, FileMap& map);
+  // Where a list comes from: the installation's own, or the server's, whose entries are going to be installed.
+  enum class ListSource { kInstallation, kServer };
+
+  // Entries of a list file by entry key, each localpath normalised ("\bin\.\" reads as "\bin\"). The
+  // installation's list keeps the later of two entries for one file; a server's list is refused whole, with a
+  // record naming the entry and why, when one of its entries is not installable (InstallTargets). A list larger
+  // than kMaxFileListBytes or with more than kMaxFileListEntries entries is refused.
+  bool parseFileList(const std::wstring& path, FileMap& map, ListSource source = ListSource::kInstallation);
   // Replaces each recorded MD5 by the digest of the file on disk, where the file exists.
   bool correctLocalFileList(FileMap& map);
   // The same for the entries whose digest decides whether a server entry is new: those that `server` holds under

@@ -399,6 +399,59 @@ TEST_F(UpdaterProcessTest, UpgradeNowReplacesTheFilesAndStartsTheClientAgain) {
   EXPECT_STREQ(key.GetValue(kUninstallKey.c_str(), "DisplayIcon", ""), App("ZelClient.exe").c_str());
 }
 
+TEST_F(UpdaterProcessTest, ListThatCannotBeInstalledWholeIsRefusedBeforeTheClientIsTouched) {
+  const std::string forged = "2026-01-01 00:00:00.000 ERROR [1] [Updater::Upgrade@1] INJECTED";
+  ListEntry layout = Entry("data/", "layout.txt", release_[1].new_content);
+  ListEntry layout_again = layout;
+  layout_again.localpath = "\\data\\.\\";
+  ListEntry folder = Publish({"", "data", std::nullopt, "a file in place of a folder"});
+  ListEntry newline = Publish({"data/", "notes.txt&#10;" + forged, std::nullopt, "x"});
+  struct Case {
+    const char* what;
+    ListEntry added;
+    std::string record;
+  } cases[] = {
+      {"SameFileTwice", layout_again,
+       "localpath=/data/./ name=layout.txt，错误原因：与条目 localpath=/data/ name=layout.txt 是同一个文件：" +
+           App("data/layout.txt")},
+      {"Folder", folder, "localpath=/ name=data，错误原因：目标是安装目录中的文件夹：" + App("data")},
+      {"NameWithALineFeed", newline,
+       "localpath=/data/ name=notes.txt\\n" + forged + "，错误原因：路径含有升级记录无法保存的字符（|、CR 或 LF）"},
+  };
+  // Release 2's list with one more entry.
+  auto with_entry = [this](const ListEntry& added) {
+    constexpr std::string_view kEnd = "</filelist>\r\n";
+    const std::string none = FileListXml("2", {});
+    const std::string one = FileListXml("2", {added});
+    const std::string line = one.substr(none.size() - kEnd.size(), one.size() - none.size());
+    return server_list_.substr(0, server_list_.size() - kEnd.size()) + line + std::string(kEnd);
+  };
+  auto client = StartClient();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(App("upgrade_state.ini"), TodayState(0));
+    fs::remove(App("Logs/ZelUpdater.log"));
+    fs::remove_all(App("Update"));
+    Serve("filelists.xml", with_entry(c.added));
+    auto updater = StartUpdater();
+
+    EXPECT_EQ(ExitCode(*updater), 0);
+    EXPECT_NE(Log().find("] 文件列表条目不可安装，拒绝升级：" + c.record + "\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("\n2026-01-01"), std::string::npos) << "no forged record: " << Log();
+    EXPECT_EQ(Log().find("文件下载成功"), std::string::npos) << Log();
+    std::vector<std::string> in_update;
+    for (const auto& entry : fs::recursive_directory_iterator(App("Update"))) {
+      in_update.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(in_update, std::vector<std::string>{"filelists.xml"});
+    EXPECT_EQ(State(), TodayState(1));
+    ExpectReleaseInstalled(1);
+    EXPECT_FALSE(client->Ended()) << "the client was not stopped";
+  }
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+  EXPECT_FALSE(fs::exists(App("client.pid"))) << "no second client";
+}
+
 TEST_F(UpdaterProcessTest, DownloadFailureCountsAFailureAndStartsTheClient) {
   Unserve("files/data/layout.txt.zip");
   auto updater = StartUpdater();

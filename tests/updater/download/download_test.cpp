@@ -521,6 +521,69 @@ TEST_F(DownloadTest, EntriesLeadingOutsideTheProgramFolderAreRefused) {
   }
 }
 
+TEST_F(DownloadTest, ServerListThatCannotBeInstalledWholeIsRefusedBeforeAnyDownload) {
+  program_.Write("bin/a.dll", "installed a");
+  program_.Write("data/layout.txt", "installed layout");
+  const std::string bin = WideToUtf8(program_.Path("bin/a.dll"));
+  const std::string data = WideToUtf8(program_.Path("data"));
+  const std::string forged = "2026-01-01 00:00:00.000 ERROR [1] [Downloader::DownLoad@1] INJECTED";
+  struct Case {
+    const char* what;
+    std::vector<ListEntry> refused;  // published after a good entry
+    std::string record;
+  } cases[] = {
+      {"SameFileTwice",
+       {Publish("a.dll", "new a", "\\bin\\"), Publish("a.dll", "new a", "\\bin\\\\")},
+       "localpath=/bin// name=a.dll，错误原因：与条目 localpath=/bin/ name=a.dll 是同一个文件：" + bin},
+      {"SameFileThroughADotPart",
+       {Publish("a.dll", "new a", "\\bin\\"), Publish("a.dll", "new a", "\\bin\\.\\")},
+       "localpath=/bin/./ name=a.dll，错误原因：与条目 localpath=/bin/ name=a.dll 是同一个文件：" + bin},
+      {"Folder",
+       {Publish("data", "a file for a folder")},
+       "localpath=/ name=data，错误原因：目标是安装目录中的文件夹：" + data},
+      {"NameWithALineFeed",
+       {Publish("a.dll&#10;" + forged, "x")},
+       "localpath=/ name=a.dll\\n" + forged + "，错误原因：路径含有升级记录无法保存的字符（|、CR 或 LF）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ListEntry> server{Publish("good.dll", "good")};
+    server.insert(server.end(), c.refused.begin(), c.refused.end());
+    WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, server);
+    auto downloader = MakeDownloader();
+    LogCapture log;
+
+    EXPECT_FALSE(downloader->DownLoad().ok());
+    EXPECT_EQ(log.Count("] 文件列表条目不可安装，拒绝升级：" + c.record + "\r\n"), 1) << log.Text();
+    EXPECT_EQ(log.Count("\n2026-01-01"), 0) << "no forged record";
+    EXPECT_TRUE(downloader->getUpdateFileList().empty());
+    EXPECT_EQ(Gets("files/good.dll.zip"), 0);
+    EXPECT_EQ(Gets("files/a.dll.zip"), 0);
+    EXPECT_EQ(Gets("files/data.zip"), 0);
+    std::vector<std::string> in_update;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(program_.path() / "Update")) {
+      in_update.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(in_update, std::vector<std::string>{"filelists.xml"});
+    EXPECT_EQ(program_.Read("bin/a.dll"), "installed a");
+    EXPECT_EQ(program_.Read("data/layout.txt"), "installed layout");
+  }
+}
+
+TEST_F(DownloadTest, InstalledEntriesMatchServerEntriesWrittenWithOtherSeparators) {
+  program_.Write("bin/a.dll", "installed a");
+  ListEntry installed{.md5 = Md5Of("installed a"), .name = "a.dll", .localpath = "\\bin\\.\\", .filesize = 11};
+  ListEntry served = installed;
+  served.localpath = "\\bin\\";
+  WriteLists({installed}, {served, Publish("new.dll", "new")});
+  auto downloader = MakeDownloader();
+
+  ASSERT_TRUE(downloader->DownLoad().ok());
+  FileMap list = downloader->getUpdateFileList();
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.count(program_.Path("new.dll")), 1u);
+}
+
 TEST_F(DownloadTest, FullDiskDuringUnpackingLeavesOnlyVerifiedFilesAndItsSpaceFree) {
   // The program folder on a file system of 1 MiB, made for the test.
   const std::filesystem::path disk = program_.path() / "disk";
