@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 255 - 4;
 
 // Folders and files of the program folder that the update program itself writes; a file of the list there would
-// be overwritten, emptied or read as the program's own. Temporary forms (".tmp") count as the file itself.
+// be overwritten, emptied or read as the program's own. A name that goes on after one of them with a "." (its
+// ".tmp" while it is written) counts as that file.
 constexpr std::array<std::wstring_view, 3> kOwnFolders = {L"Logs", L"Backup", L"Update"};
 constexpr std::array<std::wstring_view, 3> kOwnFiles = {L"upgrade.txn", L"upgrade_state.ini", L"filelists.xml"};
 
@@ -77,8 +78,9 @@ Status InstallTargets::Admit(FileInfo& info) {
   if (!localpath) return Status::Error("localpath 须以 \\ 开头和结尾");
   const std::wstring target = program_folder_ + localpath->substr(1) + info.name;
   // The journal keeps a file's paths on one line, separated by "|".
-  if (target.find_first_of(L"|\r\n") != std::wstring::npos)
+  if (target.find_first_of(L"|\r\n") != std::wstring::npos) {
     return Status::Error("路径含有升级记录无法保存的字符（|、CR 或 LF）");
+  }
   if (IsOwnFile(*localpath, info.name)) return Status::Error("目标是升级程序自己的文件：" + WideToUtf8(target));
   if (Files().IsFolder(target)) return Status::Error("目标是安装目录中的文件夹：" + WideToUtf8(target));
   // The folders are followed through their links, the file itself is not: replacing a link replaces the link.
