@@ -140,15 +140,40 @@ Status FileUpgrade::loadJournal() {
   // Start-up acts on what the journal names: never on a file outside the program folder.
   const std::wstring inside = AppendBackslash(ResolvedPath(root_));
   entries_.clear();
+  skipped_lines_ = 0;
   for (auto& entry : entries) {
     if (staysInside(entry, inside)) {
       entries_.push_back(std::move(entry));
     } else {
+      ++skipped_lines_;
       ZLOG_ERROR << "升级记录中的路径超出程序目录，跳过：" << entry.target << "|" << entry.backup << "|"
                  << entry.update;
     }
   }
   return {};
+}
+
+Status FileUpgrade::recover() {
+  Status loaded = loadJournal();
+  if (!loaded.ok()) return loaded;
+  deadline_ = std::chrono::steady_clock::now() + recovery_budget_;
+  Status restored = rollback();
+  deadline_.reset();
+  if (!restored.ok()) return restored;
+  // The files of skipped lines were not put back: only the journal still knows them.
+  if (skipped_lines_ > 0) {
+    rollback_unfinished_ = true;
+    return Status::Error("升级记录中有 " + std::to_string(skipped_lines_) + " 行超出程序目录，其文件未回退");
+  }
+  // Kept, the journal would be rolled back at every start, taking out again what was since put in its files' place.
+  return Files().Exists(journal_) ? DeleteFileExRetry(journal_) : Status();
+}
+
+bool FileUpgrade::budgetSpent(std::chrono::milliseconds ahead) {
+  if (!deadline_) return false;
+  // A pause that would not end in time spends what is left: no later entry starts either.
+  if (std::chrono::steady_clock::now() + ahead > *deadline_) deadline_ = std::chrono::steady_clock::time_point::min();
+  return *deadline_ == std::chrono::steady_clock::time_point::min();
 }
 
 bool FileUpgrade::staysInside(const UpgradeEntry& entry, const std::wstring& folder) {
@@ -291,7 +316,15 @@ Status FileUpgrade::rollback() {
   // the journal tells the next start which ones remain.
   size_t unrestored = 0;
   Status first_failure;
-  for (const auto& entry : entries_) {
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    if (budgetSpent(std::chrono::milliseconds(0))) {
+      const std::size_t remaining = entries_.size() - index + unrestored;
+      rollback_unfinished_ = true;
+      ZLOG_ERROR << "启动时回退超出时限 " << recovery_budget_.count() << " 毫秒，还有 " << remaining
+                 << " 条升级记录未回退，升级记录保留";
+      return Status::Error("回退超出时限，还有 " + std::to_string(remaining) + " 条升级记录未回退");
+    }
+    const UpgradeEntry& entry = entries_[index];
     Status restored = entry.backup.empty() ? withdrawFile(entry) : needsRestore(entry) ? restoreFile(entry) : Status();
     if (restored.ok()) continue;
     ZLOG_ERROR << "回退文件失败：" << entry.target << Because(restored);
@@ -340,7 +373,7 @@ template <typename Operation, typename Record>
 Status FileUpgrade::retry(Operation operation, Record record, const std::wstring& context) {
   auto pause = retry_pause_;
   int error = 0;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     if (operation()) {
       record(nullptr);
       return {};
@@ -348,7 +381,13 @@ Status FileUpgrade::retry(Operation operation, Record record, const std::wstring
     error = LastSystemError();
     const std::wstring text = GetSystemErrorText(error);
     record(&text);
-    std::this_thread::sleep_for(pause);
+    // A pause after the last attempt, or past the recovery's budget, would only delay the failure.
+    if (attempt == kAttempts || budgetSpent(pause)) break;
+    if (pause_) {
+      pause_(pause);
+    } else {
+      std::this_thread::sleep_for(pause);
+    }
     pause *= 2;
   }
   return Status::PosixError(context, error);

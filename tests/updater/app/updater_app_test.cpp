@@ -519,5 +519,19 @@ TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock
   EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Logs", "Logs/ZelUpdater.log", "ZelUpdater"}));
 }
 
+TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {
+  // An interrupted replacement had added plugins/new.dll; the start puts it back under Update/.
+  WriteFile(App("plugins/new.dll"), "new plugins/new.dll");
+  WriteFile(App("upgrade.txn"), App("plugins/new.dll") + "||" + App("Update/plugins/new.dll") + "|1\r\n");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(ReadFile(App("Update/plugins/new.dll")), "new plugins/new.dll");
+  EXPECT_FALSE(fs::exists(App("plugins/new.dll")));
+  EXPECT_FALSE(fs::exists(App("upgrade.txn"))) << "its work is done";
+
+  WriteFile(App("plugins/new.dll"), "the user's own");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(ReadFile(App("plugins/new.dll")), "the user's own");
+}
+
 }  // namespace
 }  // namespace zel

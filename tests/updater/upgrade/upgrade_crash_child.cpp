@@ -88,10 +88,7 @@ int main(int argc, char** argv) {
   zel::FileUpgrade upgrade;
   upgrade.setRetryPause(std::chrono::milliseconds(1));
   if (mode == "recover") {
-    if (zel::Files().Exists(upgrade.journalPath())) {
-      upgrade.loadJournal();
-      upgrade.rollback();
-    }
+    if (zel::Files().Exists(upgrade.journalPath())) upgrade.recover();
     return 0;
   }
   if (mode != "commit") return 2;

@@ -87,12 +87,12 @@ class UpgradeCrashTest : public ::testing::Test {
     return kinds;
   }
 
-  // What the verify stage does at start-up.
+  // What the verify stage does at start-up; once everything is back, the journal goes with it.
   void Recover() {
     FileUpgrade recovery;
     if (!fs::exists(program_ + "upgrade.txn")) return;
-    recovery.loadJournal();
-    recovery.rollback();
+    EXPECT_TRUE(recovery.recover().ok());
+    EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
   }
 
   // Every file of both lists and the list itself must match one release; a file that only the new release
