@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
+#include "updater/common/status.h"
 #include "updater/log/updater_log.h"
 #include "updater/startup/upgrade_state.h"
 
@@ -44,12 +46,18 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
     return kExitDone;
   }
 
-  NamedLock instanceLock(kInstanceLockName);
-  if (instanceLock.TryAcquire() == NamedLock::Result::kAlreadyExists) {
-    // The running instance owns every file here: one record, and no folder made for it.
+  // In the installation itself: every user's update program of this installation meets the same lock, and only
+  // those who may change the installation can make it.
+  NamedLock instanceLock(kInstanceLockName, ProgramFolder());
+  const NamedLock::Result locked = instanceLock.TryAcquire();
+  if (locked != NamedLock::Result::kAcquired) {
+    // Without the lock another instance may own every file here: one record, and no folder made for it.
+    const Status cause = locked == NamedLock::Result::kUnavailable
+                             ? Status::PosixError(L"lock " + instanceLock.path(), LastSystemError())
+                             : Status();
     std::wstring logs = ProgramFolder() + L"Logs/";
     OpenUpdaterLog(Files().IsFolder(logs) ? logs : std::wstring());
-    ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出";
+    ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出" << Because(cause);
     return kExitRefused;
   }
 

@@ -504,7 +504,7 @@ TEST_F(UpdaterProgramTest, HelpPrintsTheUsageAndCreatesNoFile) {
 
 TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock) {
   // The first instance holds the lock and made the log folder.
-  NamedLock first(L"ZelUpdater.exe");
+  NamedLock first(L"ZelUpdater.exe", Utf8ToWide(App("")));
   ASSERT_EQ(first.TryAcquire(), NamedLock::Result::kAcquired);
   fs::create_directories(App("Logs"));
 
@@ -516,7 +516,8 @@ TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock
   std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
   EXPECT_NE(log.find(refusal + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "the refusal alone: " << log;
-  EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Logs", "Logs/ZelUpdater.log", "ZelUpdater"}));
+  EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Logs", "Logs/ZelUpdater.log", "ZelUpdater", "ZelUpdater.exe.lock"}));
+  EXPECT_TRUE(fs::is_empty(root_.path() / "runtime"));
 }
 
 TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {
