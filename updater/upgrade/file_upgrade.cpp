@@ -26,8 +26,6 @@ namespace {
 constexpr int kAttempts = 3;
 const std::string kStars(55, '*');
 
-bool EnsureFolder(const std::wstring& folder) { return Files().IsFolder(folder) || Files().CreateFolders(folder); }
-
 // Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
 std::wstring AsideName(const std::wstring& backup) {
   static std::mutex clock_mutex;
@@ -236,8 +234,9 @@ Status FileUpgrade::abandon(const Status& failure) {
 
 Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   const bool replacing = !entry.backup.empty();
-  if (replacing && !EnsureFolder(ParentFolder(entry.backup))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
+  if (replacing) {
+    Status folder = makeFolder(ParentFolder(entry.backup), false);
+    if (!folder.ok()) return folder;
   }
 
   const bool present = Files().Exists(entry.update);
@@ -267,10 +266,26 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
 }
 
 Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
-  if (!EnsureFolder(ParentFolder(entry.target))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
-  }
+  Status folder = makeFolder(ParentFolder(entry.target), false);
+  if (!folder.ok()) return folder;
   return moveUnflushed(entry.update, entry.target, true);
+}
+
+Status FileUpgrade::makeFolder(const std::wstring& folder, bool flush_now) {
+  std::vector<std::wstring> created;
+  if (!Files().CreateFoldersBelow(root_, folder, &created)) {
+    return Status::PosixError(L"mkdir " + folder, LastSystemError());
+  }
+  // A new folder is only as lasting as its entry in its parent.
+  for (const auto& made : created) {
+    const std::wstring parent = ParentFolder(made);
+    if (!flush_now) {
+      unflushed_folders_.insert(parent);
+    } else if (!Files().FlushFolder(parent)) {
+      return Status::PosixError(L"fsync " + parent, LastSystemError());
+    }
+  }
+  return {};
 }
 
 Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content) {
@@ -343,28 +358,24 @@ Status FileUpgrade::withdrawFile(const UpgradeEntry& entry) {
   // Both present: a move across file systems was cut short, and only the update path holds a whole file
   // (a move removes its source once the copy is on disk).
   if (Files().Exists(entry.update)) return DeleteFileExRetry(entry.target);
-  if (!EnsureFolder(ParentFolder(entry.update))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.update), LastSystemError());
-  }
+  Status folder = makeFolder(ParentFolder(entry.update), true);
+  if (!folder.ok()) return folder;
   return MoveFileExRetry(entry.target, entry.update);
 }
 
 Status FileUpgrade::restoreFile(const UpgradeEntry& entry) {
-  if (!EnsureFolder(ParentFolder(entry.backup))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
-  }
+  Status folder = makeFolder(ParentFolder(entry.backup), true);
+  if (!folder.ok()) return folder;
   const bool has_backup = Files().Exists(entry.backup);
   // The new file goes back to its update path, where the next attempt finds it.
   if (has_backup && Files().Exists(entry.target)) {
-    if (!EnsureFolder(ParentFolder(entry.update))) {
-      return Status::PosixError(L"mkdir " + ParentFolder(entry.update), LastSystemError());
-    }
+    folder = makeFolder(ParentFolder(entry.update), true);
+    if (!folder.ok()) return folder;
     Status moved = MoveFileExRetry(entry.target, entry.update);
     if (!moved.ok()) return moved;
   }
-  if (!EnsureFolder(ParentFolder(entry.target))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
-  }
+  folder = makeFolder(ParentFolder(entry.target), true);
+  if (!folder.ok()) return folder;
   if (!has_backup) return {};
   return MoveFileExRetry(entry.backup, entry.target);
 }

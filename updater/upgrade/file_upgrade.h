@@ -105,6 +105,9 @@ class FileUpgrade {
   // file's content too.
   Status moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content);
   Status flushMoves();
+  // Makes `folder` and its missing parents below the program folder, never through a link. The parent of each
+  // folder made is flushed with the moves (flushMoves()), or at once with `flush_now`, where none follows.
+  Status makeFolder(const std::wstring& folder, bool flush_now);
   // Rolls back after `failure`, the journal deleted when that succeeds; `failure` with the rollback's cause.
   Status abandon(const Status& failure);
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
@@ -126,7 +129,8 @@ class FileUpgrade {
   // Where each entry's done flag stands in the journal on disk.
   std::vector<std::uint64_t> done_flags_;
   KnownDigests known_digests_;
-  // What moveUnflushed() left for flushMoves(): the new files, and the folders whose entries changed.
+  // What moveUnflushed() and makeFolder() left for flushMoves(): the new files, and the folders whose entries
+  // changed.
   std::set<std::wstring> unflushed_files_;
   std::set<std::wstring> unflushed_folders_;
   double total_ = 0;

@@ -542,6 +542,44 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
   }
 }
 
+TEST_F(FileUpgradeTest, FoldersMadeOnTheWayReachTheDiskThroughTheirParents) {
+  FileUpgrade upgrade;
+  // Backup/deep/er/ and plugins/sub/ are made by the run; nothing else is moved into deep/ or plugins/.
+  Prepare(upgrade, SampleRelease({"deep/er/x.dll"}, {"plugins/sub/new.dll"}));
+  std::vector<std::pair<Operation, std::string>> steps;
+  {
+    FaultFileSystem observer([&](Operation operation, const std::wstring& first, const std::wstring&) {
+      steps.emplace_back(operation, WideToUtf8(first));
+      return 0;
+    });
+    ASSERT_TRUE(upgrade.commit().ok());
+  }
+  auto first = [&](Operation operation, const std::string& path) {
+    auto found = std::find(steps.begin(), steps.end(), std::make_pair(operation, path));
+    return found == steps.end() ? -1 : static_cast<int>(found - steps.begin());
+  };
+  auto count = [&](Operation operation, const std::string& path) {
+    return std::count(steps.begin(), steps.end(), std::make_pair(operation, path));
+  };
+  const int first_new = first(Operation::kMove, program_ + "Update/deep/er/x.dll");
+  const int journal_deleted = first(Operation::kDelete, program_ + "upgrade.txn");
+  ASSERT_GE(first_new, 0);
+  ASSERT_GE(journal_deleted, 0);
+  // A backup's new folders are on disk before any new file takes a name.
+  for (const char* parent : {"Backup", "Backup/deep"}) {
+    SCOPED_TRACE(parent);
+    const int flushed = first(Operation::kFlush, program_ + parent);
+    EXPECT_GE(flushed, 0);
+    EXPECT_LT(flushed, first_new);
+    EXPECT_EQ(count(Operation::kFlush, program_ + parent), 1) << "once per run";
+  }
+  // So are the new files' folders before the journal goes.
+  const int flushed = first(Operation::kFlush, program_ + "plugins");
+  EXPECT_GE(flushed, 0);
+  EXPECT_LT(flushed, journal_deleted);
+  EXPECT_EQ(count(Operation::kFlush, program_ + "plugins"), 1);
+}
+
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
   FileUpgrade upgrade;
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
