@@ -24,6 +24,8 @@ class FileSystem {
   // made, the outer ones first.
   virtual bool CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
                                   std::vector<std::wstring>* created);
+  // The path itself is a symbolic link (not followed).
+  virtual bool IsLink(const std::wstring& path);
   // Overwrites an existing destination; the copy is on disk when it returns.
   virtual bool CopyFile(const std::wstring& source, const std::wstring& destination) = 0;
   // Replaces an existing destination; the data and the new name are on disk when it returns (a copy and

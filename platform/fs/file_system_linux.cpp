@@ -124,7 +124,9 @@ std::atomic<FileSystem*> g_override{nullptr};
 bool FileSystem::ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
   fs::path target = ToPath(path);
   fs::path temporary = ToPath(path + L".tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A link left at the temporary name is removed, never written through.
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   return CommitTemporaryFile(fd, temporary, target, bytes) && SyncParentFolder(target);
 }
@@ -175,6 +177,11 @@ bool FileSystem::CreateFoldersBelow(const std::wstring& base, const std::wstring
     errno = saved;
   }
   return made;
+}
+
+bool FileSystem::IsLink(const std::wstring& path) {
+  struct stat info {};
+  return ::lstat(WideToUtf8(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& destination) {

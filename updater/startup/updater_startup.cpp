@@ -6,6 +6,7 @@
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
+#include "updater/common/folder_tools.h"
 #include "updater/common/status.h"
 #include "updater/log/updater_log.h"
 #include "updater/startup/upgrade_state.h"
@@ -55,15 +56,17 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
     const Status cause = locked == NamedLock::Result::kUnavailable
                              ? Status::PosixError(L"lock " + instanceLock.path(), LastSystemError())
                              : Status();
-    std::wstring logs = ProgramFolder() + L"Logs/";
-    OpenUpdaterLog(Files().IsFolder(logs) ? logs : std::wstring());
+    const std::wstring logs = ProgramFolder() + L"Logs";
+    OpenUpdaterLog(Files().IsFolder(logs) && !Files().IsLink(logs) ? logs + L"/" : std::wstring());
     ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出" << Because(cause);
     return kExitRefused;
   }
 
-  std::wstring logs = ProgramFolder() + L"Logs/";
-  if (!Files().IsFolder(logs)) Files().CreateFolders(logs);
-  OpenUpdaterLog(logs);
+  // The log is written into Logs/ itself, never through a link in its place.
+  bool link_removed = false;
+  const Status logs = EnsureOwnFolder(ProgramFolder() + L"Logs", link_removed);
+  OpenUpdaterLog(logs.ok() ? ProgramFolder() + L"Logs/" : std::wstring());
+  if (link_removed) ZLOG_ERROR << "日志目录是符号链接，已删除该链接并新建目录：" << ProgramFolder() << "Logs";
 
   UpgradeArgs args = UpgradeArgs::Parse(arguments);
 

@@ -26,6 +26,14 @@ namespace {
 constexpr int kAttempts = 3;
 const std::string kStars(55, '*');
 
+// Update/ and Backup/ are written and emptied: never through a link in their place.
+void EnsureOwnFolderOrRecord(const std::wstring& folder) {
+  bool link_removed = false;
+  Status own = EnsureOwnFolder(folder, link_removed);
+  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << folder;
+  if (!own.ok()) ZLOG_ERROR << "升级目录不可用：" << folder << Because(own);
+}
+
 // Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
 std::wstring AsideName(const std::wstring& backup) {
   static std::mutex clock_mutex;
@@ -50,18 +58,17 @@ FileUpgrade::FileUpgrade()
       journal_(root_ + L"upgrade.txn") {}
 
 bool FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
-  if (!Files().IsFolder(update_folder_)) Files().CreateFolders(update_folder_);
+  EnsureOwnFolderOrRecord(update_folder_);
   // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
-  // and keep them when that fails.
+  // and keep them when that fails or when lines of its journal could not be followed.
   bool keep_backups = false;
   if (Files().Exists(journal_)) {
     Status loaded = loadJournal();
-    keep_backups = !loaded.ok() || !rollback().ok();
+    keep_backups = !loaded.ok() || !rollback().ok() || skipped_lines_ > 0;
     rollback_unfinished_ = keep_backups;
   }
-  if (!Files().IsFolder(backup_folder_)) {
-    Files().CreateFolders(backup_folder_);
-  } else if (!keep_backups) {
+  if (!keep_backups) {
+    EnsureOwnFolderOrRecord(backup_folder_);
     EmptyFolder(backup_folder_);
   }
   running_executable_ = root_ + processName;

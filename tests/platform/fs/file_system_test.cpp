@@ -47,6 +47,16 @@ TEST(ReplaceFileContentTest, FailureKeepsWhatWasThere) {
   EXPECT_FALSE(Files().ReplaceFileContent(folder.Path("missing/file.txt"), "text"));
 }
 
+TEST(ReplaceFileContentTest, LinkAtTheTemporaryNameIsRemovedNotWrittenThrough) {
+  TempFolder folder;
+  std::wstring path = folder.Write("upgrade.txn", "old");
+  folder.Write("outside", "not ours");
+  fs::create_symlink(folder.path() / "outside", folder.path() / "upgrade.txn.tmp");
+  ASSERT_TRUE(Files().ReplaceFileContent(path, "new"));
+  EXPECT_EQ(folder.Read("upgrade.txn"), "new");
+  EXPECT_EQ(folder.Read("outside"), "not ours");
+}
+
 TEST(CreateFoldersBelowTest, MakesWhatIsMissingAndNeverFollowsALink) {
   struct Case {
     const char* name;

@@ -520,6 +520,17 @@ TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock
   EXPECT_TRUE(fs::is_empty(root_.path() / "runtime"));
 }
 
+TEST_F(UpdaterProgramTest, LogsLinkIsReplacedByAFolderAndNothingIsWrittenThroughIt) {
+  fs::create_directories(root_.path() / "outside");
+  fs::create_directory_symlink(root_.path() / "outside", App("Logs"));
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_TRUE(fs::is_empty(root_.path() / "outside"));
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(App("Logs"))));
+  std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+  EXPECT_NE(log.find("] 日志目录是符号链接，已删除该链接并新建目录：" + App("Logs") + "\r\n"), std::string::npos)
+      << log;
+}
+
 TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {
   // An interrupted replacement had added plugins/new.dll; the start puts it back under Update/.
   WriteFile(App("plugins/new.dll"), "new plugins/new.dll");
