@@ -18,6 +18,14 @@ class FileSystem {
   virtual bool IsFolder(const std::wstring& path) = 0;
   // Creates the folder and every missing parent; true when it exists afterwards.
   virtual bool CreateFolders(const std::wstring& path) = 0;
+  // Creates `path` and every missing folder between it and `base`, an existing folder that `path` starts with,
+  // never following a link below `base`: a link, or anything but a folder, where a folder should be fails
+  // (ENOTDIR), and so does a "." or ".." part (EINVAL). `created`, when given, receives each folder
+  // made, the outer ones first.
+  virtual bool CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
+                                  std::vector<std::wstring>* created);
+  // The path itself is a symbolic link (not followed).
+  virtual bool IsLink(const std::wstring& path);
   // Overwrites an existing destination; the copy is on disk when it returns.
   virtual bool CopyFile(const std::wstring& source, const std::wstring& destination) = 0;
   // Replaces an existing destination; the data and the new name are on disk when it returns (a copy and

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/fs/file_replace.h"
 #include "platform/fs/file_system.h"
@@ -133,9 +134,64 @@ std::atomic<FileSystem*> g_override{nullptr};
 bool FileSystem::ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
   fs::path target = ToPath(path);
   fs::path temporary = ToPath(path + L".tmp");
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A link left at the temporary name is removed, never written through.
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return false;
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   return CommitTemporaryFile(fd, temporary, target, bytes) && SyncParentFolder(target);
+}
+
+bool FileSystem::CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
+                                    std::vector<std::wstring>* created) {
+  std::string folder = WideToUtf8(base);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string target = WideToUtf8(path);
+  if (target.size() < folder.size() || target.compare(0, folder.size(), folder) != 0 ||
+      (target.size() > folder.size() && target[folder.size()] != '/' && folder != "/")) {
+    errno = EINVAL;
+    return false;
+  }
+  int current = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (current < 0) return false;
+  std::string_view rest = std::string_view(target).substr(folder.size());
+  bool made = true;
+  while (made && !rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string part(rest.substr(0, slash));
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    if (part.empty()) continue;
+    if (part == "." || part == "..") {
+      errno = EINVAL;
+      made = false;
+      break;
+    }
+    if (folder != "/") folder += '/';
+    folder += part;
+    int next = ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT) {
+      const bool fresh = ::mkdirat(current, part.c_str(), 0777) == 0;
+      if (fresh || errno == EEXIST) {
+        if (fresh && created) created->push_back(Utf8ToWide(folder));
+        next = ::openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+    }
+    made = next >= 0;
+    int saved = errno;
+    ::close(current);
+    errno = saved;
+    current = next;
+  }
+  if (current >= 0) {
+    int saved = errno;
+    ::close(current);
+    errno = saved;
+  }
+  return made;
+}
+
+bool FileSystem::IsLink(const std::wstring& path) {
+  struct stat info {};
+  return ::lstat(WideToUtf8(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& destination) {

@@ -1,5 +1,6 @@
 // A lock shared by name between processes, standing in for a named mutex or semaphore: an advisory
-// lock on a file in the user's runtime folder, dropped by the system when its holder dies. Any thread.
+// lock on a file in the user's runtime folder, or in a given folder for a lock that every user of that folder
+// shares, dropped by the system when its holder dies. Any thread.
 #pragma once
 
 #include <string>
@@ -12,11 +13,13 @@ class NamedLock {
     kAcquired,
     // Another holder has the lock: another process, or another NamedLock of this process.
     kAlreadyExists,
-    // The lock file cannot be opened or locked; errno says why.
+    // The lock file cannot be opened or locked, is a link or belongs to another user; errno says why.
     kUnavailable,
   };
 
   explicit NamedLock(std::wstring name);
+  // The lock file <name>.lock in `folder` (which ends in "/").
+  NamedLock(std::wstring name, std::wstring folder);
   // Releases the lock when held.
   ~NamedLock();
   NamedLock(const NamedLock&) = delete;
@@ -27,11 +30,13 @@ class NamedLock {
   void Release();
   bool held() const { return handle_ >= 0; }
 
-  // $XDG_RUNTIME_DIR/<name>.lock, or /tmp/<name>.<user id>.lock without a runtime folder.
+  // <folder><name>.lock with a folder; otherwise $XDG_RUNTIME_DIR/<name>.lock, or /tmp/<name>.<user id>.lock
+  // without a runtime folder.
   std::wstring path() const;
 
  private:
   std::wstring name_;
+  std::wstring folder_;
   int handle_ = -1;
 };
 

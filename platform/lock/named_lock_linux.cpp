@@ -24,9 +24,12 @@ void CloseKeepingErrno(int handle) {
 
 NamedLock::NamedLock(std::wstring name) : name_(std::move(name)) {}
 
+NamedLock::NamedLock(std::wstring name, std::wstring folder) : name_(std::move(name)), folder_(std::move(folder)) {}
+
 NamedLock::~NamedLock() { Release(); }
 
 std::wstring NamedLock::path() const {
+  if (!folder_.empty()) return folder_ + name_ + L".lock";
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') return Utf8ToWide(runtime) + L"/" + name_ + L".lock";
   // /tmp is shared by every user: the user id keeps one user's lock from blocking another's.

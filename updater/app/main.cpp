@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
       .rollBackJournal =
           [](const std::wstring&) {
             zel::FileUpgrade recovery;
-            return recovery.loadJournal().ok() && recovery.rollback().ok();
+            return recovery.recover().ok();
           },
       .checkVersionUpdate = [] { return zel::Downloader().checkVersionUpdate(); },
       .runMainThread = [](const zel::UpgradeArgs& args,

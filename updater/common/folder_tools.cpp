@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
 
 namespace zel {
@@ -25,6 +26,20 @@ bool DeleteFolderContent(const std::wstring& folder, bool remove_subfolders) {
     if (remove_subfolders) all = Files().DeleteFolder(path) && all;
   }
   return all;
+}
+
+Status EnsureOwnFolder(const std::wstring& folder, bool& link_removed) {
+  std::wstring path = folder;
+  while (path.size() > 1 && path.back() == L'/') path.pop_back();
+  link_removed = false;
+  if (Files().IsLink(path)) {
+    if (!Files().DeleteFile(path)) return Status::PosixError(L"unlink " + path, LastSystemError());
+    link_removed = true;
+  }
+  if (!Files().CreateFoldersBelow(ParentFolder(path), path, nullptr)) {
+    return Status::PosixError(L"mkdir " + path, LastSystemError());
+  }
+  return {};
 }
 
 std::wstring AppendBackslash(std::wstring path) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 // Deletes everything inside `folder` (files, links, sub-folders with their content) and keeps the folder;
@@ -13,6 +15,11 @@ bool EmptyFolder(const std::wstring& folder);
 // `remove_subfolders`; links are never followed. True when the folder could be listed and every deletion
 // succeeded; it goes on after a failure.
 bool DeleteFolderContent(const std::wstring& folder, bool remove_subfolders);
+
+// Makes sure that `folder`, one of the program's own folders directly in the program folder, is a real folder: a
+// link in its place is removed (what it points at is left alone) and a folder made instead; anything else in its
+// place is refused (ENOTDIR), never removed. `link_removed` tells whether a link was taken away.
+Status EnsureOwnFolder(const std::wstring& folder, bool& link_removed);
 
 // `path` ending in the separator; an empty path stays empty.
 std::wstring AppendBackslash(std::wstring path);

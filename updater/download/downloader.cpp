@@ -12,6 +12,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
+#include "updater/common/folder_tools.h"
 #include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
@@ -92,9 +93,12 @@ bool Downloader::checkVersionUpdate() {
   }
   std::wstring url = base + L"filelists.xml";
   std::wstring update_folder = ProgramFolder() + L"Update/";
-  if (!Files().CreateFolders(update_folder)) {
-    int error = LastSystemError();
-    ZLOG_ERROR << "创建路径：" << update_folder << "失败，错误原因：" << SystemErrorText(error);
+  // Downloads go into Update/ itself, never through a link in its place.
+  bool link_removed = false;
+  Status own = EnsureOwnFolder(update_folder, link_removed);
+  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
+  if (!own.ok()) {
+    ZLOG_ERROR << "创建路径：" << update_folder << "失败" << Because(own);
     return false;
   }
   // A list too large to be real is not even downloaded whole.
@@ -283,10 +287,9 @@ Status Downloader::downloadFile(const std::wstring& base) {
 
 Status Downloader::downloadEntries(const std::wstring& base) {
   std::wstring update_root = ProgramFolder() + L"Update";
-  Files().CreateFolders(update_root);
   for (const auto& [key, info] : update_list_) {
     std::wstring folder = update_root + info.localpath;
-    if (!Files().CreateFolders(folder)) {
+    if (!Files().CreateFoldersBelow(ProgramFolder(), folder, nullptr)) {
       int error = LastSystemError();
       ZLOG_ERROR << "创建路径：" << folder << "失败，错误原因：" << SystemErrorText(error);
       return Status::PosixError(L"mkdir " + folder, error);

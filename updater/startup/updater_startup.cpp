@@ -4,8 +4,11 @@
 #include <cstdio>
 
 #include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
+#include "updater/common/folder_tools.h"
+#include "updater/common/status.h"
 #include "updater/log/updater_log.h"
 #include "updater/startup/upgrade_state.h"
 
@@ -61,18 +64,26 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
     return kExitRefused;
   }
 
-  NamedLock instanceLock(kInstanceLockName);
-  if (instanceLock.TryAcquire() == NamedLock::Result::kAlreadyExists) {
-    // The running instance owns every file here: one record, and no folder made for it.
-    std::wstring logs = ProgramFolder() + L"Logs/";
-    OpenUpdaterLog(Files().IsFolder(logs) ? logs : std::wstring());
-    ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出";
+  // In the installation itself: every user's update program of this installation meets the same lock, and only
+  // those who may change the installation can make it.
+  NamedLock instanceLock(kInstanceLockName, ProgramFolder());
+  const NamedLock::Result locked = instanceLock.TryAcquire();
+  if (locked != NamedLock::Result::kAcquired) {
+    // Without the lock another instance may own every file here: one record, and no folder made for it.
+    const Status cause = locked == NamedLock::Result::kUnavailable
+                             ? Status::PosixError(L"lock " + instanceLock.path(), LastSystemError())
+                             : Status();
+    const std::wstring logs = ProgramFolder() + L"Logs";
+    OpenUpdaterLog(Files().IsFolder(logs) && !Files().IsLink(logs) ? logs + L"/" : std::wstring());
+    ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出" << Because(cause);
     return kExitRefused;
   }
 
-  std::wstring logs = ProgramFolder() + L"Logs/";
-  if (!Files().IsFolder(logs)) Files().CreateFolders(logs);
-  OpenUpdaterLog(logs);
+  // The log is written into Logs/ itself, never through a link in its place.
+  bool link_removed = false;
+  const Status logs = EnsureOwnFolder(ProgramFolder() + L"Logs", link_removed);
+  OpenUpdaterLog(logs.ok() ? ProgramFolder() + L"Logs/" : std::wstring());
+  if (link_removed) ZLOG_ERROR << "日志目录是符号链接，已删除该链接并新建目录：" << ProgramFolder() << "Logs";
 
   UpgradeArgs args = UpgradeArgs::Parse(arguments);
 

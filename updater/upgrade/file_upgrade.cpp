@@ -26,7 +26,13 @@ namespace {
 constexpr int kAttempts = 3;
 const std::string kStars(55, '*');
 
-bool EnsureFolder(const std::wstring& folder) { return Files().IsFolder(folder) || Files().CreateFolders(folder); }
+// Update/ and Backup/ are written and emptied: never through a link in their place.
+void EnsureOwnFolderOrRecord(const std::wstring& folder) {
+  bool link_removed = false;
+  Status own = EnsureOwnFolder(folder, link_removed);
+  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << folder;
+  if (!own.ok()) ZLOG_ERROR << "升级目录不可用：" << folder << Because(own);
+}
 
 // Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
 std::wstring AsideName(const std::wstring& backup) {
@@ -52,18 +58,17 @@ FileUpgrade::FileUpgrade()
       journal_(root_ + L"upgrade.txn") {}
 
 bool FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
-  if (!Files().IsFolder(update_folder_)) Files().CreateFolders(update_folder_);
+  EnsureOwnFolderOrRecord(update_folder_);
   // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
-  // and keep them when that fails.
+  // and keep them when that fails or when lines of its journal could not be followed.
   bool keep_backups = false;
   if (Files().Exists(journal_)) {
     Status loaded = loadJournal();
-    keep_backups = !loaded.ok() || !rollback().ok();
+    keep_backups = !loaded.ok() || !rollback().ok() || skipped_lines_ > 0;
     rollback_unfinished_ = keep_backups;
   }
-  if (!Files().IsFolder(backup_folder_)) {
-    Files().CreateFolders(backup_folder_);
-  } else if (!keep_backups) {
+  if (!keep_backups) {
+    EnsureOwnFolderOrRecord(backup_folder_);
     EmptyFolder(backup_folder_);
   }
   running_executable_ = root_ + processName;
@@ -140,15 +145,40 @@ Status FileUpgrade::loadJournal() {
   // Start-up acts on what the journal names: never on a file outside the program folder.
   const std::wstring inside = AppendBackslash(ResolvedPath(root_));
   entries_.clear();
+  skipped_lines_ = 0;
   for (auto& entry : entries) {
     if (staysInside(entry, inside)) {
       entries_.push_back(std::move(entry));
     } else {
+      ++skipped_lines_;
       ZLOG_ERROR << "升级记录中的路径超出程序目录，跳过：" << entry.target << "|" << entry.backup << "|"
                  << entry.update;
     }
   }
   return {};
+}
+
+Status FileUpgrade::recover() {
+  Status loaded = loadJournal();
+  if (!loaded.ok()) return loaded;
+  deadline_ = std::chrono::steady_clock::now() + recovery_budget_;
+  Status restored = rollback();
+  deadline_.reset();
+  if (!restored.ok()) return restored;
+  // The files of skipped lines were not put back: only the journal still knows them.
+  if (skipped_lines_ > 0) {
+    rollback_unfinished_ = true;
+    return Status::Error("升级记录中有 " + std::to_string(skipped_lines_) + " 行超出程序目录，其文件未回退");
+  }
+  // Kept, the journal would be rolled back at every start, taking out again what was since put in its files' place.
+  return Files().Exists(journal_) ? DeleteFileExRetry(journal_) : Status();
+}
+
+bool FileUpgrade::budgetSpent(std::chrono::milliseconds ahead) {
+  if (!deadline_) return false;
+  // A pause that would not end in time spends what is left: no later entry starts either.
+  if (std::chrono::steady_clock::now() + ahead > *deadline_) deadline_ = std::chrono::steady_clock::time_point::min();
+  return *deadline_ == std::chrono::steady_clock::time_point::min();
 }
 
 bool FileUpgrade::staysInside(const UpgradeEntry& entry, const std::wstring& folder) {
@@ -211,8 +241,9 @@ Status FileUpgrade::abandon(const Status& failure) {
 
 Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   const bool replacing = !entry.backup.empty();
-  if (replacing && !EnsureFolder(ParentFolder(entry.backup))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
+  if (replacing) {
+    Status folder = makeFolder(ParentFolder(entry.backup), false);
+    if (!folder.ok()) return folder;
   }
 
   const bool present = Files().Exists(entry.update);
@@ -242,10 +273,26 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
 }
 
 Status FileUpgrade::replaceFile(const UpgradeEntry& entry) {
-  if (!EnsureFolder(ParentFolder(entry.target))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
-  }
+  Status folder = makeFolder(ParentFolder(entry.target), false);
+  if (!folder.ok()) return folder;
   return moveUnflushed(entry.update, entry.target, true);
+}
+
+Status FileUpgrade::makeFolder(const std::wstring& folder, bool flush_now) {
+  std::vector<std::wstring> created;
+  if (!Files().CreateFoldersBelow(root_, folder, &created)) {
+    return Status::PosixError(L"mkdir " + folder, LastSystemError());
+  }
+  // A new folder is only as lasting as its entry in its parent.
+  for (const auto& made : created) {
+    const std::wstring parent = ParentFolder(made);
+    if (!flush_now) {
+      unflushed_folders_.insert(parent);
+    } else if (!Files().FlushFolder(parent)) {
+      return Status::PosixError(L"fsync " + parent, LastSystemError());
+    }
+  }
+  return {};
 }
 
 Status FileUpgrade::moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content) {
@@ -291,7 +338,15 @@ Status FileUpgrade::rollback() {
   // the journal tells the next start which ones remain.
   size_t unrestored = 0;
   Status first_failure;
-  for (const auto& entry : entries_) {
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    if (budgetSpent(std::chrono::milliseconds(0))) {
+      const std::size_t remaining = entries_.size() - index + unrestored;
+      rollback_unfinished_ = true;
+      ZLOG_ERROR << "启动时回退超出时限 " << recovery_budget_.count() << " 毫秒，还有 " << remaining
+                 << " 条升级记录未回退，升级记录保留";
+      return Status::Error("回退超出时限，还有 " + std::to_string(remaining) + " 条升级记录未回退");
+    }
+    const UpgradeEntry& entry = entries_[index];
     Status restored = entry.backup.empty() ? withdrawFile(entry) : needsRestore(entry) ? restoreFile(entry) : Status();
     if (restored.ok()) continue;
     ZLOG_ERROR << "回退文件失败：" << entry.target << Because(restored);
@@ -310,28 +365,24 @@ Status FileUpgrade::withdrawFile(const UpgradeEntry& entry) {
   // Both present: a move across file systems was cut short, and only the update path holds a whole file
   // (a move removes its source once the copy is on disk).
   if (Files().Exists(entry.update)) return DeleteFileExRetry(entry.target);
-  if (!EnsureFolder(ParentFolder(entry.update))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.update), LastSystemError());
-  }
+  Status folder = makeFolder(ParentFolder(entry.update), true);
+  if (!folder.ok()) return folder;
   return MoveFileExRetry(entry.target, entry.update);
 }
 
 Status FileUpgrade::restoreFile(const UpgradeEntry& entry) {
-  if (!EnsureFolder(ParentFolder(entry.backup))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.backup), LastSystemError());
-  }
+  Status folder = makeFolder(ParentFolder(entry.backup), true);
+  if (!folder.ok()) return folder;
   const bool has_backup = Files().Exists(entry.backup);
   // The new file goes back to its update path, where the next attempt finds it.
   if (has_backup && Files().Exists(entry.target)) {
-    if (!EnsureFolder(ParentFolder(entry.update))) {
-      return Status::PosixError(L"mkdir " + ParentFolder(entry.update), LastSystemError());
-    }
+    folder = makeFolder(ParentFolder(entry.update), true);
+    if (!folder.ok()) return folder;
     Status moved = MoveFileExRetry(entry.target, entry.update);
     if (!moved.ok()) return moved;
   }
-  if (!EnsureFolder(ParentFolder(entry.target))) {
-    return Status::PosixError(L"mkdir " + ParentFolder(entry.target), LastSystemError());
-  }
+  folder = makeFolder(ParentFolder(entry.target), true);
+  if (!folder.ok()) return folder;
   if (!has_backup) return {};
   return MoveFileExRetry(entry.backup, entry.target);
 }
@@ -340,7 +391,7 @@ template <typename Operation, typename Record>
 Status FileUpgrade::retry(Operation operation, Record record, const std::wstring& context) {
   auto pause = retry_pause_;
   int error = 0;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     if (operation()) {
       record(nullptr);
       return {};
@@ -348,7 +399,13 @@ Status FileUpgrade::retry(Operation operation, Record record, const std::wstring
     error = LastSystemError();
     const std::wstring text = GetSystemErrorText(error);
     record(&text);
-    std::this_thread::sleep_for(pause);
+    // A pause after the last attempt, or past the recovery's budget, would only delay the failure.
+    if (attempt == kAttempts || budgetSpent(pause)) break;
+    if (pause_) {
+      pause_(pause);
+    } else {
+      std::this_thread::sleep_for(pause);
+    }
     pause *= 2;
   }
   return Status::PosixError(context, error);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ namespace zel {
 class FileUpgrade {
  public:
   static constexpr std::chrono::milliseconds kDefaultRetryPause{2000};
+  // How long start-up's recovery may take in all: files that stay locked must not hold every start for long.
+  static constexpr std::chrono::milliseconds kDefaultRecoveryBudget{30000};
 
   // Paths under the program folder. Start-up's recovery needs nothing more: loadJournal(), then rollback().
   FileUpgrade();
@@ -42,6 +46,10 @@ class FileUpgrade {
   // that the upgrade added back to "Update/". Goes on past a file that cannot be put back, records each one and
   // then fails: the journal must stay for the next start to finish the work.
   Status rollback();
+  // Start-up's recovery: loads the journal, rolls it back within the recovery budget and deletes it once every
+  // entry is back, so that a later start never acts on it again. Fails, the journal kept, when a line was
+  // skipped, a file could not be put back or the budget ran out (the record says how many entries remain).
+  Status recover();
   // Replaces the entries by the journal's, line by line. A line whose paths lead outside the program folder is
   // skipped with a record. A journal larger than kMaxJournalBytes or with more than kMaxJournalEntries lines is
   // refused (entries cleared); with no journal to read the entries stay.
@@ -68,8 +76,8 @@ class FileUpgrade {
   Status replaceFile(const UpgradeEntry& entry);
   Status restoreFile(const UpgradeEntry& entry);
 
-  // Three attempts each, pausing after every failure (2000, 4000, 8000 ms by default), with a log record
-  // for every attempt. A failure carries the last attempt's errno.
+  // Three attempts each, pausing between them (2000, then 4000 ms by default; none after the last), with a log
+  // record for every attempt. A failure carries the last attempt's errno.
   Status CopyFileRetry(const std::wstring& source, const std::wstring& destination);
   Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination);
   Status DeleteFileExRetry(const std::wstring& path);
@@ -81,6 +89,9 @@ class FileUpgrade {
   void setKnownDigests(KnownDigests known) { known_digests_ = std::move(known); }
   // The first retry pause; each later one doubles it.
   void setRetryPause(std::chrono::milliseconds pause) { retry_pause_ = pause; }
+  void setRecoveryBudget(std::chrono::milliseconds budget) { recovery_budget_ = budget; }
+  // Tests see the pauses instead of waiting them out.
+  void setPauseForTesting(std::function<void(std::chrono::milliseconds)> pause) { pause_ = std::move(pause); }
 
   const std::vector<UpgradeEntry>& entries() const { return entries_; }
   const std::wstring& journalPath() const { return journal_; }
@@ -94,12 +105,17 @@ class FileUpgrade {
   // file's content too.
   Status moveUnflushed(const std::wstring& source, const std::wstring& destination, bool new_content);
   Status flushMoves();
+  // Makes `folder` and its missing parents below the program folder, never through a link. The parent of each
+  // folder made is flushed with the moves (flushMoves()), or at once with `flush_now`, where none follows.
+  Status makeFolder(const std::wstring& folder, bool flush_now);
   // Rolls back after `failure`, the journal deleted when that succeeds; `failure` with the rollback's cause.
   Status abandon(const Status& failure);
   // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
   bool needsRestore(const UpgradeEntry& entry) const;
   // Moves a file that the upgrade added back to its update path.
   Status withdrawFile(const UpgradeEntry& entry);
+  // Whether recover()'s budget ends within `ahead` from now; once it does, it stays spent.
+  bool budgetSpent(std::chrono::milliseconds ahead);
   // Every path of a journaled entry leads below `folder` (resolved, ending in "/").
   static bool staysInside(const UpgradeEntry& entry, const std::wstring& folder);
 
@@ -113,13 +129,20 @@ class FileUpgrade {
   // Where each entry's done flag stands in the journal on disk.
   std::vector<std::uint64_t> done_flags_;
   KnownDigests known_digests_;
-  // What moveUnflushed() left for flushMoves(): the new files, and the folders whose entries changed.
+  // What moveUnflushed() and makeFolder() left for flushMoves(): the new files, and the folders whose entries
+  // changed.
   std::set<std::wstring> unflushed_files_;
   std::set<std::wstring> unflushed_folders_;
   double total_ = 0;
   double finished_ = 0;
   ProgressCallback progress_;
   std::chrono::milliseconds retry_pause_ = kDefaultRetryPause;
+  std::chrono::milliseconds recovery_budget_ = kDefaultRecoveryBudget;
+  std::function<void(std::chrono::milliseconds)> pause_;
+  // While recover() runs: when its budget ends. No retry pauses past it, and no entry is started after it.
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  // Journal lines that loadJournal() skipped: the files they name were not put back.
+  std::size_t skipped_lines_ = 0;
   bool rollback_unfinished_ = false;
 };
 

@@ -27,6 +27,11 @@ bool FaultFileSystem::CreateFolders(const std::wstring& path) {
   return Allowed(Operation::kCreateFolders, path) && RealFileSystem().CreateFolders(path);
 }
 
+bool FaultFileSystem::CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
+                                         std::vector<std::wstring>* created) {
+  return Allowed(Operation::kCreateFolders, path) && RealFileSystem().CreateFoldersBelow(base, path, created);
+}
+
 bool FaultFileSystem::CopyFile(const std::wstring& source, const std::wstring& destination) {
   return Allowed(Operation::kCopy, source, destination) && RealFileSystem().CopyFile(source, destination);
 }

@@ -36,6 +36,9 @@ class FaultFileSystem final : public FileSystem {
   bool Exists(const std::wstring& path) override;
   bool IsFolder(const std::wstring& path) override;
   bool CreateFolders(const std::wstring& path) override;
+  // Creating folders as well (Operation::kCreateFolders, with `path`).
+  bool CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
+                          std::vector<std::wstring>* created) override;
   bool CopyFile(const std::wstring& source, const std::wstring& destination) override;
   bool MoveFile(const std::wstring& source, const std::wstring& destination) override;
   // A move as well (Operation::kMove).

@@ -47,6 +47,56 @@ TEST(ReplaceFileContentTest, FailureKeepsWhatWasThere) {
   EXPECT_FALSE(Files().ReplaceFileContent(folder.Path("missing/file.txt"), "text"));
 }
 
+TEST(ReplaceFileContentTest, LinkAtTheTemporaryNameIsRemovedNotWrittenThrough) {
+  TempFolder folder;
+  std::wstring path = folder.Write("upgrade.txn", "old");
+  folder.Write("outside", "not ours");
+  fs::create_symlink(folder.path() / "outside", folder.path() / "upgrade.txn.tmp");
+  ASSERT_TRUE(Files().ReplaceFileContent(path, "new"));
+  EXPECT_EQ(folder.Read("upgrade.txn"), "new");
+  EXPECT_EQ(folder.Read("outside"), "not ours");
+}
+
+TEST(CreateFoldersBelowTest, MakesWhatIsMissingAndNeverFollowsALink) {
+  struct Case {
+    const char* name;
+    const char* arrange;  // "link": a/ is a link to outside/; "file": a/ is a file; "": nothing
+    const char* path;     // below the base
+    int error;            // 0: made
+    std::vector<std::string> created;
+  } cases[] = {
+      {"AllMissing", "", "a/b/c", 0, {"a", "a/b", "a/b/c"}},
+      {"SomeThere", "folder", "a/b", 0, {"a/b"}},
+      {"AlreadyThere", "folder", "a", 0, {}},
+      {"LinkInTheWay", "link", "a/b", ENOTDIR, {}},
+      {"LinkAtTheEnd", "link", "a", ENOTDIR, {}},
+      {"FileInTheWay", "file", "a/b", ENOTDIR, {}},
+      {"DotDot", "", "a/../b", EINVAL, {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    fs::create_directories(folder.path() / "base");
+    fs::create_directories(folder.path() / "outside");
+    const std::string arrange = c.arrange;
+    if (arrange == "link") fs::create_directory_symlink(folder.path() / "outside", folder.path() / "base" / "a");
+    if (arrange == "file") folder.Write("base/a", "a file");
+    if (arrange == "folder") fs::create_directories(folder.path() / "base" / "a");
+    const std::wstring base = folder.Path("base") + L"/";
+    std::vector<std::wstring> created;
+    errno = 0;
+    const bool made = Files().CreateFoldersBelow(base, folder.Path(std::string("base/") + c.path), &created);
+    EXPECT_EQ(made, c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(errno, c.error);
+    }
+    std::vector<std::wstring> expected;
+    for (const auto& relative : c.created) expected.push_back(folder.Path("base/" + relative));
+    EXPECT_EQ(created, expected);
+    EXPECT_TRUE(fs::is_empty(folder.path() / "outside")) << "nothing made through the link";
+  }
+}
+
 TEST(OverwriteFileBytesTest, WritesInPlace) {
   TempFolder folder;
   std::wstring path = folder.Write("upgrade.txn", "a|b|c|0\r\nd|e|f|0\r\n");

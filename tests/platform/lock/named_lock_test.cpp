@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +156,32 @@ TEST_F(NamedLockTest, LockFileLivesInTheRuntimeFolderUnderItsName) {
   EXPECT_EQ(lock.path(), fallback);
   runtime_variable_.Set("relative/folder");
   EXPECT_EQ(lock.path(), fallback);
+}
+
+TEST_F(NamedLockTest, LockInAGivenFolderIsSharedByThatFolderAlone) {
+  TempFolder installation;
+  TempFolder other;
+  const std::wstring folder = Utf8ToWide(installation.path().string()) + L"/";
+  NamedLock first(L"ZelUpdater.exe", folder);
+  EXPECT_EQ(first.path(), folder + L"ZelUpdater.exe.lock");
+  ASSERT_EQ(first.TryAcquire(), Result::kAcquired);
+  EXPECT_TRUE(std::filesystem::exists(installation.path() / "ZelUpdater.exe.lock"));
+  NamedLock second(L"ZelUpdater.exe", folder);
+  EXPECT_EQ(second.TryAcquire(), Result::kAlreadyExists);
+  NamedLock elsewhere(L"ZelUpdater.exe", Utf8ToWide(other.path().string()) + L"/");
+  EXPECT_EQ(elsewhere.TryAcquire(), Result::kAcquired);
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path()));
+}
+
+TEST_F(NamedLockTest, LockFileOfAnotherUserIsUnavailable) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to the user id 65534";
+  const std::filesystem::path file = runtime_.path() / "ZelUpdater.exe.lock";
+  { std::ofstream planted(file); }
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  NamedLock lock(L"ZelUpdater.exe");
+  EXPECT_EQ(lock.TryAcquire(), Result::kUnavailable);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(lock.held());
 }
 
 TEST_F(NamedLockTest, MissingRuntimeFolderMakesTheLockUnavailable) {

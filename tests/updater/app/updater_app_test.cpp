@@ -583,7 +583,7 @@ TEST_F(UpdaterProgramTest, ProgramFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsC
 
 TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock) {
   // The first instance holds the lock and made the log folder.
-  NamedLock first(L"ZelUpdater.exe");
+  NamedLock first(L"ZelUpdater.exe", Utf8ToWide(App("")));
   ASSERT_EQ(first.TryAcquire(), NamedLock::Result::kAcquired);
   fs::create_directories(App("Logs"));
 
@@ -595,7 +595,33 @@ TEST_F(UpdaterProgramTest, SecondInstanceEndsAtOnceSayingThatAnotherHoldsTheLock
   std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
   EXPECT_NE(log.find(refusal + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "the refusal alone: " << log;
-  EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Logs", "Logs/ZelUpdater.log", "ZelUpdater"}));
+  EXPECT_EQ(AppFiles(), (std::vector<std::string>{"Logs", "Logs/ZelUpdater.log", "ZelUpdater", "ZelUpdater.exe.lock"}));
+  EXPECT_TRUE(fs::is_empty(root_.path() / "runtime"));
+}
+
+TEST_F(UpdaterProgramTest, LogsLinkIsReplacedByAFolderAndNothingIsWrittenThroughIt) {
+  fs::create_directories(root_.path() / "outside");
+  fs::create_directory_symlink(root_.path() / "outside", App("Logs"));
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_TRUE(fs::is_empty(root_.path() / "outside"));
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(App("Logs"))));
+  std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+  EXPECT_NE(log.find("] 日志目录是符号链接，已删除该链接并新建目录：" + App("Logs") + "\r\n"), std::string::npos)
+      << log;
+}
+
+TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {
+  // An interrupted replacement had added plugins/new.dll; the start puts it back under Update/.
+  WriteFile(App("plugins/new.dll"), "new plugins/new.dll");
+  WriteFile(App("upgrade.txn"), App("plugins/new.dll") + "||" + App("Update/plugins/new.dll") + "|1\r\n");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(ReadFile(App("Update/plugins/new.dll")), "new plugins/new.dll");
+  EXPECT_FALSE(fs::exists(App("plugins/new.dll")));
+  EXPECT_FALSE(fs::exists(App("upgrade.txn"))) << "its work is done";
+
+  WriteFile(App("plugins/new.dll"), "the user's own");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(ReadFile(App("plugins/new.dll")), "the user's own");
 }
 
 }  // namespace

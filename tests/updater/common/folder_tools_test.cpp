@@ -29,6 +29,41 @@ TEST(EmptyFolderTest, RemovesEverythingInsideButNotThroughLinks) {
   EXPECT_FALSE(EmptyFolder(folder.Path("missing")));
 }
 
+TEST(EnsureOwnFolderTest, ReplacesALinkAndRefusesAnythingElseThatIsNoFolder) {
+  struct Case {
+    const char* name;
+    const char* arrange;  // what stands at Backup/: "", "folder", "link" (to documents/), "file"
+    bool ok;
+    bool link_removed;
+  } cases[] = {
+      {"Missing", "", true, false},
+      {"Folder", "folder", true, false},
+      {"Link", "link", true, true},
+      {"File", "file", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("documents/letter.txt", "the user's");
+    const std::string arrange = c.arrange;
+    if (arrange == "folder") folder.Write("Backup/kept.dll", "kept");
+    if (arrange == "link") fs::create_directory_symlink(folder.path() / "documents", folder.path() / "Backup");
+    if (arrange == "file") folder.Write("Backup", "a file of the user's");
+    bool link_removed = true;
+    Status own = EnsureOwnFolder(folder.Path("Backup") + L"/", link_removed);
+    EXPECT_EQ(own.ok(), c.ok) << own.cause();
+    EXPECT_EQ(link_removed, c.link_removed);
+    if (c.ok) {
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder.path() / "Backup")));
+      EXPECT_TRUE(EmptyFolder(folder.Path("Backup")));
+    } else {
+      EXPECT_EQ(own.cause(), "mkdir " + (folder.path() / "Backup").string() + ": Not a directory");
+      EXPECT_EQ(folder.Read("Backup"), "a file of the user's");
+    }
+    EXPECT_EQ(folder.Read("documents/letter.txt"), "the user's");
+  }
+}
+
 TEST(EmptyFolderTest, GoesOnAfterAFailureAndReportsIt) {
   TempFolder folder;
   folder.Write("Backup/a.dll", "a");

@@ -641,6 +641,14 @@ class FailingFolders final : public FileSystem {
     }
     return RealFileSystem().CreateFolders(path);
   }
+  bool CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
+                          std::vector<std::wstring>* created) override {
+    if (path == refused_) {
+      errno = EACCES;
+      return false;
+    }
+    return RealFileSystem().CreateFoldersBelow(base, path, created);
+  }
   bool CopyFile(const std::wstring& from, const std::wstring& to) override {
     return RealFileSystem().CopyFile(from, to);
   }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "platform/text/wide_text.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/updater/download/update_fixture.h"
 #include "updater/filelist/file_md5.h"
 
@@ -31,6 +34,21 @@ TEST_F(VersionCheckTest, IdentifiersCompareAsIntegers) {
         << log.Text();
     EXPECT_EQ(MakeDownloader()->checkVersion(), c.newer);
   }
+}
+
+TEST_F(VersionCheckTest, UpdateFolderLinkIsReplacedBeforeTheListIsFetched) {
+  TempFolder elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.path(), program_.path() / "Update");
+  WriteLocalList("1", {});
+  PublishList("2", {});
+  LogCapture log;
+  EXPECT_TRUE(MakeDownloader()->checkVersionUpdate());
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(program_.path() / "Update")));
+  EXPECT_EQ(program_.Read("Update/filelists.xml"), FileListXml("2", {}));
+  EXPECT_EQ(log.Count("] 升级目录是符号链接，已删除该链接并新建目录：" + WideToUtf8(program_.Path("Update/")) + "\r\n"),
+            1)
+      << log.Text();
 }
 
 TEST_F(VersionCheckTest, EqualIdentifiersMeanNoUpdateWhateverTheDigests) {

@@ -72,6 +72,7 @@ TEST(InstallTargetsTest, EachEntryNamesOnePlainFileOfTheInstallationThatIsNotThe
       {"JournalBeingWritten", {}, {L"/", L"upgrade.txn.tmp"}, "目标是升级程序自己的文件："},
       {"StateFile", {}, {L"/", L"UPGRADE_STATE.INI"}, "目标是升级程序自己的文件："},
       {"InstalledList", {}, {L"/", L"filelists.xml"}, "目标是升级程序自己的文件："},
+      {"InstanceLock", {}, {L"/", L"ZelUpdater.exe.lock"}, "目标是升级程序自己的文件："},
       {"Log", {}, {L"/Logs/", L"ZelUpdater.log"}, "目标是升级程序自己的文件："},
       {"Backup", {}, {L"/backup/bin/", L"a.dll"}, "目标是升级程序自己的文件："},
       {"Update", {}, {L"/./Update/", L"a.dll"}, "目标是升级程序自己的文件："},

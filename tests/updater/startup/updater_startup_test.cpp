@@ -1,9 +1,12 @@
 #include "updater/startup/updater_startup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -244,8 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                     .stateAfter = kNewDay}),
     [](const testing::TestParamInfo<StartupCase>& info) { return info.param.name; });
 
+// Every entry below `folder`, by relative path.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
-  TempFolder secondProgram;
   bool secondRan = false;
   StartupSteps secondSteps{
       .rollBackJournal = [&](const std::wstring&) { return secondRan = true; },
@@ -254,27 +266,28 @@ TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
   };
   StartupSteps firstSteps = RecordingSteps(true);
   firstSteps.runMainThread = [&](const UpgradeArgs&, NamedLock& instanceLock) {
-    OverrideProgramFolder(secondProgram.Path());
+    const std::vector<std::string> before = Listing(program_.path());
     size_t logStart = LogEnvironment::Size();
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunUpdater({"ZelUpdater", "--upgrade-stage", "replace"}, secondSteps), -1);
     std::string standardError = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(secondRan);
-    EXPECT_TRUE(std::filesystem::is_empty(secondProgram.path()));
+    EXPECT_EQ(Listing(program_.path()), before);
     const std::string refusal =
-        "另一个升级程序正在运行（锁文件：" + (runtime_.path() / "ZelUpdater.exe.lock").string() + "），退出";
+        "另一个升级程序正在运行（锁文件：" + (program_.path() / "ZelUpdater.exe.lock").string() + "），退出";
     std::string log = LogEnvironment::Text().substr(logStart);
     EXPECT_EQ(CountRecords(log, {"ERROR", "RunUpdater", refusal}), 1) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "nothing but the refusal: " << log;
     EXPECT_NE(standardError.find("] " + refusal + "\n"), std::string::npos) << standardError;
-    OverrideProgramFolder(program_.Path());
 
     // The window's clean-up lets the next instance in.
     instanceLock.Release();
-    NamedLock next(L"ZelUpdater.exe");
+    NamedLock next(L"ZelUpdater.exe", ProgramFolder());
     EXPECT_EQ(next.TryAcquire(), NamedLock::Result::kAcquired);
   };
   EXPECT_EQ(RunUpdater({"ZelUpdater"}, firstSteps), 0);
+  // One installation, one lock: the runtime folder is not where it lives.
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path()));
 }
 
 TEST_F(StartupTest, HelpPrintsTheUsageAndTouchesNothing) {
@@ -299,15 +312,50 @@ TEST_F(StartupTest, HelpPrintsTheUsageAndTouchesNothing) {
 
 TEST_F(StartupTest, LockIsFreeAfterTheStartUpEnds) {
   EXPECT_EQ(RunUpdater({"ZelUpdater"}, RecordingSteps(false)), 0);
-  NamedLock next(L"ZelUpdater.exe");
+  NamedLock next(L"ZelUpdater.exe", ProgramFolder());
   EXPECT_EQ(next.TryAcquire(), NamedLock::Result::kAcquired);
 }
 
-TEST_F(StartupTest, LockThatCannotBeMadeDoesNotStopTheStart) {
-  runtimeVariable_.Set((runtime_.path() / "missing").string());
-  EXPECT_EQ(RunUpdater({"ZelUpdater"}, RecordingSteps(true)), 0);
-  EXPECT_EQ(steps_, " check main");
-  EXPECT_FALSE(lockHeld_);
+TEST_F(StartupTest, LockThatCannotBeTakenEndsTheStartWithItsCause) {
+  const std::filesystem::path lock = program_.path() / "ZelUpdater.exe.lock";
+  struct Case {
+    std::string name;
+    std::function<bool()> arrange;  // false: cannot be arranged here
+    std::string cause;
+  } cases[] = {
+      {"MadeByAnotherUser",
+       [&] {
+         program_.Write("ZelUpdater.exe.lock", "");
+         return ::geteuid() == 0 && ::chown(lock.c_str(), 65534, 65534) == 0;
+       },
+       "Permission denied"},
+      {"LinkInItsPlace",
+       [&] {
+         std::filesystem::create_symlink(program_.path() / "elsewhere", lock);
+         return true;
+       },
+       "Too many levels of symbolic links"},
+      {"FolderInItsPlace", [&] { return std::filesystem::create_directory(lock); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(lock);
+    steps_.clear();
+    if (!c.arrange()) {
+      std::cout << "skipped " << c.name << ": needs root and the user id 65534" << std::endl;
+      continue;
+    }
+    size_t logStart = LogEnvironment::Size();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunUpdater({"ZelUpdater"}, RecordingSteps(true)), -1);
+    std::string standardError = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(steps_, "") << "never a run without the lock";
+    const std::string refusal = "另一个升级程序正在运行（锁文件：" + lock.string() + "），退出，错误原因：lock " +
+                                lock.string() + ": " + c.cause;
+    EXPECT_NE(standardError.find("] " + refusal + "\n"), std::string::npos) << standardError;
+    EXPECT_EQ(CountRecords(LogEnvironment::Text().substr(logStart), {"ERROR", "RunUpdater", refusal}), 1);
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / "elsewhere")) << "nothing made through the link";
+  }
 }
 
 }  // namespace

@@ -225,11 +225,13 @@ TEST_F(FileUpgradeTest, CommitOutcomes) {
   }
 }
 
-TEST_F(FileUpgradeTest, EachFailureIsRetriedThreeTimesWithDoublingPauses) {
+TEST_F(FileUpgradeTest, EachFailureIsRetriedThreeTimesWithDoublingPausesBetween) {
   EXPECT_EQ(FileUpgrade::kDefaultRetryPause, std::chrono::milliseconds(2000));
   WriteFile(program_ + "locked.dll", "x");
   FileUpgrade upgrade;
   upgrade.setRetryPause(std::chrono::milliseconds(40));
+  std::vector<std::chrono::milliseconds> pauses;
+  upgrade.setPauseForTesting([&](std::chrono::milliseconds pause) { pauses.push_back(pause); });
   int attempts = 0;
   FaultFileSystem locked([&](Operation operation, const std::wstring&, const std::wstring&) {
     if (operation != Operation::kMove && operation != Operation::kCopy && operation != Operation::kDelete) return 0;
@@ -237,13 +239,15 @@ TEST_F(FileUpgradeTest, EachFailureIsRetriedThreeTimesWithDoublingPauses) {
     return EBUSY;
   });
 
-  auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(upgrade.MoveFileExRetry(Path("locked.dll"), Path("moved.dll")).ok());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40 + 80 + 160));
   EXPECT_EQ(attempts, 3);
+  // Nothing is gained by waiting after the last attempt.
+  using std::chrono::milliseconds;
+  EXPECT_EQ(pauses, (std::vector<milliseconds>{milliseconds(40), milliseconds(80)}));
   EXPECT_FALSE(upgrade.CopyFileRetry(Path("locked.dll"), Path("copy.dll")).ok());
   EXPECT_FALSE(upgrade.DeleteFileExRetry(Path("locked.dll")).ok());
   EXPECT_EQ(attempts, 9);
+  EXPECT_EQ(pauses.size(), 6u);
 
   std::string log = Log();
   EXPECT_EQ(Count(log, "[FileUpgrade::MoveFileExRetry@"), 3u) << log;
@@ -557,6 +561,44 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
   }
 }
 
+TEST_F(FileUpgradeTest, FoldersMadeOnTheWayReachTheDiskThroughTheirParents) {
+  FileUpgrade upgrade;
+  // Backup/deep/er/ and plugins/sub/ are made by the run; nothing else is moved into deep/ or plugins/.
+  Prepare(upgrade, SampleRelease({"deep/er/x.dll"}, {"plugins/sub/new.dll"}));
+  std::vector<std::pair<Operation, std::string>> steps;
+  {
+    FaultFileSystem observer([&](Operation operation, const std::wstring& first, const std::wstring&) {
+      steps.emplace_back(operation, WideToUtf8(first));
+      return 0;
+    });
+    ASSERT_TRUE(upgrade.commit().ok());
+  }
+  auto first = [&](Operation operation, const std::string& path) {
+    auto found = std::find(steps.begin(), steps.end(), std::make_pair(operation, path));
+    return found == steps.end() ? -1 : static_cast<int>(found - steps.begin());
+  };
+  auto count = [&](Operation operation, const std::string& path) {
+    return std::count(steps.begin(), steps.end(), std::make_pair(operation, path));
+  };
+  const int first_new = first(Operation::kMove, program_ + "Update/deep/er/x.dll");
+  const int journal_deleted = first(Operation::kDelete, program_ + "upgrade.txn");
+  ASSERT_GE(first_new, 0);
+  ASSERT_GE(journal_deleted, 0);
+  // A backup's new folders are on disk before any new file takes a name.
+  for (const char* parent : {"Backup", "Backup/deep"}) {
+    SCOPED_TRACE(parent);
+    const int flushed = first(Operation::kFlush, program_ + parent);
+    EXPECT_GE(flushed, 0);
+    EXPECT_LT(flushed, first_new);
+    EXPECT_EQ(count(Operation::kFlush, program_ + parent), 1) << "once per run";
+  }
+  // So are the new files' folders before the journal goes.
+  const int flushed = first(Operation::kFlush, program_ + "plugins");
+  EXPECT_GE(flushed, 0);
+  EXPECT_LT(flushed, journal_deleted);
+  EXPECT_EQ(count(Operation::kFlush, program_ + "plugins"), 1);
+}
+
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
   FileUpgrade upgrade;
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
@@ -713,6 +755,88 @@ TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFin
   EXPECT_TRUE(recovery.rollback().ok());
   for (const auto& relative : order) EXPECT_EQ(At(relative), "old " + relative);
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
+}
+
+TEST_F(FileUpgradeTest, RecoveryDeletesTheJournalOnlyOnceEveryEntryIsBack) {
+  struct Case {
+    const char* name;
+    bool stuck;         // the new a.dll cannot be moved away
+    bool line_outside;  // a second line names a file outside the program folder
+    const char* cause;  // empty: success
+    bool journal_kept;
+  } cases[] = {
+      {"AllBack", false, false, "", false},
+      {"FileThatCannotGoBack", true, false, "未能回退 1 个文件", true},
+      {"LineSkippedAsOutside", false, true, "升级记录中有 1 行超出程序目录，其文件未回退", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_.path());
+    log_.emplace();
+    WriteFile(program_ + "a.dll", "new a.dll");
+    WriteFile(program_ + "Backup/a.dll", "old a.dll");
+    WriteFile(program_ + "added.dll", "new added.dll");
+    std::vector<UpgradeEntry> lines = {{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", true},
+                                       {Path("added.dll"), L"", Path("Update/added.dll"), 0, L"", true}};
+    if (c.line_outside) lines.push_back({root_.Path("outside.dll"), L"", Path("Update/o.dll"), 0, L"", true});
+    WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
+
+    FileUpgrade recovery;
+    recovery.setRetryPause(std::chrono::milliseconds(1));
+    Status recovered;
+    {
+      const std::wstring stuck = Path("a.dll");
+      FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+        return c.stuck && operation == Operation::kMove && source == stuck ? EBUSY : 0;
+      });
+      recovered = recovery.recover();
+    }
+    EXPECT_NE(recovered.cause().find(c.cause), std::string::npos) << recovered.cause();
+    EXPECT_EQ(recovered.ok(), std::string(c.cause).empty());
+    EXPECT_EQ(fs::exists(program_ + "upgrade.txn"), c.journal_kept);
+    EXPECT_EQ(At("added.dll"), std::nullopt);
+    if (c.journal_kept) continue;
+    // What is put in a file's place afterwards is the user's: no later start takes it out again.
+    EXPECT_EQ(At("a.dll"), "old a.dll");
+    WriteFile(program_ + "added.dll", "made again by the user");
+    FileUpgrade next_start;
+    EXPECT_TRUE(next_start.recover().ok());
+    EXPECT_EQ(At("added.dll"), "made again by the user");
+  }
+}
+
+TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
+  EXPECT_EQ(FileUpgrade::kDefaultRecoveryBudget, std::chrono::seconds(30));
+  // Ten files that stay locked for the whole start-up.
+  std::vector<UpgradeEntry> lines;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "locked" + std::to_string(i) + ".dll";
+    WriteFile(program_ + name, "new");
+    WriteFile(program_ + "Backup/" + name, "old");
+    lines.push_back({Path(name), Path("Backup/" + name), Path("Update/" + name), 0, L"", true});
+  }
+  WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
+  FileUpgrade recovery;
+  recovery.setRetryPause(std::chrono::milliseconds(20));
+  recovery.setRecoveryBudget(std::chrono::milliseconds(150));
+  int attempts = 0;
+  Status recovered;
+  {
+    FaultFileSystem locked([&](Operation operation, const std::wstring&, const std::wstring&) {
+      if (operation != Operation::kMove) return 0;
+      ++attempts;
+      return EBUSY;
+    });
+    recovered = recovery.recover();
+  }
+  EXPECT_FALSE(recovered.ok());
+  EXPECT_TRUE(recovery.rollbackUnfinished());
+  EXPECT_LT(attempts, 30) << "gave up once the budget was spent";
+  // Those it tried and those it had no time for.
+  EXPECT_EQ(recovered.cause(), "回退超出时限，还有 10 条升级记录未回退");
+  EXPECT_EQ(Count(Log(), "] 启动时回退超出时限 150 毫秒，还有 10 条升级记录未回退，升级记录保留\r\n"), 1u) << Log();
+  EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
+  for (const auto& line : lines) EXPECT_EQ(ReadFile(WideToUtf8(line.backup)), "old");
 }
 
 TEST_F(FileUpgradeTest, JournalLinesLeadingOutsideTheProgramFolderAreSkipped) {

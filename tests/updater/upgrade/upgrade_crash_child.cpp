@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
   FaultFileSystem killer([&](Operation operation, const std::wstring& first, const std::wstring& second) {
     const char* kind = KindName(operation);
     if (!kind) return 0;
+    // Making a folder that is there already changes nothing on the disk.
+    if (operation == Operation::kCreateFolders && zel::RealFileSystem().IsFolder(first)) return 0;
     if (operation == Operation::kMove && !refused_move.empty() && first == refused_move) return EIO;
     ++changes;
     if (trace.is_open()) trace << kind << "\n" << std::flush;
@@ -88,10 +90,7 @@ int main(int argc, char** argv) {
   zel::FileUpgrade upgrade;
   upgrade.setRetryPause(std::chrono::milliseconds(1));
   if (mode == "recover") {
-    if (zel::Files().Exists(upgrade.journalPath())) {
-      upgrade.loadJournal();
-      upgrade.rollback();
-    }
+    if (zel::Files().Exists(upgrade.journalPath())) upgrade.recover();
     return 0;
   }
   if (mode != "commit") return 2;

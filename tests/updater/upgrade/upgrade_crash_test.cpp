@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "platform/app/program_folder.h"
@@ -87,12 +89,12 @@ class UpgradeCrashTest : public ::testing::Test {
     return kinds;
   }
 
-  // What the verify stage does at start-up.
+  // What the verify stage does at start-up; once everything is back, the journal goes with it.
   void Recover() {
     FileUpgrade recovery;
     if (!fs::exists(program_ + "upgrade.txn")) return;
-    recovery.loadJournal();
-    recovery.rollback();
+    EXPECT_TRUE(recovery.recover().ok());
+    EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
   }
 
   // Every file of both lists and the list itself must match one release; a file that only the new release
@@ -194,6 +196,40 @@ TEST_F(UpgradeCrashTest, InterruptedRecoveryIsRecoveredAgain) {
                          std::to_string(recovery_change));
       if (HasFatalFailure() || WIFEXITED(recovery)) break;
     }
+  }
+}
+
+// Every file below `folder` with its content.
+std::map<std::string, std::optional<std::string>> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::optional<std::string>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    files[fs::relative(entry.path(), folder).string()] =
+        entry.is_directory() ? std::nullopt : ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+TEST_F(UpgradeCrashTest, OwnFoldersThatAreLinksAreNeverWrittenThroughNorLeftBehindByAKill) {
+  const long middle = static_cast<long>(Trace(false).size() / 2);
+  for (const std::string own : {"Backup", "Update"}) {
+    SCOPED_TRACE(own);
+    Stage(false);
+    // Backup/ leads to the user's documents; Update/ to a folder that holds the downloaded files.
+    const fs::path outside = root_.path() / "outside";
+    fs::create_directories(outside);
+    WriteFile((outside / "letter.txt").string(), "the user's");
+    if (own == "Update") fs::rename(program_ + "Update", outside / "downloads");
+    fs::create_directory_symlink(own == "Update" ? outside / "downloads" : outside, program_ + own);
+    const auto before = Snapshot(outside);
+
+    const int status = Run("commit", middle, false);
+    ASSERT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
+    Recover();
+    EXPECT_EQ(Classify(), Release::kOld);
+    EXPECT_EQ(Snapshot(outside), before) << "nothing written or deleted through the link";
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(program_ + own))) << "a real folder in its place";
+    CheckNextAttemptSucceeds();
+    if (HasFatalFailure()) return;
   }
 }
 
