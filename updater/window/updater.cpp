@@ -199,7 +199,7 @@ void Updater::Upgrade(const Work& work) {
 
 void Updater::Finish(const Work& work, bool ok, bool wholeRelease) {
   if (ok) {
-    WriteUpgradeState(GetTodayText(), 0);
+    RecordUpgradeSuccess();
   } else {
     RecordUpgradeFailure();
   }
