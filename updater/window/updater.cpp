@@ -125,7 +125,7 @@ void Updater::Download(const Work& work) {
   PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kProgressPage); });
   Downloader& downloader = *work.downloader;
   Status downloaded;
-  if (downloader.checkVersionUpdate()) downloaded = downloader.DownLoad();
+  if (downloader.checkVersionUpdate().newer) downloaded = downloader.DownLoad();
   if (downloaded.ok()) {
     PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kConfirmationPage); });
     PostMessage(work.window, WM_UPDATER_READY, 0, 0);
@@ -142,7 +142,7 @@ bool Updater::UpgradeButtonClick() {
     Close(kCloseCode);
     return true;
   }
-  if (!Downloader().checkVersion()) {
+  if (!Downloader().checkVersion().newer) {
     ZLOG_ERROR << "版本已更新，退出升级逻辑";
     Close(kCloseCode);
     return true;
