@@ -25,6 +25,11 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
     if (request.method == "GET") ++gets_[path];
     client_ports_.insert(request.remote_port);
     auto found = files_.find(path);
+    if (auto refused = refused_.find(path); refused != refused_.end()) {
+      response.status = refused->second;
+      response.set_content("<html>server error</html>\n", "text/html");
+      return;
+    }
     if (found == files_.end()) {
       response.status = 404;
       response.set_content("<html><body>404 Not Found</body></html>", "text/html");
@@ -145,6 +150,11 @@ void UpdateFixture::ServeSilently(const std::string& path) {
 void UpdateFixture::Unserve(const std::string& path) {
   std::lock_guard lock(mutex_);
   files_.erase(path);
+}
+
+void UpdateFixture::Refuse(const std::string& path, int status) {
+  std::lock_guard lock(mutex_);
+  refused_[path] = status;
 }
 
 int UpdateFixture::Gets(const std::string& path) {

@@ -48,6 +48,8 @@ class UpdateFixture : public ::testing::Test {
   void ServeSilently(const std::string& path);
   // Answers 404 for "/update/" + `path` from now on.
   void Unserve(const std::string& path);
+  // Answers `status` with a short error page for "/update/" + `path` from now on.
+  void Refuse(const std::string& path, int status);
   // GET requests seen for "/update/" + `path`.
   int Gets(const std::string& path);
   // Connections that requests came in on (by the client's port).
@@ -77,6 +79,7 @@ class UpdateFixture : public ::testing::Test {
   std::set<std::string> trickling_;
   std::set<std::string> failing_downloads_;
   std::set<std::string> silent_;
+  std::map<std::string, int> refused_;
   std::atomic<bool> ending_{false};
   int archives_ = 0;
 };
