@@ -347,6 +347,15 @@ TEST_P(HttpClientTest, RedirectsKeepToTheSchemeOfTheAddress) {
 INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientTest, ::testing::Values(Scheme::kHttp, Scheme::kHttps),
                          [](const auto& info) { return info.param == Scheme::kHttp ? "Http" : "Https"; });
 
+TEST(HttpClientThreadsTest, ClientStartsNoThreadOfItsOwn) {
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+  };
+  const auto before = threads();
+  auto client = std::make_shared<HttpClient>();
+  EXPECT_EQ(threads(), before) << "every exchange runs on the caller's thread";
+}
+
 TEST(HttpClientTlsTest, VerifiesTheServerAgainstTheSystemStoreByDefault) {
   LocalHttpServer server(Scheme::kHttps);
   server.server().Get("/data", [](const httplib::Request&, httplib::Response& response) {
