@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto list = folder / "filelists.xml";
   zel::WriteFuzzFile(list, data, size);
 
-  zel::ReadListInteger(zel::ReadFileListId(list.wstring()));
+  zel::ReadListIdentifier(zel::ReadFileListId(list.wstring()));
   zel::FileMap map;
   if (downloader.parseFileList(list.wstring(), map, zel::Downloader::ListSource::kServer)) {
     for (const auto& [key, info] : map) zel::StaysInsideFolder(info);
-    downloader.correctLocalFileList(map);
+    downloader.correctLocalFileList(map, zel::FileMap(map));
   }
   return 0;
 }

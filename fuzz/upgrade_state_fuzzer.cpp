@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade_state.ini", data, size);
   std::wstring date;
   int count = 0;
-  zel::ReadUpgradeState(date, count);
+  (void)zel::ReadUpgradeState(date, count);
   if (count < 0 || date.size() > 31) std::abort();
   zel::UpgradeAllowedToday();
   zel::RecordUpgradeFailure();
-  zel::ReadUpgradeState(date, count);
+  (void)zel::ReadUpgradeState(date, count);
   if (date != zel::GetTodayText() || count < 1) std::abort();
   return 0;
 }

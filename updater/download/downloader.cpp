@@ -17,6 +17,7 @@
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
 #include "updater/filelist/install_targets.h"
+#include "updater/http/url_path.h"
 #include "updater/log/updater_log.h"
 #include "updater/settings/update_settings.h"
 
@@ -70,6 +71,7 @@ void RemovePartialFile(const std::wstring& path) {
   ZLOG_ERROR << "删除未完成的文件失败：" << path << Because(failure);
 }
 
+// The list's "ID" text; empty (with a record) when the list is refused or has none.
 std::wstring ListIdOrLog(const std::wstring& path) {
   if (!ListSizeAllowed(path)) return {};
   std::wstring error;
@@ -78,6 +80,15 @@ std::wstring ListIdOrLog(const std::wstring& path) {
   return id;
 }
 
+// A list's identifier as a number; an identifier that is not one is recorded and refused.
+std::optional<std::uint64_t> ListIdentifierOrLog(const std::wstring& path, const std::wstring& id) {
+  std::optional<std::uint64_t> number = ReadListIdentifier(id);
+  if (!number) ZLOG_ERROR << "文件列表ID不是数字：" << path << " ID：" << id;
+  return number;
+}
+
+VersionCheck CheckFailed(std::string cause) { return {.status = Status::Error(std::move(cause)), .newer = false}; }
+
 }  // namespace
 
 Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
@@ -85,11 +96,11 @@ Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
   http_->options().timeoutMs = 20000;
 }
 
-bool Downloader::checkVersionUpdate() {
+VersionCheck Downloader::checkVersionUpdate() {
   std::wstring base = GetUpdateSetting(L"update");
   if (base.empty()) {
     LogMissingSetting(L"update");
-    return false;
+    return CheckFailed("升级配置缺少设置：update");
   }
   std::wstring url = base + L"filelists.xml";
   std::wstring update_folder = ProgramFolder() + L"Update/";
@@ -99,34 +110,58 @@ bool Downloader::checkVersionUpdate() {
   if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
   if (!own.ok()) {
     ZLOG_ERROR << "创建路径：" << update_folder << "失败" << Because(own);
-    return false;
+    return {.status = own, .newer = false};
   }
+  // The body takes the list's name only once it arrived whole: an error page or a cut transfer never replaces
+  // the list that an earlier look fetched.
+  std::wstring list = update_folder + L"filelists.xml";
+  std::wstring arriving = list + L".part";
   // A list too large to be real is not even downloaded whole.
   auto too_large = std::make_shared<std::atomic<bool>>(false);
   auto watch_size = [too_large](double done, double total) {
     if (done > kMaxFileListBytes || total > kMaxFileListBytes) too_large->store(true);
   };
-  HttpResponse response =
-      http_->DownloadFile(WideToUtf8(url), WideToUtf8(update_folder + L"filelists.xml"), false, watch_size, too_large);
+  HttpResponse response = http_->DownloadFile(WideToUtf8(url), WideToUtf8(arriving), watch_size, too_large);
   if (too_large->load()) {
-    RemovePartialFile(update_folder + L"filelists.xml");
+    RemovePartialFile(arriving);
     ZLOG_ERROR << "文件列表过大，拒绝下载：" << url << " 上限：" << kMaxFileListBytes;
-    return false;
+    return CheckFailed("文件列表过大，拒绝下载：" + WideToUtf8(url));
   }
   if (!response.cause.ok()) {
+    RemovePartialFile(arriving);
     ZLOG_ERROR << "下载文件列表失败：" << url << Because(response.cause);
-    return false;
+    return CheckFailed("下载文件列表失败：" + WideToUtf8(url) + ": " + response.cause.cause());
+  }
+  if (!Files().RenameFile(arriving, list)) {
+    Status failure = Status::PosixError(L"rename " + arriving + L" to " + list, LastSystemError());
+    RemovePartialFile(arriving);
+    ZLOG_ERROR << "保存文件列表失败：" << list << Because(failure);
+    return {.status = failure, .newer = false};
   }
   return checkVersion();
 }
 
-bool Downloader::checkVersion() {
-  std::wstring local = ListIdOrLog(ProgramFolder() + L"filelists.xml");
-  if (local.empty()) return false;
-  std::wstring remote = ListIdOrLog(ProgramFolder() + L"Update/filelists.xml");
-  if (remote.empty()) return false;
+VersionCheck Downloader::checkVersion() {
+  std::wstring local_path = ProgramFolder() + L"filelists.xml";
+  std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
+  std::wstring local = ListIdOrLog(local_path);
+  if (local.empty()) return CheckFailed("读取文件列表ID失败：" + WideToUtf8(local_path));
+  std::wstring remote = ListIdOrLog(server_path);
+  if (remote.empty()) return CheckFailed("读取文件列表ID失败：" + WideToUtf8(server_path));
   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
-  return ReadListInteger(local) < ReadListInteger(remote);
+  std::optional<std::uint64_t> local_number = ListIdentifierOrLog(local_path, local);
+  std::optional<std::uint64_t> remote_number = ListIdentifierOrLog(server_path, remote);
+  if (!local_number || !remote_number) return CheckFailed("文件列表ID不是数字");
+  return {.status = {}, .newer = *local_number < *remote_number};
+}
+
+Status Downloader::adoptServerList() {
+  std::wstring server_list = ProgramFolder() + L"Update/filelists.xml";
+  std::wstring local_list = ProgramFolder() + L"filelists.xml";
+  if (Files().RenameFile(server_list, local_list)) return {};
+  Status failure = Status::PosixError(L"rename " + server_list + L" to " + local_list, LastSystemError());
+  ZLOG_ERROR << "更新本地文件列表失败：" << local_list << Because(failure);
+  return failure;
 }
 
 bool Downloader::parseFileList(const std::wstring& path, FileMap& map, ListSource source) {
@@ -201,12 +236,6 @@ bool SameFileButMd5(const FileInfo& a, const FileInfo& b) {
 
 }  // namespace
 
-bool Downloader::correctLocalFileList(FileMap& map) {
-  if (map.empty()) return false;
-  for (auto& [key, info] : map) CorrectMd5(key, info);
-  return true;
-}
-
 bool Downloader::correctLocalFileList(FileMap& map, const FileMap& server) {
   if (map.empty()) return false;
   for (auto& [key, info] : map) {
@@ -240,6 +269,10 @@ Status Downloader::DownLoad() {
   // Only the installed files whose digest can make a difference are read.
   if (!correctLocalFileList(local, server) || !generateUpdateFileList(local, std::move(server))) {
     return Status::Error("解析本地和下载的filelists文件存在空或路径不合法");
+  }
+  if (update_list_.empty()) {
+    ZLOG_INFO << "新的文件列表没有需要更新的文件";
+    return {};
   }
   return downloadFile(base);
 }
@@ -300,7 +333,8 @@ Status Downloader::downloadEntries(const std::wstring& base) {
       ReportProgress(done_total_, zip_total_);
       continue;
     }
-    std::wstring url = base + info.remotepath + info.name + L".zip";
+    // Names may hold a space, "#", "%" or any letter: each reaches the server as part of its name.
+    std::wstring url = base + Utf8ToWide(EscapeUrlPath(WideToUtf8(info.remotepath + info.name + L".zip")));
     Status downloaded = downloadZip(url, file + L".zip", file, info.md5, info.zipsize, info.filesize);
     if (!downloaded.ok()) {
       ZLOG_ERROR << "文件下载出现异常，下载终止..." << Because(downloaded);
@@ -334,7 +368,7 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
       ReportProgress(done_total_ + done, zip_total_);
       last_done = done;
     };
-    HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, false, on_progress, too_large);
+    HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, on_progress, too_large);
     if (too_large->load()) {
       RemovePartialFile(archive);
       Status oversized = Status::Error("压缩包超出列表大小：" + std::to_string(static_cast<std::uint32_t>(zipsize)) +

@@ -17,6 +17,14 @@
 
 namespace zel {
 
+// What a look at the two lists found.
+struct VersionCheck {
+  // Ok when both identifiers were read; otherwise why not (already recorded).
+  Status status;
+  // The server's identifier is greater than the installation's.
+  bool newer = false;
+};
+
 class Downloader {
  public:
   // What an archive may exceed its listed size by before its download is stopped.
@@ -24,11 +32,15 @@ class Downloader {
 
   Downloader();
 
-  // Fetches the server's list into "Update/filelists.xml"; true when its identifier is greater than the
-  // installation's.
-  bool checkVersionUpdate();
-  // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching.
-  bool checkVersion();
+  // Fetches the server's list into "Update/filelists.xml" and compares its identifier with the installation's.
+  // A list that did not arrive whole (an error status, a cut or stalled transfer) leaves "Update/filelists.xml"
+  // as it was.
+  VersionCheck checkVersionUpdate();
+  // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching. Identifiers are
+  // unsigned 64-bit numbers; one that is not a number is a failure.
+  VersionCheck checkVersion();
+  // Makes "Update/filelists.xml" the installation's list, for a newer list that changes no file.
+  Status adoptServerList();
 
   // Where a list comes from: the installation's own, or the server's, whose entries are going to be installed.
   enum class ListSource { kInstallation, kServer };
@@ -38,14 +50,13 @@ class Downloader {
   // record naming the entry and why, when one of its entries is not installable (InstallTargets). A list larger
   // than kMaxFileListBytes or with more than kMaxFileListEntries entries is refused.
   bool parseFileList(const std::wstring& path, FileMap& map, ListSource source = ListSource::kInstallation);
-  // Replaces each recorded MD5 by the digest of the file on disk, where the file exists.
-  bool correctLocalFileList(FileMap& map);
-  // The same for the entries whose digest decides whether a server entry is new: those that `server` holds under
-  // the same key and that agree with it in everything but the MD5. Other files are not read.
+  // Replaces the recorded MD5 by the digest of the file on disk for the entries whose digest decides whether a
+  // server entry is new: those that `server` holds under the same key and that agree with it in everything but
+  // the MD5. Other files are not read.
   bool correctLocalFileList(FileMap& map, const FileMap& server);
 
   // Brings every new or changed file of the server's list into "Update/", verified by its MD5. A failure leaves
-  // there only files that were verified, and says why.
+  // there only files that were verified, and says why. A list that changes no file leaves the update list empty.
   Status DownLoad();
   // The server entries that are new or differ from the local ones; sets the totals.
   bool generateUpdateFileList(const FileMap& local, FileMap server);
@@ -57,9 +68,10 @@ class Downloader {
   Status downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
                      const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize);
 
-  // The files that the replacement installs, after a successful DownLoad().
-  FileMap getUpdateFileList() const { return update_list_; }
-  // The same list handed over, leaving this one empty: the replacement holds a list at its cap only once.
+  // Whether the last DownLoad() found files to install.
+  bool hasUpdates() const { return !update_list_.empty(); }
+  // The files that the replacement installs, after a successful DownLoad(), handed over and leaving this list
+  // empty: the replacement holds a list at its cap only once.
   FileMap takeUpdateFileList() { return std::move(update_list_); }
   // The digests of the verified files under "Update/", for the replacement to check them by without reading
   // them again while they stay unchanged.

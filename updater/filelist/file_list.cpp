@@ -43,6 +43,19 @@ std::wstring ReadFileListId(const std::wstring& path, std::wstring* error) {
   return id;
 }
 
+std::optional<std::uint64_t> ReadListIdentifier(std::wstring_view text) {
+  if (text.empty()) return std::nullopt;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    auto digit = static_cast<std::uint64_t>(c - L'0');
+    if (value > (kMax - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 std::int32_t ReadListInteger(std::wstring_view text) {
   size_t i = 0;
   while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline constexpr std::size_t kMaxFileListEntries = 100000;
 // The "ID" attribute of the top-level "filelist" (plain or ".yt" file); empty when there is none, and then
 // `error` (when given) says why.
 std::wstring ReadFileListId(const std::wstring& path, std::wstring* error = nullptr);
+
+// A list's identifier as the number it is: decimal digits only, up to 18446744073709551615; nothing for any other
+// text.
+std::optional<std::uint64_t> ReadListIdentifier(std::wstring_view text);
 
 // A list's integer as the C run time's wide atoi reads it: leading blanks and a sign, digits up to the
 // first other character, 0 without digits, clamped to the 32-bit range.

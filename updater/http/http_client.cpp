@@ -1,8 +1,8 @@
 #include "updater/http/http_client.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -14,17 +14,54 @@ using Headers = std::map<std::string, std::string>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using ErrorBuffer = std::array<char, CURL_ERROR_SIZE>;
 
+using Clock = std::chrono::steady_clock;
+
+bool IsSuccess(long status) { return status >= 200 && status <= 299; }
+
+long ResponseStatus(CURL* curl) {
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+// The average-rate rule: the bytes of each window of `window` must come to `min_bytes_per_second` on average.
+struct RateWatch {
+  Clock::duration window;
+  curl_off_t min_bytes_per_second;
+  Clock::time_point window_start = Clock::now();
+  curl_off_t bytes_at_window_start = 0;
+  bool too_slow = false;
+
+  // False once a whole window fell short.
+  bool Keeps(curl_off_t received) {
+    Clock::time_point now = Clock::now();
+    if (now - window_start < window) return true;
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - window_start).count();
+    if (received - bytes_at_window_start < min_bytes_per_second * seconds) {
+      too_slow = true;
+      return false;
+    }
+    window_start = now;
+    bytes_at_window_start = received;
+    return true;
+  }
+};
+
 struct ProgressContext {
+  CURL* curl;
   const ProgressCallback* progress;
   const CancelToken* cancel;
-  std::int64_t offset;
   std::int64_t total;
+  RateWatch rate;
 };
 
 struct BodyContext {
+  CURL* curl;
   std::ofstream* file;
   // errno of the write that failed, 0 while every write succeeded.
   int error = 0;
+  // The status of an answer outside 2xx whose body was refused; 0 otherwise.
+  long refused_status = 0;
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
@@ -43,6 +80,12 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
 
 size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
   auto& body = *static_cast<BodyContext*>(context);
+  // An error page is no part of the resource: it must not land in the file nor count against its size.
+  long status = ResponseStatus(body.curl);
+  if (!IsSuccess(status)) {
+    body.refused_status = status;
+    return 0;
+  }
   errno = 0;
   body.file->write(data, static_cast<std::streamsize>(size * count));
   if (body.file->good()) return size * count;
@@ -53,9 +96,10 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
 int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t downloaded, curl_off_t, curl_off_t) {
   auto& state = *static_cast<ProgressContext*>(context);
   if (*state.cancel && state.cancel->get()->load()) return 1;
-  if (!*state.progress) return 0;
+  if (!state.rate.Keeps(downloaded)) return 1;
+  if (!*state.progress || !IsSuccess(ResponseStatus(state.curl))) return 0;
   if (download_total > 0) {
-    (*state.progress)(static_cast<double>(state.offset + downloaded), static_cast<double>(state.total));
+    (*state.progress)(static_cast<double>(downloaded), static_cast<double>(state.total));
   } else {
     (*state.progress)(static_cast<double>(downloaded), -1.0);
   }
@@ -69,16 +113,19 @@ std::string TransferFailure(CURL* curl, CURLcode code, const ErrorBuffer& buffer
   std::string cause = curl_easy_strerror(code);
   std::string_view detail(buffer.data());
   if (!detail.empty() && detail != cause) cause += ": " + std::string(detail);
-  long status = 0;
-  if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
-    cause += ", " + StatusText(status);
-  }
+  if (long status = ResponseStatus(curl); status > 0) cause += ", " + StatusText(status);
   return cause;
 }
 
-HttpResponse Failure(std::string error, Status cause) {
+std::string TooSlow(CURL* curl, const HttpClientOptions& options) {
+  std::string cause = "Operation too slow: less than " + std::to_string(options.minAverageBytesPerSecond) +
+                      " bytes/sec on average over " + std::to_string(options.averageRateWindowSeconds) + " seconds";
+  if (long status = ResponseStatus(curl); status > 0) cause += ", " + StatusText(status);
+  return cause;
+}
+
+HttpResponse Failure(Status cause) {
   HttpResponse response;
-  response.error = std::move(error);
   response.cause = std::move(cause);
   return response;
 }
@@ -88,7 +135,6 @@ HttpResponse Failure(std::string error, Status cause) {
 HttpClient::HttpClient() { curl_global_init(CURL_GLOBAL_ALL); }
 
 HttpClient::~HttpClient() {
-  pool_.Stop();
   // The last operation's options point at its locals, gone by now: none may be touched while the
   // connection closes.
   if (handle_) curl_easy_reset(handle_.get());
@@ -116,10 +162,13 @@ CURLcode HttpClient::Perform(CURL* handle) const {
   return result;
 }
 
-void HttpClient::ApplyCommonOptions(CURL* handle) const {
+void HttpClient::ApplyCommonOptions(CURL* handle, const std::string& url) const {
   curl_easy_setopt(handle, CURLOPT_USERAGENT, options_.userAgent.c_str());
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+  // A redirect never lowers what the address asked for: from https only to https, and never off the web.
+  bool secure = url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options_.lowSpeedBytesPerSecond));
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.lowSpeedWindowSeconds));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, options_.verifyTls ? 1L : 0L);
@@ -151,7 +200,7 @@ RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeoutMs));
-  ApplyCommonOptions(curl);
+  ApplyCommonOptions(curl, url);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   CURLcode result = Perform(curl);
   if (result != CURLE_OK) return {.bytes = -1, .cause = Status::Error(TransferFailure(curl, result, error_buffer))};
@@ -164,29 +213,20 @@ RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
           .cause = Status::Error(StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"))};
 }
 
-HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string& path, bool resume,
-                                      const ProgressCallback& progress, const CancelToken& cancel) {
+HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
+                                      const CancelToken& cancel) {
   RemoteSize size = QueryRemoteSize(url);
-  if (size.bytes == -1) {
-    return Failure("cannot get remote file size", Status::Error("cannot get remote file size: " + size.cause.cause()));
-  }
-  std::int64_t total = size.bytes;
+  if (size.bytes == -1) return Failure(Status::Error("cannot get remote file size: " + size.cause.cause()));
 
-  std::int64_t offset = 0;
-  if (resume) {
-    std::ifstream existing(path, std::ios::binary | std::ios::ate);
-    if (existing) offset = std::max<std::int64_t>(0, existing.tellg());
-  }
-  bool append = resume && offset > 0;
   errno = 0;
-  std::ofstream file(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) {
     int error = errno != 0 ? errno : EIO;
-    return Failure("failed to open file", Status::PosixError("failed to open file " + path, error));
+    return Failure(Status::PosixError("failed to open file " + path, error));
   }
 
   CURL* curl = FreshHandle();
-  if (!curl) return Failure("curl_easy_init failed", Status::Error("curl_easy_init failed"));
+  if (!curl) return Failure(Status::Error("curl_easy_init failed"));
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
 
@@ -195,24 +235,25 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request_headers.get());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
-  ApplyCommonOptions(curl);
+  ApplyCommonOptions(curl, url);
   Headers headers;
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  BodyContext body{&file};
+  BodyContext body{.curl = curl, .file = &file};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  ProgressContext context{&progress, &cancel, offset, total};
-  if (progress || cancel) {
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
-  } else {
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-  }
-  if (append) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
+  ProgressContext context{.curl = curl,
+                          .progress = &progress,
+                          .cancel = &cancel,
+                          .total = size.bytes,
+                          .rate = {.window = std::chrono::seconds(options_.averageRateWindowSeconds),
+                                   .min_bytes_per_second = options_.minAverageBytesPerSecond}};
+  // The progress calls also keep the average-rate rule, so they are always on.
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
 
   HttpResponse response;
   CURLcode result = Perform(curl);
@@ -225,15 +266,23 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
       result = CURLE_WRITE_ERROR;
     }
   }
+  response.status = ResponseStatus(curl);
+  if (body.refused_status != 0) {
+    response.cause = Status::Error(StatusText(body.refused_status));
+    return response;
+  }
   if (result != CURLE_OK) {
-    response.error = curl_easy_strerror(result);
+    response.status = 0;
+    if (context.rate.too_slow) {
+      response.cause = Status::Error(TooSlow(curl, options_));
+      return response;
+    }
     std::string cause = TransferFailure(curl, result, error_buffer);
     response.cause = body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::Error(cause);
     return response;
   }
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   response.headers = std::move(headers);
-  if (response.status < 200 || response.status > 299) response.cause = Status::Error(StatusText(response.status));
+  if (!IsSuccess(response.status)) response.cause = Status::Error(StatusText(response.status));
   return response;
 }
 

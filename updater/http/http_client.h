@@ -13,7 +13,6 @@
 #include <string>
 
 #include "updater/common/status.h"
-#include "updater/http/http_worker_pool.h"
 #include "updater/http/progress_callback.h"
 
 namespace zel {
@@ -40,10 +39,15 @@ struct HttpClientOptions {
   int connectTimeoutMs = connectTimeoutSeconds * 1000;
   // Whole transfer of the size request.
   int timeoutMs = timeoutSeconds * 1000;
-  // An exchange whose rate stays below lowSpeedBytesPerSecond for lowSpeedWindowSeconds is a stall and fails
-  // as a time-out: a server that trickles a few bytes a second never holds the program for long.
-  int lowSpeedBytesPerSecond = 1024;
-  int lowSpeedWindowSeconds = 60;
+  // An exchange whose rate stays below lowSpeedBytesPerSecond for lowSpeedWindowSeconds has gone silent and
+  // fails as a time-out.
+  int lowSpeedBytesPerSecond = 1;
+  int lowSpeedWindowSeconds = 20;
+  // A download that receives less than minAverageBytesPerSecond on average over a window of
+  // averageRateWindowSeconds fails too: a server that trickles a few bytes a second never holds the program for
+  // long.
+  int minAverageBytesPerSecond = 1024;
+  int averageRateWindowSeconds = 60;
 };
 
 // The answer of a body-less size request.
@@ -57,11 +61,7 @@ struct RemoteSize {
 struct HttpResponse {
   // 0 until a transfer completes.
   long status = 0;
-  // Downloads leave it empty.
-  std::string body;
-  // Empty on success, also for HTTP error statuses.
-  std::string error;
-  // Ok for a whole 2xx answer in the file; otherwise everything known of why not: `error` with libcurl's error
+  // Ok for a whole 2xx answer in the file; otherwise everything known of why not: libcurl's text with its error
   // buffer and the HTTP status, errno's text for the file, or the HTTP status alone.
   Status cause;
   // Every response of a redirect chain; a later header replaces an earlier one of the same name.
@@ -73,7 +73,7 @@ using CancelToken = std::shared_ptr<std::atomic<bool>>;
 
 class HttpClient {
  public:
-  // Starts the worker pool and libcurl's global state; create it through std::make_shared.
+  // Starts libcurl's global state; create it through std::make_shared.
   HttpClient();
   // Closes the kept connection before libcurl's global state goes.
   ~HttpClient();
@@ -82,26 +82,25 @@ class HttpClient {
 
   HttpClientOptions& options() { return options_; }
 
-  // Content length announced for `url` (a body-less request), or -1 when unknown, 0 or unreachable.
-  std::int64_t GetRemoteFileSize(const std::string& url) { return QueryRemoteSize(url).bytes; }
-  // The same, with the cause when there is no size.
+  // Content length announced for `url` (a body-less request), or -1 with the cause when unknown, 0 or
+  // unreachable.
   RemoteSize QueryRemoteSize(const std::string& url);
 
-  // Downloads `url` into the file `path` (UTF-8). With `resume`, a non-empty file is continued from its
-  // end. Progress reports (bytes in the file, full size), or (bytes received, -1) while the size is unknown.
-  HttpResponse DownloadFile(const std::string& url, const std::string& path, bool resume,
-                            const ProgressCallback& progress, const CancelToken& cancel);
+  // Downloads `url` into the file `path` (UTF-8), which it truncates first. Progress reports (bytes in the file,
+  // full size), or (bytes received, -1) while the size is unknown. The body of an answer outside 2xx never
+  // reaches the file nor the progress: the transfer stops at its first bytes, with the status as its cause.
+  HttpResponse DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
+                            const CancelToken& cancel);
 
  private:
-  // Also the stall limit and the redirect bound, which every exchange shares.
-  void ApplyCommonOptions(CURL* handle) const;
+  // Also the silence limit and the redirects' bound and schemes (those of `url`), which every exchange shares.
+  void ApplyCommonOptions(CURL* handle, const std::string& url) const;
   CURLcode Perform(CURL* handle) const;
   // The client's handle with every option back at its default, its connections kept; null when libcurl
   // cannot make one.
   CURL* FreshHandle();
 
   HttpClientOptions options_;
-  HttpWorkerPool pool_;
   std::unique_ptr<CURL, void (*)(CURL*)> handle_{nullptr, curl_easy_cleanup};
 };
 

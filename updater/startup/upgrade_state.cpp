@@ -2,13 +2,19 @@
 
 #include <SimpleIni.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "platform/app/program_folder.h"
 #include "platform/clock/local_clock.h"
+#include "platform/fs/file_replace.h"
+#include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
+#include "updater/log/updater_log.h"
 
 namespace zel {
 
@@ -32,11 +38,20 @@ int ParseCount(const char* text) {
 
 std::string StatePath() { return WideToUtf8(GetUpgradeStatePath()); }
 
-// A missing or unreadable file leaves `ini` empty.
-void LoadState(CSimpleIniA& ini) {
+// The state as it stands; a missing file leaves `ini` empty, a file that cannot be read is a failure.
+Status LoadState(CSimpleIniA& ini) {
   ini.SetUnicode(true);
   ini.SetSpaces(false);
-  ini.LoadFile(StatePath().c_str());
+  if (!Files().Exists(GetUpgradeStatePath())) return {};
+  if (Files().IsFolder(GetUpgradeStatePath())) return Status::PosixError("read " + StatePath(), EISDIR);
+  errno = 0;
+  std::ifstream file(StatePath(), std::ios::binary);
+  std::string bytes;
+  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!file.is_open() || file.bad()) return Status::PosixError("read " + StatePath(), errno != 0 ? errno : EIO);
+  // Content that is no state at all reads as none; the next write repairs it.
+  if (ini.LoadData(bytes) < 0) ini.Reset();
+  return {};
 }
 
 }  // namespace
@@ -50,38 +65,59 @@ std::wstring GetTodayText() {
   return Utf8ToWide(text);
 }
 
-void ReadUpgradeState(std::wstring& date, int& count) {
+Status ReadUpgradeState(std::wstring& date, int& count) {
   CSimpleIniA ini;
-  LoadState(ini);
+  Status loaded = LoadState(ini);
   date = Utf8ToWide(ini.GetValue(kSection, kDateKey, ""));
   if (date.size() > kMaxDateLength) date.resize(kMaxDateLength);
   count = ParseCount(ini.GetValue(kSection, kCountKey, nullptr));
+  return loaded;
 }
 
-void WriteUpgradeState(const std::wstring& date, int count) {
+Status WriteUpgradeState(const std::wstring& date, int count) {
   CSimpleIniA ini;
-  LoadState(ini);
+  if (Status loaded = LoadState(ini); !loaded.ok()) return loaded;
   ini.SetValue(kSection, kDateKey, WideToUtf8(date).c_str());
   ini.SetValue(kSection, kCountKey, std::to_string(count).c_str());
-  ini.SaveFile(StatePath().c_str(), /*a_bAddSignature=*/false);
+  std::string bytes;
+  if (ini.Save(bytes, /*a_bAddSignature=*/false) < 0) return Status::Error("format " + StatePath());
+  if (!ReplaceFileWhole(StatePath(), bytes)) return Status::PosixError("write " + StatePath(), errno);
+  return {};
 }
 
 void RecordUpgradeFailure() {
   std::wstring date;
   int count = 0;
-  ReadUpgradeState(date, count);
+  if (Status read = ReadUpgradeState(date, count); !read.ok()) {
+    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(read);
+    return;
+  }
   std::wstring today = GetTodayText();
   int failures = date != today ? 1 : count < INT_MAX ? count + 1 : count;
-  WriteUpgradeState(today, failures);
+  if (Status written = WriteUpgradeState(today, failures); !written.ok()) {
+    ZLOG_ERROR << "写入升级状态失败：" << GetUpgradeStatePath() << Because(written);
+  }
+}
+
+void RecordUpgradeSuccess() {
+  if (Status written = WriteUpgradeState(GetTodayText(), 0); !written.ok()) {
+    ZLOG_ERROR << "写入升级状态失败：" << GetUpgradeStatePath() << Because(written);
+  }
 }
 
 bool UpgradeAllowedToday() {
   std::wstring date;
   int count = 0;
-  ReadUpgradeState(date, count);
+  if (Status read = ReadUpgradeState(date, count); !read.ok()) {
+    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(read);
+    return false;
+  }
   std::wstring today = GetTodayText();
   if (date != today) {
-    WriteUpgradeState(today, 0);
+    if (Status written = WriteUpgradeState(today, 0); !written.ok()) {
+      ZLOG_ERROR << "写入升级状态失败：" << GetUpgradeStatePath() << Because(written);
+      return false;
+    }
     return true;
   }
   return count < kMaxUpgradeFailuresPerDay;

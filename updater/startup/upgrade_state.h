@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 // Failed attempts a day after which the verify stage gives up.
@@ -17,17 +19,25 @@ std::wstring GetUpgradeStatePath();
 std::wstring GetTodayText();
 
 // Section "upgrade": "date" (at most 31 characters, "" when missing) and "fail_count" (0 when missing,
-// not a number or negative). A missing or unreadable file reads as both defaults.
-void ReadUpgradeState(std::wstring& date, int& count);
+// not a number or negative). A missing file, or one that holds no INI text, reads as both defaults; one that
+// cannot be read (a folder, a read error) is a failure with its cause.
+[[nodiscard]] Status ReadUpgradeState(std::wstring& date, int& count);
 
-// Writes "date" and "fail_count" ("%d"), keeping whatever else the file holds.
-void WriteUpgradeState(const std::wstring& date, int count);
+// Writes "date" and "fail_count" ("%d"), keeping whatever else the file holds, by replacing the file whole (a new
+// file renamed over it, so that a link at its name is replaced, never followed).
+[[nodiscard]] Status WriteUpgradeState(const std::wstring& date, int count);
 
-// One more failure today: the stored count plus one when the stored date is today, otherwise 1.
+// One more failure today: the stored count plus one when the stored date is today, otherwise 1. A state that
+// cannot be read or written is recorded with its cause.
 void RecordUpgradeFailure();
 
+// Today's count back to 0 after a successful upgrade; a state that cannot be written is recorded.
+void RecordUpgradeSuccess();
+
 // The daily limit of the verify stage: starts a new day (today, count 0) when the stored date is another
-// day, and is false when today already saw kMaxUpgradeFailuresPerDay failures.
+// day, and is false when today already saw kMaxUpgradeFailuresPerDay failures. A state that cannot be read or
+// written is recorded with its cause and counts as such a day: a broken state never lets the program retry
+// without end.
 bool UpgradeAllowedToday();
 
 }  // namespace zel

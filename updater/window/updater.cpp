@@ -124,15 +124,38 @@ std::function<void(double, double)> Updater::ProgressDisplay(const WindowChanger
 void Updater::Download(const Work& work) {
   PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kProgressPage); });
   Downloader& downloader = *work.downloader;
-  Status downloaded;
-  if (downloader.checkVersionUpdate()) downloaded = downloader.DownLoad();
-  if (downloaded.ok()) {
-    PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kConfirmationPage); });
-    PostMessage(work.window, WM_UPDATER_READY, 0, 0);
+  // The confirmation page only for a newer list that was read whole and whose files are in "Update/".
+  VersionCheck check = downloader.checkVersionUpdate();
+  if (!check.status.ok()) {
+    ZLOG_ERROR << "下载文件失败！" << Because(check.status);
+    Finish(work, false, true);
     return;
   }
-  ZLOG_ERROR << "下载文件失败！" << Because(downloaded);
-  Finish(work, false, true);
+  if (!check.newer) {
+    ZLOG_ERROR << "版本已更新，退出升级逻辑";
+    PostMessage(work.window, WM_UPDATER_CLOSE, 0, 0);
+    return;
+  }
+  Status downloaded = downloader.DownLoad();
+  if (!downloaded.ok()) {
+    ZLOG_ERROR << "下载文件失败！" << Because(downloaded);
+    Finish(work, false, true);
+    return;
+  }
+  if (!downloader.hasUpdates()) {
+    // A release that changes no file is installed by taking its list; the next start then sees it as current.
+    Status adopted = downloader.adoptServerList();
+    if (!adopted.ok()) {
+      ZLOG_ERROR << "更新文件失败！" << Because(adopted);
+      Finish(work, false, true);
+      return;
+    }
+    ZLOG_INFO << "文件升级成功！！！";
+    Finish(work, true, true);
+    return;
+  }
+  PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kConfirmationPage); });
+  PostMessage(work.window, WM_UPDATER_READY, 0, 0);
 }
 
 bool Updater::UpgradeButtonClick() {
@@ -142,7 +165,14 @@ bool Updater::UpgradeButtonClick() {
     Close(kCloseCode);
     return true;
   }
-  if (!Downloader().checkVersion()) {
+  VersionCheck check = Downloader().checkVersion();
+  if (!check.status.ok()) {
+    ZLOG_ERROR << "更新文件失败！" << Because(check.status);
+    upgrade_started_ = true;
+    Finish(MakeWork(), false, true);
+    return true;
+  }
+  if (!check.newer) {
     ZLOG_ERROR << "版本已更新，退出升级逻辑";
     Close(kCloseCode);
     return true;
@@ -199,7 +229,7 @@ void Updater::Upgrade(const Work& work) {
 
 void Updater::Finish(const Work& work, bool ok, bool wholeRelease) {
   if (ok) {
-    WriteUpgradeState(GetTodayText(), 0);
+    RecordUpgradeSuccess();
   } else {
     RecordUpgradeFailure();
   }

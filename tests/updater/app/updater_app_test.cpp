@@ -138,10 +138,9 @@ class UpdaterProcessTest : public testing::Test {
       std::string path = request.matches[1];
       // HEAD requests (a download asks for the size first) are not counted.
       bool list_get = path == "filelists.xml" && request.method == "GET";
-      if (list_get && ++list_requests_ > 1 && lose_update_folder_on_refetch_) {
-        std::error_code error;
-        fs::remove_all(root_.path() / "app" / "Update", error);
-        response.status = 404;
+      if (list_get && ++list_requests_ > 1 && fail_list_refetch_) {
+        response.status = 500;
+        response.set_content("<html>server error</html>\n", "text/html");
         return;
       }
       std::lock_guard lock(mutex_);
@@ -305,7 +304,7 @@ class UpdaterProcessTest : public testing::Test {
   std::mutex mutex_;
   std::map<std::string, std::string> served_;
   std::atomic<int> list_requests_{0};
-  std::atomic<bool> lose_update_folder_on_refetch_{false};
+  std::atomic<bool> fail_list_refetch_{false};
   LocalHttpServer server_;
   ButtonPlaces places_;
   std::vector<ReleaseEntry> release_;
@@ -491,29 +490,64 @@ TEST_F(UpdaterProcessTest, ReplaceStageWithoutTheServersListLeavesTheClientRunni
   std::vector<std::string> arguments{"--upgrade-stage", "replace"};
   arguments.insert(arguments.end(), kClientArguments.begin(), kClientArguments.end());
   ChildProcess updater(App("ZelUpdater"), arguments);
-  ASSERT_TRUE(WaitForConfirmationPage(updater)) << Log();
 
-  xvfb_.Click(places_.upgrade);
   EXPECT_EQ(ExitCode(updater), 0);
-  EXPECT_NE(Log().find("更新文件列表为空！"), std::string::npos) << Log();
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0) << "no page offers what the server did not confirm";
+  EXPECT_NE(Log().find("] 下载文件失败！，错误原因：下载文件列表失败：" + server_.BaseUrl() +
+                       "/update/filelists.xml: cannot get remote file size: HTTP 404, content length 0\r\n"),
+            std::string::npos)
+      << Log();
   EXPECT_FALSE(client->Ended()) << "the client was stopped for nothing";
   EXPECT_EQ(Log().find("结束进程："), std::string::npos) << Log();
+  EXPECT_EQ(ReadFile(App("Update/filelists.xml")), server_list_);
   EXPECT_EQ(State(), TodayState(1));
   ExpectReleaseInstalled(1);
-  ClientStartedByUpdater();
 }
 
-TEST_F(UpdaterProcessTest, UpdateFolderGoneBeforeThePageNeverShowsTheWindow) {
+TEST_F(UpdaterProcessTest, FailedSecondLookAtTheListCountsAFailureAndNeverShowsTheWindow) {
   WriteFile(App("upgrade_state.ini"), TodayState(1));
-  lose_update_folder_on_refetch_ = true;
+  fail_list_refetch_ = true;
   auto updater = StartUpdater();
 
   EXPECT_EQ(ExitCode(*updater), 0);
   EXPECT_EQ(list_requests_, 2);
   EXPECT_EQ(xvfb_.WindowsMapped(), 0);
-  EXPECT_EQ(State(), TodayState(1));
+  EXPECT_NE(Log().find("] 下载文件失败！，错误原因：下载文件列表失败：" + server_.BaseUrl() +
+                       "/update/filelists.xml: HTTP 500\r\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(ReadFile(App("Update/filelists.xml")), server_list_) << "the error page is no list";
+  EXPECT_EQ(State(), TodayState(2));
   ExpectReleaseInstalled(1);
-  EXPECT_FALSE(fs::exists(App("client.pid")));
+  ClientStartedByUpdater();
+}
+
+TEST_F(UpdaterProcessTest, NewerListThatChangesNoFileIsAdoptedWithoutAFailure) {
+  // Release 3 only renames the version of every file.
+  std::string old_list = *ReadFile(App("filelists.xml"));
+  std::string renamed = old_list;
+  for (size_t at = renamed.find("<filelist"); (at = renamed.find(" version=\"", at)) != std::string::npos; ++at) {
+    renamed.replace(at, renamed.find('"', at + 10) - at + 1, " version=\"3.0.0\"");
+  }
+  size_t id = renamed.find("ID=\"1\"");
+  ASSERT_NE(id, std::string::npos);
+  renamed.replace(id, 6, "ID=\"3\"");
+  Serve("filelists.xml", renamed);
+  WriteFile(App("upgrade_state.ini"), TodayState(2));
+  auto client = StartClient();
+  // The first start installs the list; every later one finds nothing newer and never reaches the daily limit.
+  for (int start = 1; start <= 4; ++start) {
+    SCOPED_TRACE(start);
+    auto updater = StartUpdater();
+    EXPECT_EQ(ExitCode(*updater), 0);
+  }
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+  EXPECT_EQ(ReadFile(App("filelists.xml")), renamed);
+  EXPECT_EQ(State(), TodayState(0));
+  EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+  ExpectReleaseInstalled(1);
+  EXPECT_FALSE(client->Ended()) << "no file changed, the client keeps running";
 }
 
 // The program without a display or server: what it does before any of that.

@@ -94,7 +94,7 @@ TEST_F(DownloadTest, UpdateListHoldsNewEntriesAndEntriesThatDifferInComparedFiel
     FileMap server{{program_.Path("bin/a.dll"), ToInfo(changed)}, {program_.Path("new.dll"), ToInfo(added)}};
     auto downloader = MakeDownloader();
     ASSERT_TRUE(downloader->generateUpdateFileList(local, server));
-    FileMap list = downloader->getUpdateFileList();
+    FileMap list = downloader->takeUpdateFileList();
     EXPECT_EQ(list.count(program_.Path("bin/a.dll")), c.downloaded ? 1u : 0u);
     EXPECT_EQ(list.count(program_.Path("new.dll")), 1u);
     EXPECT_EQ(list.size(), c.downloaded ? 2u : 1u);
@@ -113,7 +113,7 @@ TEST_F(DownloadTest, EmptyListsAndNothingToDownloadAreFailures) {
   EXPECT_EQ(log.Count("] 解析本地和下载的filelists文件存在空！\r\n"), 2) << log.Text();
 
   EXPECT_TRUE(downloader->generateUpdateFileList(some, some));
-  EXPECT_TRUE(downloader->getUpdateFileList().empty());
+  EXPECT_TRUE(downloader->takeUpdateFileList().empty());
   EXPECT_FALSE(downloader->downloadFile(Utf8ToWide(BaseUrl())).ok());
   EXPECT_EQ(log.Count("] 更新文件列表为空！\r\n"), 1) << log.Text();
 }
@@ -169,7 +169,7 @@ TEST_P(FullDownloadTest, BringsChangedFilesIntoUpdateAndSkipsTheRest) {
   auto downloader = MakeDownloader();
   ProgressLog progress;
   progress.Attach(*downloader);
-  ASSERT_TRUE(downloader->checkVersionUpdate());
+  ASSERT_TRUE(downloader->checkVersionUpdate().newer);
   LogCapture log;
   ASSERT_TRUE(downloader->DownLoad().ok()) << log.Text();
 
@@ -180,7 +180,7 @@ TEST_P(FullDownloadTest, BringsChangedFilesIntoUpdateAndSkipsTheRest) {
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/ZelWeb.exe.zip"));
   EXPECT_EQ(Gets("files/same.dat.zip"), 0);
 
-  FileMap list = downloader->getUpdateFileList();
+  FileMap list = downloader->takeUpdateFileList();
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(list.at(program_.Path("bin/a.dll")).localpath, L"/bin/");
   EXPECT_EQ(list.count(program_.Path("ZelWeb.exe")), 1u);
@@ -268,7 +268,7 @@ TEST_F(DownloadTest, InstalledFilesAreReadOnlyWhereTheirDigestDecides) {
   EXPECT_EQ(log.Count("修正文件MD5"), 1) << "a file that is downloaded anyway, or that the server lists no more";
   EXPECT_EQ(Gets("files/same.dll.zip"), 0);
   EXPECT_EQ(Gets("files/resized.dll.zip"), 1);
-  EXPECT_EQ(downloader->getUpdateFileList().size(), 1u);
+  EXPECT_EQ(downloader->takeUpdateFileList().size(), 1u);
 }
 
 TEST_F(DownloadTest, ArchiveAnswering404IsTriedThreeTimesThenTheDownloadStops) {
@@ -434,26 +434,79 @@ TEST_F(DownloadTest, ArchiveLargerThanItsListedSizeIsStoppedAndRemoved) {
   }
 }
 
-TEST_F(DownloadTest, TricklingArchiveIsGivenUpAfterThreeStalls) {
-  // At 100 bytes a second the archive would take minutes.
-  ListEntry entry = Publish("slow.dll", Incompressible(20000));
-  ServeTrickling("files/slow.dll.zip");
+TEST_F(DownloadTest, SlowOrSilentArchiveIsGivenUpAfterThreeAttempts) {
+  auto seconds = [](int count) { return std::to_string(count) + " seconds, HTTP 200"; };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> serve;
+    std::string cause;
+  } cases[] = {
+      // At 100 bytes a second the archive would take minutes.
+      {"trickling", [this](const std::string& path) { ServeTrickling(path); },
+       "Operation too slow: less than 1024 bytes/sec on average over " + seconds(kAverageRateWindowSeconds)},
+      {"silent", [this](const std::string& path) { ServeSilently(path); },
+       "Timeout was reached: Operation too slow. Less than 1 bytes/sec transferred the last " +
+           seconds(kStallWindowSeconds)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = std::string(c.what) + ".dll";
+    ListEntry entry = Publish(name, Incompressible(20000));
+    c.serve("files/" + name + ".zip");
+    WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
+    LogCapture log;
+    auto started = std::chrono::steady_clock::now();
+    Status result = MakeDownloader()->DownLoad();
+    auto taken = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.cause(), c.cause);
+    EXPECT_EQ(Gets("files/" + name + ".zip"), 3);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      EXPECT_EQ(log.Count("] [下载失败] 第 " + std::to_string(attempt) + " 次，错误原因：" + c.cause + "\r\n"), 1)
+          << log.Text();
+    }
+    EXPECT_LT(taken, std::chrono::seconds(30)) << "three windows, not the server's 20 s each";
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / ("Update/" + name + ".zip")));
+  }
+}
+
+TEST_F(DownloadTest, ErrorAnswerToTheDownloadIsAFailedAttemptNotAnOversizedArchive) {
+  ListEntry entry = Publish("a.dll", "library");
+  ServeErrorOnDownload("files/a.dll.zip");
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
   LogCapture log;
-  auto started = std::chrono::steady_clock::now();
   Status result = MakeDownloader()->DownLoad();
-  auto taken = std::chrono::steady_clock::now() - started;
-  const std::string stall = "Timeout was reached: Operation too slow. Less than 1024 bytes/sec transferred the last " +
-                            std::to_string(kStallWindowSeconds) + " seconds, HTTP 200";
-  EXPECT_EQ(result.cause(), stall);
-  EXPECT_EQ(Gets("files/slow.dll.zip"), 3);
+  EXPECT_EQ(result.cause(), "HTTP 404");
+  EXPECT_EQ(Gets("files/a.dll.zip"), 3) << "retried as any failed attempt";
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    EXPECT_EQ(log.Count("] [下载失败] 第 " + std::to_string(attempt) + " 次，错误原因：" + stall + "\r\n"), 1)
-        << log.Text();
+    EXPECT_EQ(log.Count("] [下载失败] 第 " + std::to_string(attempt) + " 次，错误原因：HTTP 404\r\n"), 1) << log.Text();
   }
-  EXPECT_GE(taken, std::chrono::seconds(3 * kStallWindowSeconds));
-  EXPECT_LT(taken, std::chrono::seconds(30)) << "three stall windows, not the server's 20 s each";
-  EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/slow.dll.zip"));
+  EXPECT_EQ(log.Count("压缩包超出列表大小"), 0) << log.Text();
+  EXPECT_EQ(log.Count("] [下载终止] 文件：" + WideToUtf8(program_.Path("Update/a.dll")) + " 连续失败 3 次\r\n"), 1)
+      << log.Text();
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll.zip"));
+}
+
+TEST_F(DownloadTest, NamesWithSpacesSignsAndChineseLettersReachTheServer) {
+  const std::vector<std::string> names = {"read me.txt", "a#b.txt",       "100%.txt",
+                                          "what?.txt",   "说明 文档.txt", "plain-name_1.~txt"};
+  std::vector<ListEntry> entries;
+  for (const auto& name : names) entries.push_back(Publish(name, "content of " + name, "\\docs\\"));
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, entries);
+  LogCapture log;
+  ASSERT_TRUE(MakeDownloader()->DownLoad().ok()) << log.Text();
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(program_.Read("Update/docs/" + name), "content of " + name);
+    EXPECT_EQ(Gets("files/" + name + ".zip"), 1);
+  }
+  EXPECT_EQ(log.Count("] [下载] 第 1 次尝试：" + BaseUrl() + "files/read%20me.txt.zip\r\n"), 1) << log.Text();
+  EXPECT_EQ(log.Count("] [下载] 第 1 次尝试：" + BaseUrl() + "files/a%23b.txt.zip\r\n"), 1) << log.Text();
+  EXPECT_EQ(log.Count("] [下载] 第 1 次尝试：" + BaseUrl() + "files/100%25.txt.zip\r\n"), 1) << log.Text();
+  EXPECT_EQ(log.Count("] [下载] 第 1 次尝试：" + BaseUrl() + "files/what%3F.txt.zip\r\n"), 1) << log.Text();
+  EXPECT_EQ(
+      log.Count("] [下载] 第 1 次尝试：" + BaseUrl() + "files/%E8%AF%B4%E6%98%8E%20%E6%96%87%E6%A1%A3.txt.zip\r\n"), 1)
+      << log.Text();
+  EXPECT_EQ(log.Count("] [下载] 第 1 次尝试：" + BaseUrl() + "files/plain-name_1.~txt.zip\r\n"), 1) << log.Text();
 }
 
 TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
@@ -513,7 +566,7 @@ TEST_F(DownloadTest, EntriesLeadingOutsideTheProgramFolderAreRefused) {
     std::replace(shown.begin(), shown.end(), '\\', '/');
     EXPECT_EQ(log.Count("] 文件路径超出程序目录，拒绝下载：localpath=" + shown + " name=" + c.name + "\r\n"), 1)
         << log.Text();
-    EXPECT_TRUE(downloader->getUpdateFileList().empty());
+    EXPECT_TRUE(downloader->takeUpdateFileList().empty());
     EXPECT_EQ(Gets("files/good.dll.zip"), 0);
     EXPECT_EQ(Gets("files/escaped.dll.zip"), 0);
     EXPECT_FALSE(std::filesystem::exists(program_.path().parent_path() / "escaped.dll"));

@@ -25,12 +25,33 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
     if (request.method == "GET") ++gets_[path];
     client_ports_.insert(request.remote_port);
     auto found = files_.find(path);
+    if (auto refused = refused_.find(path); refused != refused_.end()) {
+      response.status = refused->second;
+      response.set_content("<html>server error</html>\n", "text/html");
+      return;
+    }
     if (found == files_.end()) {
       response.status = 404;
       response.set_content("<html><body>404 Not Found</body></html>", "text/html");
       return;
     }
     if (!eagle_id_.empty()) response.set_header("EagleId", eagle_id_);
+    if (request.method == "GET" && failing_downloads_.count(path)) {
+      response.status = 404;
+      response.set_content(std::string(2 << 20, 'e'), "text/html");
+      return;
+    }
+    if (request.method == "GET" && silent_.count(path)) {
+      response.set_content_provider(found->second.size(), "application/octet-stream",
+                                    [this](size_t, size_t, httplib::DataSink&) {
+                                      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                      while (!ending_ && std::chrono::steady_clock::now() < deadline) {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                      }
+                                      return false;
+                                    });
+      return;
+    }
     if (request.method == "GET" && trickling_.count(path)) {
       response.set_content_provider(
           found->second.size(), "application/octet-stream",
@@ -116,9 +137,24 @@ void UpdateFixture::ServeTrickling(const std::string& path) {
   trickling_.insert(path);
 }
 
+void UpdateFixture::ServeErrorOnDownload(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  failing_downloads_.insert(path);
+}
+
+void UpdateFixture::ServeSilently(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  silent_.insert(path);
+}
+
 void UpdateFixture::Unserve(const std::string& path) {
   std::lock_guard lock(mutex_);
   files_.erase(path);
+}
+
+void UpdateFixture::Refuse(const std::string& path, int status) {
+  std::lock_guard lock(mutex_);
+  refused_[path] = status;
 }
 
 int UpdateFixture::Gets(const std::string& path) {
@@ -134,6 +170,7 @@ std::size_t UpdateFixture::Connections() {
 std::unique_ptr<Downloader> UpdateFixture::MakeDownloader() const {
   auto downloader = std::make_unique<Downloader>();
   downloader->httpOptions().lowSpeedWindowSeconds = kStallWindowSeconds;
+  downloader->httpOptions().averageRateWindowSeconds = kAverageRateWindowSeconds;
   if (scheme_ == LocalHttpServer::Scheme::kHttps) downloader->httpOptions().caFile = server_.CaCertPath();
   return downloader;
 }

@@ -40,16 +40,25 @@ class UpdateFixture : public ::testing::Test {
   // Sends `path` at 100 bytes a second from now on (for at most 20 s, or until the fixture ends); its body-less
   // request announces the whole length.
   void ServeTrickling(const std::string& path);
+  // From now on the body-less request for `path` announces its length, and the download answers 404 with a body
+  // of 2 MB.
+  void ServeErrorOnDownload(const std::string& path);
+  // From now on the download of `path` sends its headers and then nothing (for at most 20 s, or until the
+  // fixture ends).
+  void ServeSilently(const std::string& path);
   // Answers 404 for "/update/" + `path` from now on.
   void Unserve(const std::string& path);
+  // Answers `status` with a short error page for "/update/" + `path` from now on.
+  void Refuse(const std::string& path, int status);
   // GET requests seen for "/update/" + `path`.
   int Gets(const std::string& path);
   // Connections that requests came in on (by the client's port).
   std::size_t Connections();
-  // A Downloader that trusts the test server and takes a transfer below 1 KiB/s over kStallWindowSeconds for a
-  // stall.
+  // A Downloader that trusts the test server and gives a transfer up when it stays silent for kStallWindowSeconds,
+  // or below 1 KiB/s on average over kAverageRateWindowSeconds (longer, so that silence meets its own rule first).
   std::unique_ptr<Downloader> MakeDownloader() const;
   static constexpr int kStallWindowSeconds = 2;
+  static constexpr int kAverageRateWindowSeconds = 3;
 
   std::string BaseUrl() const { return server_.BaseUrl() + "/update/"; }
   std::wstring ProgramPath(std::string_view relative) const { return program_.Path(relative); }
@@ -68,6 +77,9 @@ class UpdateFixture : public ::testing::Test {
   std::set<int> client_ports_;
   std::set<std::string> without_length_;
   std::set<std::string> trickling_;
+  std::set<std::string> failing_downloads_;
+  std::set<std::string> silent_;
+  std::map<std::string, int> refused_;
   std::atomic<bool> ending_{false};
   int archives_ = 0;
 };

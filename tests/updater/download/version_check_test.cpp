@@ -14,25 +14,61 @@ namespace {
 
 class VersionCheckTest : public UpdateFixture {};
 
-TEST_F(VersionCheckTest, IdentifiersCompareAsIntegers) {
+TEST_F(VersionCheckTest, IdentifiersCompareAsUnsigned64BitNumbers) {
   struct Case {
     std::string local;
     std::string server;
     bool newer;
   } cases[] = {
-      {"10", "9", false}, {"9", "10", true}, {"20240601", "20240601", false}, {"abc", "5", true}, {" 7", "+8", true},
+      {"10", "9", false},
+      {"9", "10", true},
+      {"20240601", "20240601", false},
+      {"2147483648", "2147483649", true},
+      {"2147483649", "2147483648", false},
+      {"1099511627776", "1099511627777", true},
+      {"99999999999", "100000000000", true},
+      {"99999999999", "20260315", false},
+      {"18446744073709551614", "18446744073709551615", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.local + " vs " + c.server);
     WriteLocalList(c.local, {});
     PublishList(c.server, {});
     LogCapture log;
-    EXPECT_EQ(MakeDownloader()->checkVersionUpdate(), c.newer);
+    VersionCheck fetched = MakeDownloader()->checkVersionUpdate();
+    EXPECT_TRUE(fetched.status.ok()) << fetched.status.cause();
+    EXPECT_EQ(fetched.newer, c.newer);
     EXPECT_EQ(program_.Read("Update/filelists.xml"), FileListXml(c.server, {}));
     EXPECT_EQ(log.Count(" [Downloader::checkVersion@"), 1) << log.Text();
     EXPECT_EQ(log.Count("] 本地filelists文件ID:" + c.local + " 服务端filelists文件ID:" + c.server + "\r\n"), 1)
         << log.Text();
-    EXPECT_EQ(MakeDownloader()->checkVersion(), c.newer);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    EXPECT_EQ(MakeDownloader()->checkVersion().newer, c.newer);
+  }
+}
+
+TEST_F(VersionCheckTest, IdentifiersThatAreNoNumbersAreRefusedByName) {
+  struct Case {
+    std::string local;
+    std::string server;
+    std::string refused;
+    bool refused_is_local;
+  } cases[] = {
+      {"abc", "5", "abc", true}, {"7", "+8", "+8", false}, {" 7", "8", " 7", true},
+      {"7", "8x", "8x", false},  {"7", "-1", "-1", false}, {"7", "18446744073709551616", "18446744073709551616", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.local + " vs " + c.server);
+    WriteLocalList(c.local, {});
+    PublishList(c.server, {});
+    LogCapture log;
+    VersionCheck fetched = MakeDownloader()->checkVersionUpdate();
+    EXPECT_FALSE(fetched.status.ok());
+    EXPECT_FALSE(fetched.newer);
+    std::string path = WideToUtf8(program_.Path(c.refused_is_local ? "filelists.xml" : "Update/filelists.xml"));
+    EXPECT_EQ(log.Count("] 文件列表ID不是数字：" + path + " ID：" + c.refused + "\r\n"), 1) << log.Text();
+    EXPECT_EQ(log.Count("ERROR"), 1) << log.Text();
+    EXPECT_FALSE(MakeDownloader()->checkVersion().status.ok());
   }
 }
 
@@ -56,7 +92,7 @@ TEST_F(VersionCheckTest, EqualIdentifiersMeanNoUpdateWhateverTheDigests) {
   WriteLocalList("12", {entry});
   entry.md5 = Md5Of("new");
   PublishList("12", {entry});
-  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate().newer);
 }
 
 TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
@@ -111,8 +147,8 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
          ServeTrickling("filelists.xml");
        },
        list_failure + BaseUrl() +
-           "filelists.xml，错误原因：Timeout was reached: Operation too slow. Less than 1024 "
-           "bytes/sec transferred the last 2 seconds, HTTP 200\r\n"},
+           "filelists.xml，错误原因：Operation too slow: less than 1024 bytes/sec on average over " +
+           std::to_string(kAverageRateWindowSeconds) + " seconds, HTTP 200\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,11 +158,45 @@ TEST_F(VersionCheckTest, NoAnswerMeansNoUpdateWithTheReasonRecorded) {
     c.arrange();
     LogCapture log;
     auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+    EXPECT_FALSE(MakeDownloader()->checkVersionUpdate().newer);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "bounded";
     EXPECT_EQ(log.Count("本地filelists文件ID"), 0) << log.Text();
     EXPECT_EQ(log.Count("ERROR"), 1) << log.Text();
     EXPECT_EQ(log.Count(c.record), 1) << log.Text();
+  }
+}
+
+TEST_F(VersionCheckTest, FailedFetchNeverWritesItsBodyAsTheList) {
+  WriteLocalList("1", {});
+  PublishList("2", {});
+  ASSERT_TRUE(MakeDownloader()->checkVersionUpdate().newer);
+  const std::string fetched = program_.Read("Update/filelists.xml");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string cause;
+  } cases[] = {
+      {"an error page", [this] { Unserve("filelists.xml"); }, "HTTP 404"},
+      {"a silent server",
+       [this] {
+         PublishList("3", {});
+         ServeSilently("filelists.xml");
+       },
+       "Timeout was reached: Operation too slow. Less than 1 bytes/sec transferred the last " +
+           std::to_string(kStallWindowSeconds) + " seconds, HTTP 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    LogCapture log;
+    VersionCheck check = MakeDownloader()->checkVersionUpdate();
+    EXPECT_FALSE(check.newer);
+    EXPECT_EQ(check.status.cause(), "下载文件列表失败：" + BaseUrl() + "filelists.xml: " + c.cause);
+    EXPECT_EQ(log.Count("] 下载文件列表失败：" + BaseUrl() + "filelists.xml，错误原因：" + c.cause + "\r\n"), 1)
+        << log.Text();
+    EXPECT_EQ(program_.Read("Update/filelists.xml"), fetched);
+    EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/filelists.xml.part"));
+    EXPECT_TRUE(MakeDownloader()->checkVersion().newer) << "the list fetched before still counts";
   }
 }
 
@@ -138,7 +208,7 @@ TEST_F(VersionCheckTest, ListsFarLargerThanAnyRealOneAreRefusedBeforeParsing) {
   Serve("filelists.xml", huge);
   {
     LogCapture log;
-    EXPECT_FALSE(MakeDownloader()->checkVersionUpdate());
+    EXPECT_FALSE(MakeDownloader()->checkVersionUpdate().newer);
     EXPECT_EQ(log.Count("] 文件列表过大，拒绝下载：" + BaseUrl() + "filelists.xml 上限：16777216\r\n"), 1)
         << log.Text();
   }
@@ -146,7 +216,7 @@ TEST_F(VersionCheckTest, ListsFarLargerThanAnyRealOneAreRefusedBeforeParsing) {
   std::string path = WideToUtf8(program_.Path("Update/filelists.xml"));
   {
     LogCapture log;
-    EXPECT_FALSE(MakeDownloader()->checkVersion());
+    EXPECT_FALSE(MakeDownloader()->checkVersion().newer);
     FileMap map;
     EXPECT_FALSE(MakeDownloader()->parseFileList(program_.Path("Update/filelists.xml"), map));
     EXPECT_EQ(log.Count("] 文件列表过大，拒绝解析：" + path + " 大小：" + std::to_string(huge.size()) +
@@ -155,7 +225,7 @@ TEST_F(VersionCheckTest, ListsFarLargerThanAnyRealOneAreRefusedBeforeParsing) {
         << log.Text();
   }
   program_.Write("Update/filelists.xml", FileListXml("2", {}));
-  EXPECT_TRUE(MakeDownloader()->checkVersion()) << "a list of normal size is read";
+  EXPECT_TRUE(MakeDownloader()->checkVersion().newer) << "a list of normal size is read";
 }
 
 TEST_F(VersionCheckTest, ListsWithMoreEntriesThanAnyRealOneAreRefused) {
@@ -219,7 +289,7 @@ TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {
   map[program_.Path("gone.dll")].md5 = L"recorded";
 
   LogCapture log;
-  ASSERT_TRUE(MakeDownloader()->correctLocalFileList(map));
+  ASSERT_TRUE(MakeDownloader()->correctLocalFileList(map, FileMap(map)));
   std::string lower = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")));
   EXPECT_EQ(map[program_.Path("bin/a.dll")].md5, Utf8ToWide(lower));
   EXPECT_EQ(map[program_.Path("gone.dll")].md5, L"recorded");
@@ -230,7 +300,7 @@ TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {
   EXPECT_EQ(log.Count("修正文件MD5"), 1);
 
   FileMap empty;
-  EXPECT_FALSE(MakeDownloader()->correctLocalFileList(empty));
+  EXPECT_FALSE(MakeDownloader()->correctLocalFileList(empty, map));
 }
 
 }  // namespace

@@ -100,6 +100,14 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
       response.set_header("Set-Cookie", "session=a1b2; Path=/");
       response.set_content("with cookie", "text/plain");
     });
+    http.Get("/missing-large", [this](const httplib::Request& request, httplib::Response& response) {
+      if (request.method == "HEAD") {
+        response.set_content(data_, "application/zip");
+        return;
+      }
+      response.status = 404;
+      response.set_content(std::string(2 << 20, 'e'), "text/html");
+    });
     http.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
       response.status = 404;
       response.set_content("<html>not found</html>", "text/html");
@@ -147,14 +155,13 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
 };
 
 TEST_P(HttpClientTest, DownloadsIntoTheFileWithHeadersAndProgress) {
-  EXPECT_EQ(client_->GetRemoteFileSize(Url("/data")), 5000);
+  EXPECT_EQ(client_->QueryRemoteSize(Url("/data")).bytes, 5000);
   Progress progress;
   std::string path = (folder_.path() / "data.zip").string();
-  HttpResponse response = client_->DownloadFile(Url("/data"), path, false, progress.callback(), nullptr);
+  HttpResponse response = client_->DownloadFile(Url("/data"), path, progress.callback(), nullptr);
 
-  EXPECT_EQ(response.error, "");
+  EXPECT_TRUE(response.cause.ok()) << response.cause.cause();
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body, "");
   EXPECT_EQ(folder_.Read("data.zip"), data_);
   EXPECT_EQ(response.headers["EagleId"], "0b2f1a");
   EXPECT_EQ(response.headers["X-Spaced"], "padded value");
@@ -170,10 +177,9 @@ TEST_P(HttpClientTest, DownloadsIntoTheFileWithHeadersAndProgress) {
 }
 
 TEST_P(HttpClientTest, SizeQueriesAndDownloadsShareOneConnection) {
-  EXPECT_EQ(client_->GetRemoteFileSize(Url("/data")), 5000);
+  EXPECT_EQ(client_->QueryRemoteSize(Url("/data")).bytes, 5000);
   for (const char* name : {"first", "second"}) {
-    HttpResponse response =
-        client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), false, nullptr, nullptr);
+    HttpResponse response = client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), nullptr, nullptr);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(folder_.Read(name), data_);
   }
@@ -182,58 +188,30 @@ TEST_P(HttpClientTest, SizeQueriesAndDownloadsShareOneConnection) {
 
   // An aborted transfer gives its connection up; the next exchange opens another and succeeds.
   auto cancel = std::make_shared<std::atomic<bool>>(true);
-  EXPECT_EQ(client_->DownloadFile(Url("/slow"), (folder_.path() / "slow").string(), false, nullptr, cancel).error,
-            curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK));
-  EXPECT_EQ(client_->DownloadFile(Url("/data"), (folder_.path() / "third").string(), false, nullptr, nullptr).status,
-            200);
+  EXPECT_EQ(client_->DownloadFile(Url("/slow"), (folder_.path() / "slow").string(), nullptr, cancel)
+                .cause.cause()
+                .rfind(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK), 0),
+            0u);
+  EXPECT_EQ(client_->DownloadFile(Url("/data"), (folder_.path() / "third").string(), nullptr, nullptr).status, 200);
   EXPECT_EQ(folder_.Read("third"), data_);
 }
 
 TEST_P(HttpClientTest, CookiesReachTheJarAfterEachExchange) {
   client_->options().cookieFile = (folder_.path() / "cookies.txt").string();
-  EXPECT_EQ(client_->DownloadFile(Url("/cookie"), (folder_.path() / "c").string(), false, nullptr, nullptr).status,
-            200);
+  EXPECT_EQ(client_->DownloadFile(Url("/cookie"), (folder_.path() / "c").string(), nullptr, nullptr).status, 200);
   EXPECT_NE(folder_.Read("cookies.txt").find("session\ta1b2"), std::string::npos) << folder_.Read("cookies.txt");
 }
 
-TEST_P(HttpClientTest, ResumesAfterTheBytesAlreadyThere) {
-  folder_.Write("data.zip", data_.substr(0, 1000));
-  Progress progress;
-  HttpResponse response =
-      client_->DownloadFile(Url("/data"), (folder_.path() / "data.zip").string(), true, progress.callback(), nullptr);
-
-  EXPECT_EQ(response.error, "");
-  EXPECT_EQ(response.status, 206);
-  EXPECT_EQ(Header(LastRequest(), "Range"), "bytes=1000-");
-  EXPECT_EQ(folder_.Read("data.zip"), data_);
-  ASSERT_FALSE(progress.calls.empty());
-  for (auto [done, total] : progress.calls) {
-    if (total < 0) continue;
-    EXPECT_GE(done, 1000.0);
-    EXPECT_EQ(total, 5000.0);
-  }
-  EXPECT_EQ(progress.calls.back(), std::make_pair(5000.0, 5000.0));
-}
-
-TEST_P(HttpClientTest, ResumeOfAnEmptyFileStartsFromTheBeginning) {
-  folder_.Write("data.zip", "");
-  HttpResponse response =
-      client_->DownloadFile(Url("/data"), (folder_.path() / "data.zip").string(), true, nullptr, nullptr);
-  EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(Header(LastRequest(), "Range"), "(none)");
-  EXPECT_EQ(folder_.Read("data.zip"), data_);
-}
-
 TEST_P(HttpClientTest, WithoutContentLengthNothingIsTouched) {
-  EXPECT_EQ(client_->GetRemoteFileSize(Url("/chunked")), -1);
+  EXPECT_EQ(client_->QueryRemoteSize(Url("/chunked")).bytes, -1);
   EXPECT_EQ(client_->QueryRemoteSize(Url("/chunked")).cause.cause(), "HTTP 200, no content length");
   folder_.Write("old.zip", "previous");
   HttpResponse response =
-      client_->DownloadFile(Url("/chunked"), (folder_.path() / "old.zip").string(), false, nullptr, nullptr);
-  EXPECT_EQ(response.error, "cannot get remote file size");
+      client_->DownloadFile(Url("/chunked"), (folder_.path() / "old.zip").string(), nullptr, nullptr);
+  EXPECT_EQ(response.cause.cause(), "cannot get remote file size: HTTP 200, no content length");
   EXPECT_EQ(response.status, 0);
   EXPECT_EQ(folder_.Read("old.zip"), "previous");
-  client_->DownloadFile(Url("/chunked"), (folder_.path() / "new.zip").string(), false, nullptr, nullptr);
+  client_->DownloadFile(Url("/chunked"), (folder_.path() / "new.zip").string(), nullptr, nullptr);
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "new.zip"));
 }
 
@@ -245,8 +223,9 @@ TEST_P(HttpClientTest, CancelTokenAbortsTheTransfer) {
     if (done > 0) cancel->store(true);
   };
   HttpResponse response =
-      client_->DownloadFile(Url("/slow"), (folder_.path() / "slow.zip").string(), false, on_progress, cancel);
-  EXPECT_EQ(response.error, curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK));
+      client_->DownloadFile(Url("/slow"), (folder_.path() / "slow.zip").string(), on_progress, cancel);
+  EXPECT_EQ(response.cause.cause(),
+            std::string(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)) + ": Callback aborted, HTTP 200");
   EXPECT_EQ(response.status, 0);
   EXPECT_TRUE(response.headers.empty());
   ASSERT_FALSE(progress.calls.empty());
@@ -255,9 +234,7 @@ TEST_P(HttpClientTest, CancelTokenAbortsTheTransfer) {
 
 TEST_P(HttpClientTest, RedirectLoopEndsAfterFiveHops) {
   EXPECT_EQ(client_->options().maxRedirects, 5);
-  HttpResponse response =
-      client_->DownloadFile(Url("/loop"), (folder_.path() / "loop").string(), false, nullptr, nullptr);
-  EXPECT_EQ(response.error, "cannot get remote file size");
+  HttpResponse response = client_->DownloadFile(Url("/loop"), (folder_.path() / "loop").string(), nullptr, nullptr);
   EXPECT_EQ(response.cause.cause(), std::string("cannot get remote file size: ") +
                                         curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS) +
                                         ": Maximum (5) redirects followed, HTTP 302");
@@ -267,59 +244,117 @@ TEST_P(HttpClientTest, RedirectLoopEndsAfterFiveHops) {
 
 TEST_P(HttpClientTest, RedirectsAreFollowedAndTheirHeadersCollected) {
   HttpResponse response =
-      client_->DownloadFile(Url("/redirect"), (folder_.path() / "final").string(), false, nullptr, nullptr);
+      client_->DownloadFile(Url("/redirect"), (folder_.path() / "final").string(), nullptr, nullptr);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(folder_.Read("final"), "arrived");
   EXPECT_EQ(response.headers["X-Hop"], "second");
   EXPECT_EQ(response.headers["X-First-Only"], "yes");
 }
 
-TEST_P(HttpClientTest, HttpErrorStatusIsNoTransferErrorButHasItsCause) {
-  HttpResponse response =
-      client_->DownloadFile(Url("/missing"), (folder_.path() / "missing").string(), false, nullptr, nullptr);
-  EXPECT_EQ(response.error, "");
-  EXPECT_EQ(response.status, 404);
-  EXPECT_EQ(response.cause.cause(), "HTTP 404");
-  EXPECT_TRUE(
-      client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), false, nullptr, nullptr).cause.ok());
+TEST_P(HttpClientTest, ErrorAnswerHasItsStatusForCauseAndNeverReachesTheFile) {
+  // Whatever the body-less request said, and however large the error page.
+  for (const char* path : {"/missing", "/missing-large"}) {
+    SCOPED_TRACE(path);
+    folder_.Write("missing", "previous");
+    Progress progress;
+    HttpResponse response =
+        client_->DownloadFile(Url(path), (folder_.path() / "missing").string(), progress.callback(), nullptr);
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.cause.cause(), "HTTP 404");
+    EXPECT_EQ(folder_.Read("missing"), "");
+    for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
+  }
+  EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), nullptr, nullptr).cause.ok());
 }
 
 TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReportedWithErrno) {
   std::string path = (folder_.path() / "no/such/folder/x").string();
-  HttpResponse response = client_->DownloadFile(Url("/data"), path, false, nullptr, nullptr);
-  EXPECT_EQ(response.error, "failed to open file");
+  HttpResponse response = client_->DownloadFile(Url("/data"), path, nullptr, nullptr);
   EXPECT_EQ(response.cause.cause(), "failed to open file " + path + ": No such file or directory");
 }
 
-TEST_P(HttpClientTest, StalledTransferIsAbandonedAfterTheLowSpeedWindow) {
-  EXPECT_EQ(client_->options().lowSpeedWindowSeconds, 60);
+TEST_P(HttpClientTest, SilentTransferIsAbandonedAfterTheSilenceWindow) {
+  EXPECT_EQ(client_->options().lowSpeedBytesPerSecond, 1);
+  EXPECT_EQ(client_->options().lowSpeedWindowSeconds, 20);
   client_->options().lowSpeedWindowSeconds = 1;
-  auto started = std::chrono::steady_clock::now();
-  HttpResponse response =
-      client_->DownloadFile(Url("/stall"), (folder_.path() / "stall").string(), false, nullptr, nullptr);
-  EXPECT_EQ(response.error, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+  HttpResponse response = client_->DownloadFile(Url("/stall"), (folder_.path() / "stall").string(), nullptr, nullptr);
+  EXPECT_EQ(response.cause.cause(),
+            std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) +
+                ": Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds, HTTP 200");
   EXPECT_EQ(folder_.Read("stall"), "");
 }
 
-TEST_P(HttpClientTest, TrickleBelowOneKilobyteASecondIsAStall) {
-  EXPECT_EQ(client_->options().lowSpeedBytesPerSecond, 1024);
+TEST_P(HttpClientTest, TrickleBelowOneKilobyteASecondOnAverageIsTooSlow) {
+  EXPECT_EQ(client_->options().minAverageBytesPerSecond, 1024);
+  EXPECT_EQ(client_->options().averageRateWindowSeconds, 60);
+  client_->options().averageRateWindowSeconds = 2;
+  // The silence rule alone never ends it: a few bytes arrive every second.
   client_->options().lowSpeedWindowSeconds = 2;
   auto started = std::chrono::steady_clock::now();
   HttpResponse response =
-      client_->DownloadFile(Url("/trickle"), (folder_.path() / "trickle").string(), false, nullptr, nullptr);
+      client_->DownloadFile(Url("/trickle"), (folder_.path() / "trickle").string(), nullptr, nullptr);
   auto taken = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(response.error, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-  EXPECT_NE(response.cause.cause().find("Operation too slow. Less than 1024 bytes/sec transferred the last 2 seconds"),
-            std::string::npos)
-      << response.cause.cause();
-  EXPECT_NE(response.cause.cause().find(", HTTP 200"), std::string::npos) << response.cause.cause();
-  EXPECT_GE(taken, 2s);
+  EXPECT_EQ(response.cause.cause(), "Operation too slow: less than 1024 bytes/sec on average over 2 seconds, HTTP 200");
+  EXPECT_EQ(response.status, 0);
   EXPECT_LT(taken, 10s) << "given up only when the server stopped";
 }
 
+TEST_P(HttpClientTest, RedirectsKeepToTheSchemeOfTheAddress) {
+  LocalHttpServer plain(Scheme::kHttp);
+  LocalHttpServer secure(Scheme::kHttps);
+  for (LocalHttpServer* target : {&plain, &secure}) {
+    target->server().Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("moved here", "text/plain");
+    });
+    target->Start();
+  }
+  std::string to_plain = plain.BaseUrl() + "/moved";
+  std::string to_secure = secure.BaseUrl() + "/moved";
+  std::string to_file = "file://" + (folder_.path() / "secret").string();
+  folder_.Write("secret", "local file");
+  server_.server().Get("/to", [&](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.get_param_value("where"));
+  });
+  // Only the schemes are under test here; the two servers have certificates of their own.
+  client_->options().verifyTls = false;
+  bool from_https = GetParam() == Scheme::kHttps;
+  struct Case {
+    std::string target;
+    bool followed;
+  } cases[] = {
+      {to_plain, !from_https},
+      {to_secure, true},
+      {to_file, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    httplib::Params params{{"where", c.target}};
+    std::string url = Url("/to?" + httplib::detail::params_to_query_str(params));
+    HttpResponse response = client_->DownloadFile(url, (folder_.path() / "got").string(), nullptr, nullptr);
+    if (c.followed) {
+      EXPECT_TRUE(response.cause.ok()) << response.cause.cause();
+      EXPECT_EQ(folder_.Read("got"), "moved here");
+    } else {
+      EXPECT_EQ(response.cause.cause().rfind(
+                    std::string("cannot get remote file size: ") + curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL), 0),
+                0u)
+          << response.cause.cause();
+    }
+  }
+  // Its kept connections would hold the servers' ends for their keep-alive time.
+  client_.reset();
+}
 INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientTest, ::testing::Values(Scheme::kHttp, Scheme::kHttps),
                          [](const auto& info) { return info.param == Scheme::kHttp ? "Http" : "Https"; });
+
+TEST(HttpClientThreadsTest, ClientStartsNoThreadOfItsOwn) {
+  auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+  };
+  const auto before = threads();
+  auto client = std::make_shared<HttpClient>();
+  EXPECT_EQ(threads(), before) << "every exchange runs on the caller's thread";
+}
 
 TEST(HttpClientTlsTest, VerifiesTheServerAgainstTheSystemStoreByDefault) {
   LocalHttpServer server(Scheme::kHttps);
@@ -331,9 +366,8 @@ TEST(HttpClientTlsTest, VerifiesTheServerAgainstTheSystemStoreByDefault) {
   std::string path = (folder.path() / "data").string();
   auto client = std::make_shared<HttpClient>();
 
-  EXPECT_EQ(client->GetRemoteFileSize(server.BaseUrl() + "/data"), -1);
-  HttpResponse refused = client->DownloadFile(server.BaseUrl() + "/data", path, false, nullptr, nullptr);
-  EXPECT_EQ(refused.error, "cannot get remote file size");
+  EXPECT_EQ(client->QueryRemoteSize(server.BaseUrl() + "/data").bytes, -1);
+  HttpResponse refused = client->DownloadFile(server.BaseUrl() + "/data", path, nullptr, nullptr);
   EXPECT_EQ(
       refused.cause.cause().rfind(
           std::string("cannot get remote file size: ") + curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION) + ": ", 0),
@@ -341,7 +375,7 @@ TEST(HttpClientTlsTest, VerifiesTheServerAgainstTheSystemStoreByDefault) {
       << refused.cause.cause();
 
   client->options().verifyTls = false;
-  EXPECT_EQ(client->DownloadFile(server.BaseUrl() + "/data", path, false, nullptr, nullptr).status, 200);
+  EXPECT_EQ(client->DownloadFile(server.BaseUrl() + "/data", path, nullptr, nullptr).status, 200);
   EXPECT_EQ(folder.Read("data"), "secret");
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <regex>
 
 #include "platform/app/program_folder.h"
 #include "platform/clock/local_clock.h"
 #include "platform/text/wide_text.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -33,19 +36,19 @@ class UpgradeStateTest : public testing::Test {
 
 TEST_F(UpgradeStateTest, WritesAPlainProfileFileBesideTheProgram) {
   EXPECT_EQ(GetUpgradeStatePath(), program_.Path() + L"upgrade_state.ini");
-  WriteUpgradeState(L"2024-03-15", 2);
+  EXPECT_TRUE(WriteUpgradeState(L"2024-03-15", 2).ok());
   EXPECT_EQ(StateText(), "[upgrade]\ndate=2024-03-15\nfail_count=2\n");
 
   std::wstring date;
   int count = -1;
-  ReadUpgradeState(date, count);
+  EXPECT_TRUE(ReadUpgradeState(date, count).ok());
   EXPECT_EQ(date, L"2024-03-15");
   EXPECT_EQ(count, 2);
 }
 
 TEST_F(UpgradeStateTest, WriteKeepsTheFileRest) {
   WriteState("[other]\r\nkey=1\r\n[upgrade]\r\nnote=kept\r\ndate=2000-01-01\r\nfail_count=9\r\n");
-  WriteUpgradeState(L"2024-03-15", 0);
+  EXPECT_TRUE(WriteUpgradeState(L"2024-03-15", 0).ok());
   std::string text = StateText();
   EXPECT_NE(text.find("[other]\nkey=1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[upgrade]\nnote=kept\ndate=2024-03-15\nfail_count=0\n"), std::string::npos) << text;
@@ -74,7 +77,7 @@ TEST_F(UpgradeStateTest, ReadsDefaultsForWhatIsMissingOrMalformed) {
     if (c.file) WriteState(c.file);
     std::wstring date = L"unset";
     int count = -1;
-    ReadUpgradeState(date, count);
+    EXPECT_TRUE(ReadUpgradeState(date, count).ok());
     EXPECT_EQ(date, c.date) << (c.file ? c.file : "no file");
     EXPECT_EQ(count, c.count) << (c.file ? c.file : "no file");
   }
@@ -104,6 +107,55 @@ TEST_F(UpgradeStateTest, RecordUpgradeFailureCountsPerDay) {
   WriteState("[upgrade]\ndate=2024-03-16\nfail_count=2147483647\n");
   RecordUpgradeFailure();
   EXPECT_EQ(StateText(), "[upgrade]\ndate=2024-03-16\nfail_count=2147483647\n");
+}
+
+TEST_F(UpgradeStateTest, StateIsReplacedWholeAndALinkAtItsNameIsNeverFollowed) {
+  TempFolder elsewhere;
+  std::wstring target = elsewhere.Write("other.ini", "[upgrade]\ndate=2024-03-14\nfail_count=1\n");
+  std::filesystem::create_symlink(elsewhere.path() / "other.ini", program_.path() / "upgrade_state.ini");
+  RecordUpgradeFailure();
+  EXPECT_FALSE(std::filesystem::is_symlink(program_.path() / "upgrade_state.ini"));
+  EXPECT_EQ(StateText(), "[upgrade]\ndate=2024-03-15\nfail_count=1\n");
+  EXPECT_EQ(elsewhere.Read("other.ini"), "[upgrade]\ndate=2024-03-14\nfail_count=1\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_.path()), {}), 1) << "no file left beside it";
+}
+
+TEST_F(UpgradeStateTest, StateThatCannotBeReadCountsAsADayWithThreeFailures) {
+  std::filesystem::create_directory(program_.path() / "upgrade_state.ini");
+  std::string path = WideToUtf8(GetUpgradeStatePath());
+  LogCapture log;
+  EXPECT_FALSE(UpgradeAllowedToday());
+  RecordUpgradeFailure();
+  EXPECT_EQ(log.Count("] 读取升级状态失败：" + path + "，错误原因：read " + path + ": Is a directory\r\n"), 2)
+      << log.Text();
+  EXPECT_TRUE(std::filesystem::is_directory(program_.path() / "upgrade_state.ini"))
+      << "the folder is not the program's";
+  std::wstring date;
+  int count = 0;
+  EXPECT_EQ(ReadUpgradeState(date, count).cause(), "read " + path + ": Is a directory");
+}
+
+TEST_F(UpgradeStateTest, StateThatCannotBeWrittenCountsAsADayWithThreeFailures) {
+  TempFolder scratch;
+  std::filesystem::path disk = scratch.path() / "disk";
+  SmallFileSystem small(disk, scratch.path(), 1 << 20);
+  if (!small.mounted()) GTEST_SKIP() << "no small file system for a full disk: " << small.why_not();
+  OverrideProgramFolder(Utf8ToWide(disk.string()));
+  std::ofstream(disk / "upgrade_state.ini") << "[upgrade]\ndate=2024-03-14\nfail_count=2\n";
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    std::string block(4096, 'f');
+    for (int i = 0; i < 1024 && filler.write(block.data(), block.size()); ++i) {
+    }
+  }
+  std::string path = WideToUtf8(GetUpgradeStatePath());
+  LogCapture log;
+  EXPECT_FALSE(UpgradeAllowedToday()) << "yesterday's state cannot become today's";
+  EXPECT_EQ(log.Count("] 写入升级状态失败：" + path + "，错误原因：write " + path + ": No space left on device\r\n"), 1)
+      << log.Text();
+  std::filesystem::remove(disk / "filler");
+  EXPECT_TRUE(UpgradeAllowedToday()) << "room again";
+  OverrideProgramFolder(program_.Path());
 }
 
 }  // namespace

@@ -209,21 +209,53 @@ TEST_F(UpdaterWindowTest, SilentUpdaterRunningClosesTheWindowWithoutRecordingAny
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
 }
 
-TEST_F(UpdaterWindowTest, EmptyUpdateListAtTheButtonCountsAFailure) {
-  // The worker's fetch fails before it touches a file (no length), but an earlier run left a newer list and
-  // its files in "Update/".
-  Serve("filelists.xml", "");
-  program_.Write("Update/filelists.xml", FileListXml("2", {Entry("layout.txt", "layout of release 2")}));
+TEST_F(UpdaterWindowTest, FailedLookAtTheListCountsAFailureAndClosesTheWindow) {
+  // An earlier run left a newer list and its files in "Update/"; now the server answers with an error page.
+  const std::string earlier = FileListXml("2", {Entry("layout.txt", "layout of release 2")});
+  program_.Write("Update/filelists.xml", earlier);
   program_.Write("Update/layout.txt", "layout of release 2");
+  Refuse("filelists.xml", 500);
+  CreateWindow();
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(log_.Count("] 下载文件失败！，错误原因：下载文件列表失败：" + BaseUrl() + "filelists.xml: HTTP 500\r\n"), 1)
+      << log_.Text();
+  EXPECT_EQ(log_.Count("版本已更新"), 0) << log_.Text();
+  EXPECT_EQ(program_.Read("Update/filelists.xml"), earlier) << "the answer's body is no list";
+  EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+}
+
+TEST_F(UpdaterWindowTest, ListThatCannotBeComparedAtTheButtonCountsAFailure) {
   CreateWindow();
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
+  program_.Write("Update/filelists.xml", FileListXml("2x", {Entry("layout.txt", "layout of release 2")}));
 
   Click(L"btn_upgrade");
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
-  EXPECT_EQ(log_.Count("] 更新文件列表为空！\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("] 文件列表ID不是数字：" + WideToUtf8(program_.Path("Update/filelists.xml")) + " ID：2x\r\n"), 1)
+      << log_.Text();
+  EXPECT_EQ(log_.Count("] 更新文件失败！，错误原因：文件列表ID不是数字\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("开始更新文件"), 0) << log_.Text();
   EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+}
+
+TEST_F(UpdaterWindowTest, NewerListThatChangesNoFileBecomesTheInstallationsList) {
+  ListEntry same = Entry("layout.txt", "layout of release 1");
+  same.version = "2.0.0";
+  PublishList("2", {same});
+  program_.Write("upgrade_state.ini", "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=2\n");
+  CreateWindow();
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(program_.Read("filelists.xml"), FileListXml("2", {same}));
+  EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=0\n");
+  EXPECT_EQ(log_.Count("] 文件升级成功！！！\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text();
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate().newer) << "the next look finds nothing newer";
 }
 
 TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) {
