@@ -609,7 +609,7 @@ TEST_F(DownloadTest, ServerListThatCannotBeInstalledWholeIsRefusedBeforeAnyDownl
     EXPECT_FALSE(downloader->DownLoad().ok());
     EXPECT_EQ(log.Count("] 文件列表条目不可安装，拒绝升级：" + c.record + "\r\n"), 1) << log.Text();
     EXPECT_EQ(log.Count("\n2026-01-01"), 0) << "no forged record";
-    EXPECT_TRUE(downloader->getUpdateFileList().empty());
+    EXPECT_TRUE(downloader->takeUpdateFileList().empty());
     EXPECT_EQ(Gets("files/good.dll.zip"), 0);
     EXPECT_EQ(Gets("files/a.dll.zip"), 0);
     EXPECT_EQ(Gets("files/data.zip"), 0);
@@ -632,7 +632,7 @@ TEST_F(DownloadTest, InstalledEntriesMatchServerEntriesWrittenWithOtherSeparator
   auto downloader = MakeDownloader();
 
   ASSERT_TRUE(downloader->DownLoad().ok());
-  FileMap list = downloader->getUpdateFileList();
+  FileMap list = downloader->takeUpdateFileList();
   EXPECT_EQ(list.size(), 1u);
   EXPECT_EQ(list.count(program_.Path("new.dll")), 1u);
 }

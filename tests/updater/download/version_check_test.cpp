@@ -78,7 +78,7 @@ TEST_F(VersionCheckTest, UpdateFolderLinkIsReplacedBeforeTheListIsFetched) {
   WriteLocalList("1", {});
   PublishList("2", {});
   LogCapture log;
-  EXPECT_TRUE(MakeDownloader()->checkVersionUpdate());
+  EXPECT_TRUE(MakeDownloader()->checkVersionUpdate().newer);
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(program_.path() / "Update")));
   EXPECT_EQ(program_.Read("Update/filelists.xml"), FileListXml("2", {}));
