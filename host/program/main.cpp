@@ -44,6 +44,7 @@
 #include "host/program/gif_check.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
+#include "host/program/terminal_text.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
@@ -221,7 +222,7 @@ void PrintJson(const char* label, const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "  ";
   builder["emitUTF8"] = true;
-  std::cout << label << ": " << Json::writeString(builder, value) << std::endl;
+  std::cout << label << ": " << TerminalJson(Json::writeString(builder, value)) << std::endl;
 }
 
 // What the window received: the response in the package by field name, or the LPARAM itself without one.
@@ -417,13 +418,13 @@ int Run(Options options) {
     auto profile = std::make_shared<HostProfile>();
     std::string error;
     if (!LoadHostProfile(options.profile, *profile, error)) {
-      std::cerr << "profile: " << error << std::endl;
+      std::cerr << "profile: " << TerminalText(error) << std::endl;
       return 1;
     }
     SetHostProfile(std::move(profile));
   }
   if (std::string error; !options.ca_file.empty() && !CheckReadableFile(options.ca_file, error)) {
-    std::cerr << "CA file " << error << std::endl;
+    std::cerr << "CA file " << TerminalText(error) << std::endl;
     return 1;
   }
   SetHostDataFolder(options.data_folder);
@@ -447,7 +448,7 @@ int Run(Options options) {
   if (plugin.Load(options.plugin, error)) {
     exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options);
   } else {
-    std::cerr << error << std::endl;
+    std::cerr << TerminalText(error) << std::endl;
   }
 
   // A callback that still runs after the exchanges stopped runs the plug-in's code, and so may still (a parse that

@@ -307,6 +307,48 @@ TEST(ZelHostTest, SaysOnStandardErrorWhyEachExchangeFailed) {
   }
 }
 
+// What a hostile server sends (a header libcurl cannot read, controls in an answer) and the credentials of an
+// address reach the terminal escaped and masked, in the failure line, the trace and the records.
+TEST(ZelHostTest, NothingFromAServerReachesTheTerminalRaw) {
+  const std::string hostile = "\x1b[2K\x1b[1A\x1b]0;owned\x07http://x:y@127.0.0.1:1/\x1b[32mrequest 50002: answered OK";
+  LocalHttpServer server;
+  server.server().Get("/index", [&](const httplib::Request&, httplib::Response& response) {
+    response.status = 302;
+    response.set_header("Location", hostile);
+  });
+  server.server().Post("/columndyna", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"resObject": [{"menuCode": "m\u009b\u007f\u001b"}]})", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  const std::string address = "http://user:secret@127.0.0.1:" + std::to_string(server.port());
+  std::string host =
+      HostWithAddressTable(folder, "<earnscan>" + Entry("index", address + "/index") + "</earnscan><column>" +
+                                       Entry("columndyna", address + "/columndyna") + "</column>");
+  HostRun run =
+      RunHost("--trace --print-records --request 50002 --request 50039 " + std::string(ZEL_DATACOM_PLUGIN), host);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string masked = "http://***@127.0.0.1:" + std::to_string(server.port());
+  for (const std::string& expected : {
+           "request 50002 failed: " + masked +
+               R"(/index: redirect to another server refused: \x1b[2K\x1b[1A\x1b]0;owned\x07http://***@127.0.0.1:1/)"
+               R"(\x1b[32mrequest 50002: answered OK)" +
+               "\n",
+           R"("url":")" + masked + R"(/index")",
+           std::string(R"("menuCode" : "m\u009b\u007f\u001b")"),
+       }) {
+    EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+  }
+  EXPECT_EQ(run.output.find("secret"), std::string::npos) << run.output;
+  for (size_t at = 0; at < run.output.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(run.output[at]);
+    const bool c1 = byte == 0xc2 && at + 1 < run.output.size() &&
+                    static_cast<unsigned char>(run.output[at + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(run.output[at + 1]) <= 0x9f;
+    ASSERT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7f || c1) << "raw control at " << at << ":\n" << run.output;
+  }
+}
+
 // A menu answered with an HTTP error is no menu: the one kept from before stays, and the named query answers it.
 TEST(ZelHostTest, AnHttpErrorLeavesTheKeptMenu) {
   LocalHttpServer server;
