@@ -391,7 +391,8 @@ TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTempor
   const std::string menu = R"({"resObject": [{"menuCode": "big"}])" + std::string(60 << 20, ' ') + "}";
   LocalHttpServer server;
   server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
-    response.set_content(menu, "application/json");
+    // A type that the server does not compress, so that the answer leaves it at once.
+    response.set_content(menu, "application/octet-stream");
   });
   server.Start();
   TempFolder folder;
