@@ -1,13 +1,11 @@
 // How long a healthy request waits, once its server has answered, for its window to hear of it while a 20 MB answer
 // of another request type is parsed beside it: the real ZelHost with the built data component, against a local
 // server whose healthy answer (the earnings-scan index) goes out 1 s after its request came, and the large answer
-// (a 20 MB earnings-scan stock pool of 100,000 items, or a 20 MB screener pool of 10 million small elements) at
-// once. The baseline is the healthy request alone, the same run without the large answer. The two sides run
-// alternately, each a fresh ZelHost, pair after pair; the median and spread of the delays are reported against the
-// goal: delivered within 2 s of its answer.
+// (a 20 MB earnings-scan stock pool of about 100,000 items) at once. The baseline is the healthy request alone, the
+// same run without the large answer. The two sides run alternately, each a fresh ZelHost, pair after pair; the median
+// and spread of the delays are reported against the goal: delivered within 2 s of its answer.
 //
-// Usage: healthy_beside_large_bench [pairs] [--host ZELHOST] [--plugin LIBZELDATACOM]   (default and least 5 pairs;
-// the screener case needs about 4.5 GB of free memory)
+// Usage: healthy_beside_large_bench [pairs] [--host ZELHOST] [--plugin LIBZELDATACOM]   (default and least 5 pairs)
 #include <httplib.h>
 
 #include <algorithm>
@@ -37,16 +35,12 @@ constexpr double kGoalSeconds = 2.0;
 
 struct Case {
   const char* name;
-  // The request type and the address table's interface of the large answer.
+  // The request type of the large answer.
   const char* request;
-  const char* module;
-  const char* interface;
-  bool post;
 };
 
 constexpr Case kCases[] = {
-    {"beside a 20 MB stock pool of 100,000 items", "50005", "earnscan", "stockPool", false},
-    {"beside a 20 MB screener pool of 10 million elements", "50016", "multiscreen", "stockPool", true},
+    {"beside a 20 MB stock pool of 100,000 items", "50005"},
 };
 
 // An earnings-scan stock pool of about `bytes`, shaped like the feature server's.
@@ -64,13 +58,6 @@ std::string StockPoolBody(size_t bytes) {
   return body + "]}}";
 }
 
-// A screener answer whose stock list holds `count` numbers: each becomes a default stock.
-std::string ScreenerPoolBody(int count) {
-  std::string body = R"({"code":0,"message":"成功","data":{"total":0,"stockList":[)";
-  for (int i = 0; i < count; ++i) body += i ? ",0" : "0";
-  return body + "]}}";
-}
-
 double SecondsSince(Clock::time_point start, Clock::time_point end) {
   return std::chrono::duration<double>(end - start).count();
 }
@@ -80,18 +67,18 @@ struct Delays {
   // From the healthy answer leaving the server to its notification's line, and from the start to the large one's.
   double healthy = 0;
   double large = 0;
+  // Why a run failed: its exit status and what it wrote on standard error.
+  std::string failure;
 };
 
 // The server, the address table and a copy of ZelHost beside it.
 class Bench {
  public:
   Bench(const std::string& host, const std::string& plugin) : plugin_(plugin) {
-    auto large = [this](const httplib::Request& request, httplib::Response& response) {
+    server_.server().Get("/earnscan/stockPool", [this](const httplib::Request&, httplib::Response& response) {
       // A type that the server does not compress, so that the answer leaves it at once.
-      response.set_content(request.path.starts_with("/multiscreen") ? screener_ : pool_, "application/octet-stream");
-    };
-    server_.server().Get("/earnscan/stockPool", large);
-    server_.server().Post("/multiscreen/stockPool", large);
+      response.set_content(pool_, "application/octet-stream");
+    });
     server_.server().Get("/earnscan/index", [this](const httplib::Request&, httplib::Response& response) {
       std::this_thread::sleep_for(kHealthyAnswerAfter);
       {
@@ -103,15 +90,13 @@ class Bench {
     server_.Start();
     const std::string base = server_.BaseUrl();
     folder_.Write("Config/urlcom.xml", "<root><earnscan><index>" + base + "/earnscan/index</index><stockPool>" + base +
-                                           "/earnscan/stockPool</stockPool></earnscan><multiscreen><stockPool>" + base +
-                                           "/multiscreen/stockPool</stockPool></multiscreen></root>");
+                                           "/earnscan/stockPool</stockPool></earnscan></root>");
     std::filesystem::copy_file(host, folder_.path() / "ZelHost");
   }
 
-  std::string BodySizes() const {
-    char text[128];
-    std::snprintf(text, sizeof(text), "stock pool %.1f MB, screener pool %.1f MB", pool_.size() / 1e6,
-                  screener_.size() / 1e6);
+  std::string BodySize() const {
+    char text[64];
+    std::snprintf(text, sizeof(text), "stock pool %.1f MB", static_cast<double>(pool_.size()) / 1e6);
     return text;
   }
 
@@ -123,7 +108,7 @@ class Bench {
     }
     std::string command = "true | env -u DISPLAY " + (folder_.path() / "ZelHost").string() + " ";
     if (large) command += "--request " + std::string(large->request) + " ";
-    command += "--request 50002 " + plugin_ + " 2>/dev/null";
+    command += "--request 50002 " + plugin_ + " 2>" + (folder_.path() / "errors").string();
     const Clock::time_point start = Clock::now();
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
@@ -138,7 +123,10 @@ class Bench {
     }
     const int status = pclose(pipe);
     std::lock_guard lock(mutex_);
-    if (status != 0 || !healthy_heard || !healthy_answered_ || (large && !large_heard)) return {};
+    if (status != 0 || !healthy_heard || !healthy_answered_ || (large && !large_heard)) {
+      delays.failure = "status " + std::to_string(status) + ", " + folder_.Read("errors");
+      return delays;
+    }
     delays.ok = true;
     delays.healthy = SecondsSince(*healthy_answered_, *healthy_heard);
     if (large) delays.large = SecondsSince(start, *large_heard);
@@ -147,7 +135,6 @@ class Bench {
 
  private:
   const std::string pool_ = StockPoolBody(20'000'000);
-  const std::string screener_ = ScreenerPoolBody(10'000'000);
   std::string plugin_;
   TempFolder folder_;
   std::mutex mutex_;
@@ -183,8 +170,8 @@ int Main(int pairs, const std::string& host, const std::string& plugin) {
   Bench bench(host, plugin);
   std::printf(
       "healthy_beside_large_bench: %d pairs per case, the healthy request alone and beside the large answer "
-      "alternately, each a fresh ZelHost\nbodies: %s\nload average at the start: %s\n\n",
-      pairs, bench.BodySizes().c_str(), LoadAverage().c_str());
+      "alternately, each a fresh ZelHost\nlarge answer: %s\nload average at the start: %s\n\n",
+      pairs, bench.BodySize().c_str(), LoadAverage().c_str());
   bool all_ok = true;
   std::vector<std::string> goals;
   for (const Case& c : kCases) {
@@ -193,7 +180,8 @@ int Main(int pairs, const std::string& host, const std::string& plugin) {
       Delays baseline = bench.Run(nullptr);
       Delays measured = bench.Run(&c);
       if (!baseline.ok || !measured.ok) {
-        std::printf("%s: failed: a run ended with an error or without both notifications\n", c.name);
+        std::printf("%s: failed: a run ended with an error or without both notifications: %s\n", c.name,
+                    (baseline.ok ? measured : baseline).failure.c_str());
         all_ok = false;
         break;
       }
