@@ -364,6 +364,35 @@ TEST(CurlTransportTest, GoingAwayCutsExchangesShortAndStillAnswersEachOnce) {
   EXPECT_EQ(hanging.Arrived(), 1);
 }
 
+// The host stops the exchanges before it lets a plug-in go: those under way and those waiting are answered at once
+// with no body, a wait for the answers ends, and nothing is sent any more.
+TEST(CurlTransportTest, StoppingTheExchangesAnswersEachAtOnceAndEndsTheWaitForAnswers) {
+  HangingHttpServer hanging;
+  CurlTransportOptions options;
+  options.connectionsPerServer = 1;
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>(options)));
+  std::atomic<int> answered_without_body{0};
+  auto send = [&] {
+    auto request = std::make_shared<ParamReqInfo>();
+    request->url = hanging.BaseUrl() + "/hang";
+    request->callback = [&](std::shared_ptr<ReqInfo>, const char* body, uint32_t length) {
+      if (!body && length == 0) ++answered_without_body;
+    };
+    data_mgr->CreateGetInterface(std::move(request));
+  };
+  send();
+  send();
+  ASSERT_TRUE(hanging.WaitForArrivals(1, 10s));
+  std::future<bool> waited = std::async(std::launch::async, [&] { return data_mgr->WaitUntilAnswered(60s); });
+  EXPECT_TRUE(data_mgr->StopExchanges(20s));
+  EXPECT_EQ(answered_without_body, 2);
+  ASSERT_EQ(waited.wait_for(10s), std::future_status::ready);
+  send();
+  EXPECT_TRUE(data_mgr->WaitUntilAnswered(10s));
+  EXPECT_EQ(answered_without_body, 3);
+  EXPECT_EQ(hanging.Arrived(), 1);
+}
+
 TEST(CurlTransportTest, TheLastHolderMayLetTheDataManagerGoInsideACompletion) {
   LocalHttpServer server;
   server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
