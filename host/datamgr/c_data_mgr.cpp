@@ -16,6 +16,7 @@ struct CDataMgr::UnderWay {
   std::mutex mutex;
   std::condition_variable answered;
   size_t count = 0;
+  bool stopped = false;
   ExchangeFailureSink failureSink;
 };
 
@@ -127,6 +128,18 @@ void CDataMgr::Announce(const ParamReqInfo* request, DataMgrSender sender) {
 }
 
 bool CDataMgr::WaitUntilAnswered(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(under_way_->mutex);
+  under_way_->answered.wait_for(lock, timeout, [this] { return under_way_->count == 0 || under_way_->stopped; });
+  return under_way_->count == 0;
+}
+
+bool CDataMgr::StopExchanges(std::chrono::milliseconds timeout) {
+  {
+    std::lock_guard lock(under_way_->mutex);
+    under_way_->stopped = true;
+  }
+  under_way_->answered.notify_all();
+  transport_->Stop();
   std::unique_lock lock(under_way_->mutex);
   return under_way_->answered.wait_for(lock, timeout, [this] { return under_way_->count == 0; });
 }

@@ -74,8 +74,12 @@ class CDataMgr : public CUnknown {
   void CreatePostInterface(std::shared_ptr<ParamReqInfo> request);
   void CreatePostInfoCenter(std::shared_ptr<ParamReqInfo> request);
   // The host's side: waits up to `timeout` until every request sent so far has had its callback; false when some
-  // are still under way.
+  // are still under way, at once when StopExchanges has been called.
   bool WaitUntilAnswered(std::chrono::milliseconds timeout);
+  // The host's side, before it unloads the plug-ins whose code the callbacks run: cuts every exchange short and
+  // sends no more (each request still has its callback, with no body), then waits up to `timeout` until every
+  // callback has run; false when some still runs.
+  bool StopExchanges(std::chrono::milliseconds timeout);
   // The host's side: hears of every request that a sender hands out, before it goes; none: nobody hears.
   void SetExchangeObserver(ExchangeObserver observer);
 

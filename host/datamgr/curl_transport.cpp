@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "host/datamgr/completion_lanes.h"
 #include "host/datamgr/curl_exchange.h"
 
 namespace zel {
@@ -51,7 +52,22 @@ struct CurlTransport::Shared {
     Completion done;
   };
 
+  // Runs `done` with `result` off the network thread, after the completions of its type handed over before.
+  void Deliver(const ParamReqInfo& request, Completion done, ExchangeResult result) {
+    lanes.Post(request.requestType,
+               [done = std::move(done), result = std::move(result)]() mutable { Complete(done, std::move(result)); });
+  }
+
+  // Asks the network thread to cut every exchange short and to end.
+  void Stop() {
+    std::lock_guard lock(mutex);
+    stopping = true;
+    cancelled = true;
+    if (multi) curl_multi_wakeup(multi);
+  }
+
   const CurlTransportOptions options;
+  CompletionLanes lanes;
   // Used by the network thread only, but for curl_multi_wakeup.
   CURLM* multi = nullptr;
   // Stops synchronous exchanges, which run outside the network thread.
@@ -78,7 +94,7 @@ class CurlTransport::NetworkLoop {
         stopping = shared_->stopping;
       }
       if (stopping) {
-        for (Shared::Job& job : jobs) Complete(job.done, ExchangeResult::Failed(kNotStarted));
+        for (Shared::Job& job : jobs) Deliver(job, ExchangeResult::Failed(kNotStarted));
         FailAll();
         return;
       }
@@ -108,7 +124,7 @@ class CurlTransport::NetworkLoop {
   void Admit(Shared::Job job) {
     auto exchange = std::make_unique<CurlExchange>(*job.request, job.method, shared_->options);
     if (!exchange->handle()) {
-      Complete(job.done, exchange->Finish(CURLE_FAILED_INIT));
+      Deliver(job, exchange->Finish(CURLE_FAILED_INIT));
       return;
     }
     Server& server = servers_[exchange->server()];
@@ -123,7 +139,7 @@ class CurlTransport::NetworkLoop {
   void Start(Server& server, Exchange exchange) {
     CURL* handle = exchange.exchange->handle();
     if (curl_multi_add_handle(shared_->multi, handle) != CURLM_OK) {
-      Complete(exchange.job.done, ExchangeResult::Failed("libcurl refused to start the exchange"));
+      Deliver(exchange.job, ExchangeResult::Failed("libcurl refused to start the exchange"));
       return;
     }
     ++server.running;
@@ -144,9 +160,9 @@ class CurlTransport::NetworkLoop {
     ForgetIdleServers();
     for (Exchange& exchange : expired) {
       const std::string& server = exchange.exchange->server();
-      Complete(exchange.job.done,
-               ExchangeResult::Failed("waited " + Duration(shared_->options.connectionWaitMs) +
-                                      " for a connection to " + (server.empty() ? std::string("its server") : server)));
+      Deliver(exchange.job,
+              ExchangeResult::Failed("waited " + Duration(shared_->options.connectionWaitMs) + " for a connection to " +
+                                     (server.empty() ? std::string("its server") : server)));
     }
   }
 
@@ -169,7 +185,7 @@ class CurlTransport::NetworkLoop {
         Start(server, std::move(next));
       }
       ForgetIdleServers();
-      Complete(done.job.done, done.exchange->Finish(code));
+      Deliver(done.job, done.exchange->Finish(code));
     }
   }
 
@@ -205,7 +221,11 @@ class CurlTransport::NetworkLoop {
       for (Exchange& exchange : server.waiting) ended.emplace_back(std::move(exchange.job), kNotStarted);
     }
     servers_.clear();
-    for (auto& [job, cause] : ended) Complete(job.done, ExchangeResult::Failed(cause));
+    for (auto& [job, cause] : ended) Deliver(job, ExchangeResult::Failed(cause));
+  }
+
+  void Deliver(Shared::Job& job, ExchangeResult result) {
+    shared_->Deliver(*job.request, std::move(job.done), std::move(result));
   }
 
   std::shared_ptr<Shared> shared_;
@@ -218,18 +238,13 @@ CurlTransport::CurlTransport(CurlTransportOptions options) : shared_(std::make_s
 }
 
 CurlTransport::~CurlTransport() {
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stopping = true;
-    shared_->cancelled = true;
-    if (shared_->multi) curl_multi_wakeup(shared_->multi);
-  }
-  if (network_.get_id() == std::this_thread::get_id()) {
-    network_.detach();
-  } else {
-    network_.join();
-  }
+  shared_->Stop();
+  network_.join();
+  // The network thread has handed every completion over; they run before the transport is gone.
+  shared_->lanes.Finish();
 }
+
+void CurlTransport::Stop() { shared_->Stop(); }
 
 void CurlTransport::Send(const ParamReqInfo& request, HttpMethod method, Completion done) {
   {

@@ -1,5 +1,6 @@
 // The host's transport over libcurl, HTTP and HTTPS only. Send from any thread: every exchange runs on the
-// transport's one network thread, which also runs the completions. SendAndWait runs both on the caller's thread.
+// transport's one network thread, and its completion on the completion thread of its request type
+// (completion_lanes.h), so that no parse holds up the network. SendAndWait runs both on the caller's thread.
 #pragma once
 
 #include <cstddef>
@@ -34,19 +35,19 @@ struct CurlTransportOptions {
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(CurlTransportOptions options = {});
-  // Exchanges under way are cut short and waiting ones are not started; each of them still gets its completion,
-  // as a failure.
+  // Stops, then waits until every completion has run.
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
   void Send(const ParamReqInfo& request, HttpMethod method, Completion done) override;
   void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) override;
+  void Stop() override;
 
  private:
-  // What the network thread shares with the transport. It outlives the transport while the thread still runs:
-  // the last holder of the data manager may let it go inside a completion, on that thread, which cannot wait for
-  // itself.
+  // What the network thread and the completion threads share with the transport. It outlives the transport while
+  // they still run: the last holder of the data manager may let it go inside a completion, on a completion thread,
+  // which cannot wait for itself.
   struct Shared;
   class NetworkLoop;
 

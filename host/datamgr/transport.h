@@ -27,6 +27,9 @@ class Transport {
   virtual void Send(const ParamReqInfo& request, HttpMethod method, Completion done) = 0;
   // The same, returning once `done` has run. By default this thread waits for Send's answer.
   virtual void SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done);
+  // Cuts the exchanges under way short and starts no more, each still getting its completion as a failure; returns
+  // at once, the completions may still be running. By default there is nothing to stop.
+  virtual void Stop() {}
 };
 
 }  // namespace zel

@@ -8,13 +8,18 @@ namespace zel {
 
 namespace {
 
+// Thread messages of the host's queue, which no window receives.
 bool IsQuit(const CDataMgr::DataArrival& arrival) { return !arrival.window && arrival.message == WM_QUIT; }
+bool IsEndRequest(const CDataMgr::DataArrival& arrival) { return !arrival.window && arrival.message == WM_CLOSE; }
 
 }  // namespace
 
-bool ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, std::chrono::milliseconds wait,
-                          const std::function<void(const CDataMgr::DataArrival& arrival)>& receive) {
+void PostEndRequest(DataArrivalQueue& arrivals) { arrivals.Post({nullptr, WM_CLOSE, 0, 0}); }
+
+Reception ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, std::chrono::milliseconds wait,
+                               const std::function<void(const CDataMgr::DataArrival& arrival)>& receive) {
   bool answered = false;
+  bool ended = false;
   // Posted behind every notification of the requests answered by then, as a window's thread gets WM_QUIT.
   std::thread watcher([&] {
     answered = data_mgr.WaitUntilAnswered(wait);
@@ -24,13 +29,20 @@ bool ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, std::c
     std::optional<CDataMgr::DataArrival> arrival = arrivals.Take(wait + std::chrono::seconds(1));
     if (!arrival) continue;
     if (IsQuit(*arrival)) break;
+    if (IsEndRequest(*arrival)) {
+      ended = true;
+      // Ends the watcher's wait; the host waits for the callbacks still running before it lets the plug-in go.
+      data_mgr.StopExchanges(std::chrono::milliseconds(0));
+      break;
+    }
     receive(*arrival);
   }
   watcher.join();
   while (std::optional<CDataMgr::DataArrival> late = arrivals.Take()) {
-    if (!IsQuit(*late)) receive(*late);
+    if (IsEndRequest(*late)) ended = true;
+    if (!ended && !IsQuit(*late)) receive(*late);
   }
-  return answered;
+  return {answered, ended};
 }
 
 }  // namespace zel

@@ -1,5 +1,6 @@
 // The host's thread receiving the notifications that the data manager posts to its queue, each as it arrives,
-// until every request sent has been answered or the wait is over. The host's thread.
+// until every request sent has been answered, the wait is over or the user asks the host to end. The host's
+// thread, but for PostEndRequest.
 #pragma once
 
 #include <chrono>
@@ -10,9 +11,19 @@
 
 namespace zel {
 
-// Calls `receive` with each notification in the order posted, also with those already posted when the wait ends;
-// true when every request was answered within `wait`.
-bool ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, std::chrono::milliseconds wait,
-                          const std::function<void(const CDataMgr::DataArrival& arrival)>& receive);
+struct Reception {
+  // Every request sent was answered in time.
+  bool answered = false;
+  // An end request came: the host takes no further step.
+  bool ended = false;
+};
+
+// Any thread: the receiving ends at this point of the queue, and no more is received.
+void PostEndRequest(DataArrivalQueue& arrivals);
+
+// Calls `receive` with each notification in the order posted, also with those already posted when the wait ends,
+// up to an end request: the data manager's exchanges are then stopped and the notifications after it dropped.
+Reception ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, std::chrono::milliseconds wait,
+                               const std::function<void(const CDataMgr::DataArrival& arrival)>& receive);
 
 }  // namespace zel

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datacom/records/request_interfaces.h"
+#include "host/program/terminal_text.h"
 
 namespace zel {
 
@@ -17,8 +18,11 @@ void ReportExchangeFailures(CDataMgr& data_mgr) {
 std::string DescribeExchangeFailure(const CDataMgr::ExchangeFailure& failure) {
   std::string line = "request " + std::to_string(failure.requestType) + " failed: ";
   std::vector<RequestInterface> interfaces = FindRequestInterfaces(failure.requestType);
-  if (!failure.url.empty() || interfaces.empty())
-    return line + failure.url + (failure.url.empty() ? "" : ": ") + failure.cause;
+  // The address comes from the address table, the cause may quote a server's header.
+  if (!failure.url.empty() || interfaces.empty()) {
+    return line + TerminalText(MaskedCredentials(failure.url)) + (failure.url.empty() ? "" : ": ") +
+           TerminalText(MaskedCredentials(failure.cause));
+  }
   line += "no address for ";
   for (size_t i = 0; i < interfaces.size(); ++i) {
     if (i > 0) line += " or ";

@@ -9,6 +9,7 @@
 
 #include "datacom/records/request_catalogue.h"
 #include "host/datamgr/qv_base_data.h"
+#include "host/program/terminal_text.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
@@ -66,7 +67,7 @@ std::string ExchangeTraceLine(const ParamReqInfo& request, DataMgrSender sender)
   // Written member by member, so that the members keep the order in which a reader expects them.
   std::string line = "exchange: {\"type\":" + std::to_string(request.requestType);
   line += ",\"sender\":" + Compact(SenderName(sender));
-  line += ",\"url\":" + Compact(Masked(request.url, token));
+  line += ",\"url\":" + Compact(MaskedCredentials(Masked(request.url, token)));
   line += ",\"params\":" + Compact(params);
   line += ",\"body\":" + Compact(Masked(request.body, token));
   line += ",\"firstOption\":" + std::to_string(request.firstOption);
@@ -74,7 +75,7 @@ std::string ExchangeTraceLine(const ParamReqInfo& request, DataMgrSender sender)
   line += ",\"notify\":" + (settings ? std::to_string(settings->notifyMode) : "null");
   line += ",\"cacheMode\":" + (settings ? std::to_string(settings->cacheMode) : "null");
   line += ",\"cacheKey\":" + (settings ? Compact(Masked(WideToUtf8(settings->cacheKey), token)) : "null");
-  return line + "}";
+  return TerminalJson(line + "}");
 }
 
 ExchangeObserver ExchangeTracePrinter() {

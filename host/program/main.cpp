@@ -7,12 +7,15 @@
 //
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
 // CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
-// was not answered in time (a failed exchange is answered: its window hears of it, and stderr says why).
+// was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
+// says why).
 
 #include <json/json.h>
 
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -32,6 +35,7 @@
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
+#include "host/datamgr/store_writer.h"
 #include "host/environment/c_global_env.h"
 #include "host/program/arrival_receiver.h"
 #include "host/program/caller_paths.h"
@@ -40,6 +44,7 @@
 #include "host/program/gif_check.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
+#include "host/program/terminal_text.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
@@ -55,6 +60,8 @@ constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
 // Longer than any exchange of the transport may last, its wait for a connection included.
 constexpr std::chrono::seconds kAnswerWait(120);
 constexpr int kNotAnsweredExitCode = 4;
+// How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
+constexpr std::chrono::seconds kCallbackEnd(5);
 
 // Where the host puts the banner: the bottom right corner of the screen, this far from its edges.
 constexpr int kBannerMargin = 20;
@@ -215,7 +222,7 @@ void PrintJson(const char* label, const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "  ";
   builder["emitUTF8"] = true;
-  std::cout << label << ": " << Json::writeString(builder, value) << std::endl;
+  std::cout << label << ": " << TerminalJson(Json::writeString(builder, value)) << std::endl;
 }
 
 // What the window received: the response in the package by field name, or the LPARAM itself without one.
@@ -244,17 +251,21 @@ void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
   if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
 }
 
-// The host's thread receives the notifications posted to it as they arrive and hands each window its package;
-// false when some request was not answered in time.
-bool ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records) {
-  bool answered = ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
-    ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
-    std::cout << "notification: type " << arrival.requestType << ", message " << arrival.message << ", lparam "
-              << arrival.lparam << (package ? ", with a package" : "") << std::endl;
-    if (print_records) PrintRecord(arrival.requestType, arrival.lparam, package.get());
-  });
-  if (!answered) std::cerr << "some requests were not answered within " << kAnswerWait.count() << " s" << std::endl;
-  return answered;
+// The host's thread receives the notifications posted to it as they arrive and hands each window its package.
+Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records) {
+  Reception reception =
+      ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
+        ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
+        std::cout << "notification: type " << arrival.requestType << ", message " << arrival.message << ", lparam "
+                  << arrival.lparam << (package ? ", with a package" : "") << std::endl;
+        if (print_records) PrintRecord(arrival.requestType, arrival.lparam, package.get());
+      });
+  if (reception.ended && !reception.answered) {
+    std::cerr << "interrupted: the requests still under way were dropped" << std::endl;
+  } else if (!reception.answered) {
+    std::cerr << "some requests were not answered within " << kAnswerWait.count() << " s" << std::endl;
+  }
+  return reception;
 }
 
 void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
@@ -267,13 +278,24 @@ std::string WhyNotPlayed(const std::string& gif) {
   return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
 }
 
-// Ends a window's thread the way the client does and waits (a while) until it is gone.
-void EndWindowThread(WindowHandle window) {
-  if (!PostMessage(window, WM_QUIT, 0, 0)) return;
+// Ends a window's thread the way the client does and waits (a while) until it is gone; false when it is not.
+bool EndWindowThread(WindowHandle window) {
+  if (!PostMessage(window, WM_QUIT, 0, 0)) return !IsWindow(window);
   const auto deadline = std::chrono::steady_clock::now() + kWindowThreadEnd;
   while (IsWindow(window) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return !IsWindow(window);
+}
+
+// The plug-in's code may still run on another thread: unloading it would pull that code from under the thread, so
+// the process ends here, with what the stores were given on disk and the output written.
+[[noreturn]] void EndWithoutUnloading(const char* why, int exit_code) {
+  std::cerr << why << ": ending without unloading the plug-in" << std::endl;
+  FlushStoreEntries();
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }
 
 // Shows the banner plug-in's windows until standard input ends, then ends their threads; 3 when a window function
@@ -331,7 +353,9 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
     all_made &= banner != nullptr;
   }
   if (!windows.empty()) WaitForUserEnd();
-  for (WindowHandle window : windows) EndWindowThread(window);
+  bool all_ended = true;
+  for (WindowHandle window : windows) all_ended &= EndWindowThread(window);
+  if (!all_ended) EndWithoutUnloading("a window thread did not end", all_made ? 0 : 3);
   return all_made ? 0 : 3;
 }
 
@@ -354,6 +378,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
   std::cout << "class object: " << ResultText(result) << std::endl;
   bool all_answered = true;
+  bool ended = false;
   if (result == S_OK) {
     // Steps in the order given: a query waits for the answers of the requests before it, which may fill what it
     // reads (the kept column menu).
@@ -363,14 +388,20 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
       for (; dispatched < end; ++dispatched) DispatchRequest(data_mgr, options.requests[dispatched]);
       return true;
     };
+    auto receive = [&] {
+      Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+      all_answered &= reception.answered;
+      ended |= reception.ended;
+    };
     for (const HostQuery& query : options.queries) {
-      if (dispatch_until(query.requestsBefore)) {
-        all_answered &= ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
-      }
+      if (dispatch_until(query.requestsBefore)) receive();
+      if (ended) break;
       AskQuery(data_mgr, query);
     }
-    dispatch_until(options.requests.size());
-    all_answered &= ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+    if (!ended) {
+      dispatch_until(options.requests.size());
+      receive();
+    }
   }
   int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
   if (result == S_OK && options.ShowsWindows()) {
@@ -387,13 +418,13 @@ int Run(Options options) {
     auto profile = std::make_shared<HostProfile>();
     std::string error;
     if (!LoadHostProfile(options.profile, *profile, error)) {
-      std::cerr << "profile: " << error << std::endl;
+      std::cerr << "profile: " << TerminalText(error) << std::endl;
       return 1;
     }
     SetHostProfile(std::move(profile));
   }
   if (std::string error; !options.ca_file.empty() && !CheckReadableFile(options.ca_file, error)) {
-    std::cerr << "CA file " << error << std::endl;
+    std::cerr << "CA file " << TerminalText(error) << std::endl;
     return 1;
   }
   SetHostDataFolder(options.data_folder);
@@ -406,6 +437,8 @@ int Run(Options options) {
   env->SetDataMgr(data_mgr.get());
   CGlobalEnv::SetGlobalEnv(env);
   DataArrivalQueue arrivals;
+  // An interrupt ends the host as the end of its work does: what the stores were given reaches the disk.
+  EndRequestWatch end_requests([&arrivals] { PostEndRequest(arrivals); });
   data_mgr->SetDataArrivalSink(arrivals.Sink());
   if (options.trace) data_mgr->SetExchangeObserver(ExchangeTracePrinter());
 
@@ -415,9 +448,14 @@ int Run(Options options) {
   if (plugin.Load(options.plugin, error)) {
     exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options);
   } else {
-    std::cerr << error << std::endl;
+    std::cerr << TerminalText(error) << std::endl;
   }
 
+  // A callback that still runs after the exchanges stopped runs the plug-in's code, and so may still (a parse that
+  // takes long, a read that blocks) when the data manager would let it go.
+  if (!data_mgr->StopExchanges(kCallbackEnd)) {
+    EndWithoutUnloading("a request still runs in the plug-in", exit_code == 0 ? kNotAnsweredExitCode : exit_code);
+  }
   // Packages still waiting for a window, requests still under way and the answers of named queries hold the
   // plug-in's code: they go before the plug-in does.
   options.queries.clear();

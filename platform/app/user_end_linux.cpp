@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <thread>
+#include <utility>
 
 #include "platform/app/user_end.h"
 
@@ -18,6 +20,9 @@ namespace {
 constexpr std::array<int, 2> kEndSignals = {SIGINT, SIGTERM};
 
 std::atomic<int> end_requested{-1};
+// Once an EndRequestWatch took the requests: the descriptor that becomes readable at the first and stays so, as
+// nobody reads it.
+std::atomic<int> taken_requests{-1};
 
 void OnEndSignal(int) {
   // Any thread may take the signal; errno belongs to the code it interrupted.
@@ -41,9 +46,39 @@ bool InputEnded() {
   return read_bytes == 0 || (read_bytes < 0 && errno != EINTR && errno != EAGAIN);
 }
 
+// Polls until one of `descriptors` is readable, retrying when a signal interrupts; false when poll fails.
+template <size_t N>
+bool PollReadable(std::array<pollfd, N>& descriptors) {
+  for (;;) {
+    if (poll(descriptors.data(), descriptors.size(), -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// The descriptor that the requests make readable, taking them for the rest of the process at the first call.
+int TakeEndRequests() {
+  if (taken_requests >= 0) return taken_requests;
+  const int event = eventfd(0, EFD_CLOEXEC);
+  if (event < 0) return -1;
+  end_requested = event;
+  taken_requests = event;
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kEndSignals) sigaction(signal_number, &action, nullptr);
+  return event;
+}
+
 }  // namespace
 
 void WaitForUserEnd() {
+  if (const int taken = taken_requests; taken >= 0) {
+    std::array<pollfd, 2> descriptors{pollfd{taken, POLLIN, 0}, pollfd{InputCanEnd() ? STDIN_FILENO : -1, POLLIN, 0}};
+    while (PollReadable(descriptors) && descriptors[0].revents == 0) {
+      if (descriptors[1].revents != 0 && InputEnded()) break;
+    }
+    return;
+  }
   const int event = eventfd(0, EFD_CLOEXEC);
   end_requested = event;
   std::array<struct sigaction, kEndSignals.size()> previous{};
@@ -53,18 +88,39 @@ void WaitForUserEnd() {
   for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &action, &previous[i]);
 
   std::array<pollfd, 2> descriptors{pollfd{event, POLLIN, 0}, pollfd{InputCanEnd() ? STDIN_FILENO : -1, POLLIN, 0}};
-  for (;;) {
-    if (poll(descriptors.data(), descriptors.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (descriptors[0].revents != 0) break;
+  while (PollReadable(descriptors) && descriptors[0].revents == 0) {
     if (descriptors[1].revents != 0 && InputEnded()) break;
   }
 
   for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &previous[i], nullptr);
   end_requested = -1;
   if (event >= 0) close(event);
+}
+
+struct EndRequestWatch::Watcher {
+  int requests = -1;
+  // Readable once the watch goes.
+  int stop = -1;
+  std::thread thread;
+};
+
+EndRequestWatch::EndRequestWatch(std::function<void()> on_end) : watcher_(std::make_unique<Watcher>()) {
+  watcher_->requests = TakeEndRequests();
+  watcher_->stop = eventfd(0, EFD_CLOEXEC);
+  if (watcher_->requests < 0 || watcher_->stop < 0) return;
+  watcher_->thread = std::thread([requests = watcher_->requests, stop = watcher_->stop, on_end = std::move(on_end)] {
+    std::array<pollfd, 2> descriptors{pollfd{requests, POLLIN, 0}, pollfd{stop, POLLIN, 0}};
+    if (PollReadable(descriptors) && descriptors[1].revents == 0 && descriptors[0].revents != 0) on_end();
+  });
+}
+
+EndRequestWatch::~EndRequestWatch() {
+  if (watcher_->stop >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(watcher_->stop, &one, sizeof one);
+  }
+  if (watcher_->thread.joinable()) watcher_->thread.join();
+  if (watcher_->stop >= 0) close(watcher_->stop);
 }
 
 }  // namespace zel

@@ -287,6 +287,42 @@ TEST(CurlTransportTest, AServerThatHangsHoldsUpNoOtherServer) {
   }
 }
 
+// A completion that takes long (the parse of a huge answer) holds up the answers of other request types, not
+// those of its own type, which keep their order.
+TEST(CurlTransportTest, ALongCompletionHoldsUpOnlyTheAnswersOfItsOwnType) {
+  LocalHttpServer server;
+  server.server().Get(
+      "/ok", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  server.Start();
+  ParamReqInfo slow = RequestTo(server.BaseUrl() + "/ok");
+  slow.requestType = 50035;
+  ParamReqInfo same_type = slow;
+  ParamReqInfo other_type = slow;
+  other_type.requestType = 50002;
+  Answers answers;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto slow_completion = [&, done = answers.Completion("slow")](ExchangeResult result) {
+    released.wait_for(20s);
+    done(std::move(result));
+  };
+  {
+    CurlTransport transport;
+    transport.Send(slow, HttpMethod::kGet, slow_completion);
+    transport.Send(same_type, HttpMethod::kGet, answers.Completion("same type"));
+    transport.Send(other_type, HttpMethod::kGet, answers.Completion("other type"));
+    ASSERT_TRUE(answers.WaitFor(1, 10s));
+    EXPECT_EQ(answers.Get()[0].url, "other type");
+    release.set_value();
+    ASSERT_TRUE(answers.WaitFor(3, 20s));
+  }
+  std::vector<Answer> got = answers.Get();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].url, "slow");
+  EXPECT_EQ(got[2].url, "same type");
+  for (const Answer& answer : got) EXPECT_EQ(answer.result.body, "ok") << answer.url;
+}
+
 TEST(CurlTransportTest, AnExchangeThatWaitsTooLongForItsServerFailsWithItsCause) {
   HangingHttpServer hanging;
   ParamReqInfo hung = RequestTo(hanging.BaseUrl() + "/hang");
@@ -325,6 +361,35 @@ TEST(CurlTransportTest, GoingAwayCutsExchangesShortAndStillAnswersEachOnce) {
   EXPECT_EQ(got[0].result.failure, "cut short: the host's transport shut down");
   EXPECT_EQ(got[1].result.failure, "not started: the host's transport shut down");
   EXPECT_EQ(got[2].result.failure, "not started: the host's transport shut down");
+  EXPECT_EQ(hanging.Arrived(), 1);
+}
+
+// The host stops the exchanges before it lets a plug-in go: those under way and those waiting are answered at once
+// with no body, a wait for the answers ends, and nothing is sent any more.
+TEST(CurlTransportTest, StoppingTheExchangesAnswersEachAtOnceAndEndsTheWaitForAnswers) {
+  HangingHttpServer hanging;
+  CurlTransportOptions options;
+  options.connectionsPerServer = 1;
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>(options)));
+  std::atomic<int> answered_without_body{0};
+  auto send = [&] {
+    auto request = std::make_shared<ParamReqInfo>();
+    request->url = hanging.BaseUrl() + "/hang";
+    request->callback = [&](std::shared_ptr<ReqInfo>, const char* body, uint32_t length) {
+      if (!body && length == 0) ++answered_without_body;
+    };
+    data_mgr->CreateGetInterface(std::move(request));
+  };
+  send();
+  send();
+  ASSERT_TRUE(hanging.WaitForArrivals(1, 10s));
+  std::future<bool> waited = std::async(std::launch::async, [&] { return data_mgr->WaitUntilAnswered(60s); });
+  EXPECT_TRUE(data_mgr->StopExchanges(20s));
+  EXPECT_EQ(answered_without_body, 2);
+  ASSERT_EQ(waited.wait_for(10s), std::future_status::ready);
+  send();
+  EXPECT_TRUE(data_mgr->WaitUntilAnswered(10s));
+  EXPECT_EQ(answered_without_body, 3);
   EXPECT_EQ(hanging.Arrived(), 1);
 }
 

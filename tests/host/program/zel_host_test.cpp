@@ -1,7 +1,11 @@
 // The host program, run as the client would be, with the built data component.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +17,14 @@
 #include <vector>
 
 #include "platform/text/wide_text.h"
+#include "tests/platform/process/child_process.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/hanging_http_server.h"
 #include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/scoped_environment_variable.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace zel {
 namespace {
@@ -300,6 +307,48 @@ TEST(ZelHostTest, SaysOnStandardErrorWhyEachExchangeFailed) {
   }
 }
 
+// What a hostile server sends (a header libcurl cannot read, controls in an answer) and the credentials of an
+// address reach the terminal escaped and masked, in the failure line, the trace and the records.
+TEST(ZelHostTest, NothingFromAServerReachesTheTerminalRaw) {
+  const std::string hostile = "\x1b[2K\x1b[1A\x1b]0;owned\x07http://x:y@127.0.0.1:1/\x1b[32mrequest 50002: answered OK";
+  LocalHttpServer server;
+  server.server().Get("/index", [&](const httplib::Request&, httplib::Response& response) {
+    response.status = 302;
+    response.set_header("Location", hostile);
+  });
+  server.server().Post("/columndyna", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"resObject": [{"menuCode": "m\u009b\u007f\u001b"}]})", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  const std::string address = "http://user:secret@127.0.0.1:" + std::to_string(server.port());
+  std::string host =
+      HostWithAddressTable(folder, "<earnscan>" + Entry("index", address + "/index") + "</earnscan><column>" +
+                                       Entry("columndyna", address + "/columndyna") + "</column>");
+  HostRun run =
+      RunHost("--trace --print-records --request 50002 --request 50039 " + std::string(ZEL_DATACOM_PLUGIN), host);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string masked = "http://***@127.0.0.1:" + std::to_string(server.port());
+  for (const std::string& expected : {
+           "request 50002 failed: " + masked +
+               R"(/index: redirect to another server refused: \x1b[2K\x1b[1A\x1b]0;owned\x07http://***@127.0.0.1:1/)"
+               R"(\x1b[32mrequest 50002: answered OK)" +
+               "\n",
+           R"("url":")" + masked + R"(/index")",
+           std::string(R"("menuCode" : "m\u009b\u007f\u001b")"),
+       }) {
+    EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+  }
+  EXPECT_EQ(run.output.find("secret"), std::string::npos) << run.output;
+  for (size_t at = 0; at < run.output.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(run.output[at]);
+    const bool c1 = byte == 0xc2 && at + 1 < run.output.size() &&
+                    static_cast<unsigned char>(run.output[at + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(run.output[at + 1]) <= 0x9f;
+    ASSERT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7f || c1) << "raw control at " << at << ":\n" << run.output;
+  }
+}
+
 // A menu answered with an HTTP error is no menu: the one kept from before stays, and the named query answers it.
 TEST(ZelHostTest, AnHttpErrorLeavesTheKeptMenu) {
   LocalHttpServer server;
@@ -325,6 +374,80 @@ TEST(ZelHostTest, AnHttpErrorLeavesTheKeptMenu) {
   EXPECT_EQ(query.exit_code, 0) << query.output;
   EXPECT_NE(query.output.find(R"("menuCode" : "kept")"), std::string::npos) << query.output;
   EXPECT_EQ(query.output.find("error page"), std::string::npos) << query.output;
+}
+
+// `host` with `arguments` as a child of the test, without a display, its output in `folder`'s "out" and "errors",
+// so that the test can signal it.
+std::unique_ptr<ChildProcess> StartHost(const std::string& host, const std::string& arguments, TempFolder& folder) {
+  return std::make_unique<ChildProcess>(
+      "/bin/sh", std::vector<std::string>{"-c", "exec env -u DISPLAY " + host + " " + arguments + " <&- >" +
+                                                    (folder.path() / "out").string() + " 2>" +
+                                                    (folder.path() / "errors").string()});
+}
+
+// SIGTERM ends the host as the end of its work does: the entry being written when it came is written whole, and
+// no temporary file is left beside it.
+TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTemporary) {
+  const std::string menu = R"({"resObject": [{"menuCode": "big"}])" + std::string(60 << 20, ' ') + "}";
+  LocalHttpServer server;
+  server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
+    // A type that the server does not compress, so that the answer leaves it at once.
+    response.set_content(menu, "application/octet-stream");
+  });
+  server.Start();
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+  const std::filesystem::path internal = folder.path() / "data" / "internal";
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(internal, error)) {
+      if (entry.path().filename() != "ColumnDyna.data") names.push_back(entry.path().filename().string());
+    }
+    return names;
+  };
+  std::unique_ptr<ChildProcess> run = StartHost(
+      host, "--data-folder " + (folder.path() / "data").string() + " --request 50039 " + ZEL_DATACOM_PLUGIN, folder);
+  ASSERT_TRUE(WaitFor([&] { return !temporaries().empty(); }, std::chrono::seconds(60)));
+  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+  std::optional<int> status = run->Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(std::filesystem::file_size(internal / "ColumnDyna.data"), menu.size());
+}
+
+// A plug-in whose callback still runs (here it blocks in a read) is never unloaded under it: interrupted, the host
+// stops the exchanges, waits a while for the callback, and then ends without unloading the plug-in.
+TEST(ZelHostTest, AnInterruptedHostNeverUnloadsAPluginWhoseCallbackStillRuns) {
+  LocalHttpServer server;
+  server.server().Get("/any", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("{}", "application/json");
+  });
+  server.Start();
+  TempFolder folder;
+  const std::string fifo = (folder.path() / "block").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path witness = folder.path() / "witness";
+  ScopedEnvironmentVariable url("ZEL_TEST_PLUGIN_URL", server.BaseUrl() + "/any");
+  ScopedEnvironmentVariable block("ZEL_TEST_PLUGIN_FIFO", fifo);
+  ScopedEnvironmentVariable unloaded("ZEL_TEST_PLUGIN_WITNESS", witness.string());
+  std::unique_ptr<ChildProcess> run =
+      StartHost(ZEL_HOST_PROGRAM, std::string("--request 50001 ") + ZEL_BLOCKING_PLUGIN, folder);
+  // Opens once the callback reads: from then on it runs inside the plug-in until this end closes.
+  int writer = -1;
+  ASSERT_TRUE(WaitFor([&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                      std::chrono::seconds(30)));
+  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
+  std::optional<int> status = run->Wait(std::chrono::seconds(30));
+  close(writer);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4) << *status;
+  EXPECT_FALSE(std::filesystem::exists(witness));
+  EXPECT_EQ(folder.Read("errors"),
+            "interrupted: the requests still under way were dropped\n"
+            "a request still runs in the plug-in: ending without unloading the plug-in\n");
 }
 
 // Relative paths are the caller's, although the data component makes the host's folder the current one; a CA file
