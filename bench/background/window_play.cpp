@@ -155,7 +155,7 @@ WindowPlay PlayInWindow(const std::filesystem::path& host_folder, const std::str
           const int64_t host_ns = ProcessCpuNs(host.pid());
           const int64_t server_ns = ProcessCpuNs(server.pid()) - server_start;
           play.frames_shown = shown[damage.drawable];
-          play.banner_us = static_cast<double>(host_ns) / 1000;
+          play.host_us = static_cast<double>(host_ns) / 1000;
           play.server_us = static_cast<double>(server_ns) / 1000;
           done = true;
         }
