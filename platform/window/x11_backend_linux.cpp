@@ -151,8 +151,7 @@ class X11Backend final : public DisplayBackend {
   int EventDescriptor() const override { return ConnectionNumber(display_); }
 
   bool TranslateEvents(ThreadQueue& queue, bool readable) override {
-    // What is still to be sent goes before the thread waits for answers to it.
-    if (!readable) XFlush(display_);
+    // Every request is flushed where it is made: a flush here would also try a read each time.
     int queued = XEventsQueued(display_, readable ? QueuedAfterReading : QueuedAlready);
     bool posted = false;
     while (queued > 0) {
