@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "background/adv_info_paras.h"
@@ -32,9 +33,15 @@ HRESULT GetClassObject(IUnknown** out, const wchar_t* class_id);
 WindowHandle GetGifPlayerHwnd(std::vector<AdvInfoParas> adverts, WindowHandle parent);
 WindowHandle GetBackGroundHwnd(const char* gif_path, const char* text);
 
-// The exported names of the two window functions, for a host that looks them up at run time.
+// Why the GIF at `gif_path` (UTF-8) would not play, by the rule the windows' players follow: "missing",
+// "unreadable", "not a regular file", "not a GIF", "too large", "truncated" or "damaged"; empty when it would. It
+// reads no more than the file's header and block sizes.
+std::string WhyGifWouldNotPlay(const char* gif_path);
+
+// The exported names of the two window functions and of the check, for a host that looks them up at run time.
 inline constexpr char kGetGifPlayerHwndSymbol[] =
     "_ZN3zel16GetGifPlayerHwndESt6vectorINS_12AdvInfoParasESaIS1_EEPNS_15WindowHandleTagE";
 inline constexpr char kGetBackGroundHwndSymbol[] = "_ZN3zel17GetBackGroundHwndEPKcS1_";
+inline constexpr char kWhyGifWouldNotPlaySymbol[] = "_ZN3zel18WhyGifWouldNotPlayB5cxx11EPKc";
 
 }  // namespace zel

@@ -1,6 +1,8 @@
 #include "background/player/gif_decoder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,20 @@ void ForgetSavedImages(GifFileType* gif) {
 
 bool TooLarge(int width, int height) {
   return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxGifPixels;
+}
+
+bool ScreenTooLarge(int width, int height) { return width > kMaxGifScreenSide || height > kMaxGifScreenSide; }
+
+const char* ReasonOf(int giflib_error) {
+  switch (giflib_error) {
+    case D_GIF_ERR_NOT_GIF_FILE:
+      return "not a GIF";
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON:
+      return "truncated";
+    default:
+      return "damaged";
+  }
 }
 
 // Reads one extension; `blocks` (when given) receives each data block with its size byte first.
@@ -134,10 +150,11 @@ struct GifDecoder::Stream {
     DGifCloseFile(gif, &ignored);
     gif = nullptr;
   }
-  bool OpenFromStart() {
+  // `error` receives giflib's error when it fails.
+  bool OpenFromStart(int& error) {
     Close();
+    error = D_GIF_ERR_READ_FAILED;
     if (std::fseek(file, 0, SEEK_SET) != 0) return false;
-    int error = 0;
     gif = DGifOpen(file, ReadFromFile, &error);
     return gif != nullptr;
   }
@@ -147,23 +164,62 @@ GifDecoder::GifDecoder(std::unique_ptr<Stream> stream) : stream_(std::move(strea
 
 GifDecoder::~GifDecoder() = default;
 
-GifResult GifDecoder::Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder) {
+GifResult GifDecoder::Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder, std::string* reason) {
   decoder.reset();
+  const char* why = nullptr;
+  auto fail = [&](GifResult result) {
+    if (reason) *reason = why;
+    return result;
+  };
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; nothing is read before fstat says it is a file.
+  const int descriptor = open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    why = errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+    return fail(GifResult::kFileNotReadable);
+  }
   auto stream = std::make_unique<Stream>();
-  stream->file = std::fopen(WideToUtf8(path).c_str(), "rb");
-  if (!stream->file) return GifResult::kFileNotReadable;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    why = "not a regular file";
+    return fail(GifResult::kFileNotReadable);
+  }
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    why = "unreadable";
+    return fail(GifResult::kFileNotReadable);
+  }
+  stream->file = fdopen(descriptor, "rb");
+  if (!stream->file) {
+    close(descriptor);
+    why = "unreadable";
+    return fail(GifResult::kFileNotReadable);
+  }
   // giflib asks for blocks of 255 bytes: a read for a few frames, not a few reads for each frame.
   stream->buffer.resize(kReadBuffer);
   std::setvbuf(stream->file, stream->buffer.data(), _IOFBF, stream->buffer.size());
-  if (!stream->OpenFromStart()) return GifResult::kBadImage;
+  int error = 0;
+  if (!stream->OpenFromStart(error)) {
+    why = ReasonOf(error);
+    return fail(GifResult::kBadImage);
+  }
   std::unique_ptr<GifDecoder> opened(new GifDecoder(std::move(stream)));
-  GifResult result = opened->Scan();
+  GifResult result = opened->Scan(why);
   if (result == GifResult::kOk) result = opened->Restart();
-  if (result == GifResult::kOk) decoder = std::move(opened);
-  return result;
+  if (result != GifResult::kOk) {
+    if (!why) why = "damaged";
+    return fail(result);
+  }
+  decoder = std::move(opened);
+  return GifResult::kOk;
 }
 
-GifResult GifDecoder::Scan() {
+GifResult GifDecoder::Scan(const char*& reason) {
+  auto fail = [&](GifResult result, const char* why) {
+    reason = why;
+    return result;
+  };
   GifFileType* gif = stream_->gif;
   screen_.width = static_cast<uint16_t>(gif->SWidth);
   screen_.height = static_cast<uint16_t>(gif->SHeight);
@@ -176,45 +232,56 @@ GifResult GifDecoder::Scan() {
       screen_.global_colors.push_back({map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue});
     }
   }
-  if (TooLarge(gif->SWidth, gif->SHeight)) return GifResult::kTooLarge;
+  if (ScreenTooLarge(gif->SWidth, gif->SHeight)) return fail(GifResult::kTooLarge, "too large");
 
   // The records after the screen, as giflib reads them, with only their sizes looked at: the frames are counted and
   // a file that breaks off anywhere is refused without decoding or copying a pixel.
   const off_t records = ftello(stream_->file);
-  if (records < 0) return GifResult::kBadImage;
+  if (records < 0) return fail(GifResult::kBadImage, "unreadable");
   ForwardReader reader(fileno(stream_->file), records);
   unsigned frames = 0;
+  bool next_frame_delayed = false;
   for (;;) {
     uint8_t record = 0;
-    if (!reader.Byte(record)) return GifResult::kBadImage;
+    if (!reader.Byte(record)) return fail(GifResult::kBadImage, "truncated");
     if (record == ';') break;
     if (record == ',') {
       // Left, top, width and height (little-endian), then the flags.
       uint8_t description[9];
-      if (!reader.Read(description, sizeof description)) return GifResult::kBadImage;
+      if (!reader.Read(description, sizeof description)) return fail(GifResult::kBadImage, "truncated");
       if (description[8] & 0x80) reader.Skip(size_t{3} << ((description[8] & 0x07) + 1));
       uint8_t code_size = 0;
+      if (!reader.Byte(code_size)) return fail(GifResult::kBadImage, "truncated");
       // giflib refuses an image whose codes start wider than 8 bits.
-      if (!reader.Byte(code_size) || code_size > 8) return GifResult::kBadImage;
+      if (code_size > 8) return fail(GifResult::kBadImage, "damaged");
       if (TooLarge(description[4] | description[5] << 8, description[6] | description[7] << 8)) {
-        return GifResult::kTooLarge;
+        return fail(GifResult::kTooLarge, "too large");
       }
-      if (!WalkSubBlocks(reader, nullptr)) return GifResult::kBadImage;
+      if (!WalkSubBlocks(reader, nullptr)) return fail(GifResult::kBadImage, "truncated");
+      any_frame_delayed_ |= next_frame_delayed;
+      next_frame_delayed = false;
       ++frames;
     } else if (record == '!') {
       uint8_t code = 0;
-      if (!reader.Byte(code)) return GifResult::kBadImage;
+      if (!reader.Byte(code)) return fail(GifResult::kBadImage, "truncated");
       // Only what stands before the first image belongs to the whole file.
-      const bool wanted = frames == 0 && !screen_.loop_extension && code == APPLICATION_EXT_FUNC_CODE;
+      const bool loop_wanted = frames == 0 && !screen_.loop_extension && code == APPLICATION_EXT_FUNC_CODE;
+      const bool control = code == GRAPHICS_EXT_FUNC_CODE;
       std::vector<std::vector<uint8_t>> blocks;
-      if (!WalkSubBlocks(reader, wanted ? &blocks : nullptr)) return GifResult::kBadImage;
-      if (wanted && !blocks.empty() && IsLoopIdentifier(blocks.front())) {
+      if (!WalkSubBlocks(reader, loop_wanted || control ? &blocks : nullptr)) {
+        return fail(GifResult::kBadImage, "truncated");
+      }
+      if (loop_wanted && !blocks.empty() && IsLoopIdentifier(blocks.front())) {
         std::vector<uint8_t> data;
         for (size_t i = 1; i < blocks.size(); ++i) data.insert(data.end(), blocks[i].begin(), blocks[i].end());
         screen_.loop_extension = std::move(data);
       }
+      // Size byte 4, flags, the delay (little-endian) and the transparent index; the player ignores other sizes.
+      if (control && !blocks.empty() && blocks.front().size() == 5) {
+        next_frame_delayed = (blocks.front()[2] | blocks.front()[3]) != 0;
+      }
     } else {
-      return GifResult::kBadImage;
+      return fail(GifResult::kBadImage, "damaged");
     }
   }
   frame_count_ = frames;
@@ -224,7 +291,8 @@ GifResult GifDecoder::Scan() {
 GifResult GifDecoder::Restart() {
   next_index_ = 0;
   pixels_pending_ = false;
-  broken_ = !stream_->OpenFromStart();
+  int unused = 0;
+  broken_ = !stream_->OpenFromStart(unused);
   return broken_ ? GifResult::kBadImage : GifResult::kOk;
 }
 
@@ -292,7 +360,7 @@ GifResult GifDecoder::SeekFrame(unsigned index, GifFrameInfo& info) {
   return result;
 }
 
-GifResult GifDecoder::DecodePixels(uint8_t* pixels, int stride) {
+GifResult GifDecoder::DecodePixels(uint8_t* pixels, int stride, int columns, int rows) {
   if (!pixels_pending_) return GifResult::kBadImage;
   pixels_pending_ = false;
   GifFileType* gif = stream_->gif;
@@ -317,10 +385,13 @@ GifResult GifDecoder::DecodePixels(uint8_t* pixels, int stride) {
     return broken_ ? GifResult::kBadImage : GifResult::kOk;
   }
   std::vector<GifPixelType> line(static_cast<size_t>(width));
+  const int kept_columns = std::clamp(columns, 0, width);
+  const int kept_rows = kept_columns > 0 ? rows : 0;
   auto decode_row = [&](int row) {
     if (DGifGetLine(gif, line.data(), width) == GIF_ERROR) return false;
+    if (row >= kept_rows) return true;
     auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(row) * stride);
-    for (int x = 0; x < width; ++x) out[x] = palette[line[static_cast<size_t>(x)]];
+    for (int x = 0; x < kept_columns; ++x) out[x] = palette[line[static_cast<size_t>(x)]];
     return true;
   };
   bool ok = true;

@@ -12,7 +12,9 @@
 
 namespace zel {
 
-// Logical screens and frames above this many pixels are refused: a banner GIF beyond it gives no banner.
+// Logical screens wider or higher than this are refused: each player keeps up to three surfaces of its screen.
+inline constexpr int kMaxGifScreenSide = 4096;
+// Frames above this many pixels are refused: decoding one would keep the thread too long.
 inline constexpr uint64_t kMaxGifPixels = uint64_t{1} << 25;
 
 struct GifColor {
@@ -46,26 +48,33 @@ struct GifFrameInfo {
 
 class GifDecoder {
  public:
-  // Opens `path` and checks the whole file's structure (a truncated file fails), without decoding pixels.
-  static GifResult Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder);
+  // Opens `path`, a regular file (nothing else is read, so that no FIFO or device can block the caller), and checks
+  // the whole file's structure (a truncated file fails) from its block sizes, without decoding pixels. On failure
+  // `reason` (when given) receives why: "missing", "unreadable", "not a regular file", "not a GIF", "too large",
+  // "truncated" or "damaged".
+  static GifResult Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder, std::string* reason = nullptr);
   ~GifDecoder();
   GifDecoder(const GifDecoder&) = delete;
   GifDecoder& operator=(const GifDecoder&) = delete;
 
   const GifScreen& screen() const { return screen_; }
   unsigned frame_count() const { return frame_count_; }
+  // Whether any frame's graphic control extension asks for a delay.
+  bool any_frame_delayed() const { return any_frame_delayed_; }
 
   // Moves to frame `index` (starting the file again when it lies behind) and reads its description.
   GifResult SeekFrame(unsigned index, GifFrameInfo& info);
-  // Decodes the frame found by SeekFrame into `pixels` (its width × height, rows `stride` bytes apart) as
-  // premultiplied 32-bit ARGB in native byte order; its transparent colour becomes transparent black.
-  GifResult DecodePixels(uint8_t* pixels, int stride);
+  // Decodes the frame found by SeekFrame into `pixels` as premultiplied 32-bit ARGB in native byte order; its
+  // transparent colour becomes transparent black. Only its first `columns` × `rows` pixels are kept (rows `stride`
+  // bytes apart): what lies beyond the logical screen is never shown.
+  GifResult DecodePixels(uint8_t* pixels, int stride, int columns, int rows);
 
  private:
   struct Stream;
   explicit GifDecoder(std::unique_ptr<Stream> stream);
   GifResult Restart();
-  GifResult Scan();
+  // Fills in the screen and the frame count; on failure names why in `reason`.
+  GifResult Scan(const char*& reason);
   // Reads records up to the next image description; collects its graphic control extension.
   GifResult ReadToImage(GifFrameInfo& info, int& transparent_index);
   GifResult SkipImageData();
@@ -73,6 +82,7 @@ class GifDecoder {
   std::unique_ptr<Stream> stream_;
   GifScreen screen_;
   unsigned frame_count_ = 0;
+  bool any_frame_delayed_ = false;
   unsigned next_index_ = 0;  // frame whose description comes next in the stream
   bool pixels_pending_ = false;
   bool broken_ = false;  // an error left the stream somewhere unknown

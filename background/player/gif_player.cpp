@@ -1,5 +1,7 @@
 #include "background/player/gif_player.h"
 
+#include <algorithm>
+
 #include "background/player/pixel_drawing.h"
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
@@ -24,6 +26,17 @@ Rect PictureArea(PixelSize client) {
 
 PixelSize OverlappedWindowSize(PixelSize client) {
   return {client.width + 2 * kSizingFrame, client.height + kCaptionHeight + kMenuBarHeight + 2 * kSizingFrame};
+}
+
+// `display` scaled down, aspect kept, until the window around it fits `work_area`.
+PixelSize FitDisplay(PixelSize display, PixelSize work_area) {
+  const PixelSize outer = OverlappedWindowSize(display);
+  if (outer.width <= work_area.width && outer.height <= work_area.height) return display;
+  if (display.width <= 0 || display.height <= 0) return display;
+  const PixelSize frame = OverlappedWindowSize(PixelSize{});
+  const double scale = std::min(static_cast<double>(work_area.width - frame.width) / display.width,
+                                static_cast<double>(work_area.height - frame.height) / display.height);
+  return {std::max(1, static_cast<int>(display.width * scale)), std::max(1, static_cast<int>(display.height * scale))};
 }
 
 SurfacePtr NewImage(PixelSize size) {
@@ -80,14 +93,22 @@ GifResult CGifPlayer::LoadGif(const std::wstring& path) {
   if (result != GifResult::kOk) return result;
   ReadGlobalMetadata();
   if (!host_) return GifResult::kNoWindow;
-  host_->ResizeWindow(OverlappedWindowSize(display_size_));
+  host_->ResizeWindow(WindowSize());
   return StartFromFirstFrame();
 }
 
+PixelSize CGifPlayer::WindowSize() const {
+  return OverlappedWindowSize(FitDisplay(display_size_, host_->WorkAreaSize()));
+}
+
+// Only the first frame before the window is shown: frames without delay that follow it are composed at the first
+// tick, however many there are.
 GifResult CGifPlayer::StartFromFirstFrame() {
   GifResult result = CreateDeviceResources();
   if (result == GifResult::kOk && frame_count_ > 0) {
-    result = AdvanceAnimation();
+    host_->KillTimer(kAnimationTimer);
+    result = ComposeNextFrame();
+    if (result == GifResult::kOk) ArmAnimationTimer();
     host_->Invalidate();
   }
   return result;
@@ -173,7 +194,9 @@ GifResult CGifPlayer::ReadFrame(unsigned index) {
   GifFrameInfo info;
   GifResult result = decoder_->SeekFrame(index, info);
   if (result != GifResult::kOk) return result;
-  const PixelSize size{info.width, info.height};
+  // Only what lies on the logical screen is kept.
+  const PixelSize size{std::clamp(logical_size_.width - info.left, 0, int{info.width}),
+                       std::clamp(logical_size_.height - info.top, 0, int{info.height})};
   if (!frame_ || cairo_image_surface_get_width(frame_.get()) != size.width ||
       cairo_image_surface_get_height(frame_.get()) != size.height) {
     frame_ = NewImage(size);
@@ -184,8 +207,8 @@ GifResult CGifPlayer::ReadFrame(unsigned index) {
     }
   }
   cairo_surface_flush(frame_.get());
-  result =
-      decoder_->DecodePixels(cairo_image_surface_get_data(frame_.get()), cairo_image_surface_get_stride(frame_.get()));
+  result = decoder_->DecodePixels(cairo_image_surface_get_data(frame_.get()),
+                                  cairo_image_surface_get_stride(frame_.get()), size.width, size.height);
   cairo_surface_mark_dirty(frame_.get());
   if (result != GifResult::kOk) return result;
   frame_left_ = info.left;
@@ -259,15 +282,21 @@ GifResult CGifPlayer::OverlayNextFrame() {
   return GifResult::kOk;
 }
 
+GifResult CGifPlayer::ComposeNextFrame() {
+  GifResult result = DisposeCurrentFrame();
+  return result == GifResult::kOk ? OverlayNextFrame() : result;
+}
+
+// A file without any delay would otherwise compose its whole loop at every tick.
+bool CGifPlayer::ComposedWithNextFrame() const {
+  return delay_ms_ == 0 && next_frame_ != 0 && decoder_ && decoder_->any_frame_delayed();
+}
+
 GifResult CGifPlayer::AdvanceAnimation() {
   if (!host_ || !target_ || !composition_) return GifResult::kOk;
   host_->KillTimer(kAnimationTimer);
-  GifResult result = DisposeCurrentFrame();
-  if (result == GifResult::kOk) result = OverlayNextFrame();
-  while (result == GifResult::kOk && delay_ms_ == 0 && next_frame_ != 0) {
-    result = DisposeCurrentFrame();
-    if (result == GifResult::kOk) result = OverlayNextFrame();
-  }
+  GifResult result = ComposeNextFrame();
+  while (result == GifResult::kOk && ComposedWithNextFrame()) result = ComposeNextFrame();
   // A frame that failed would fail again at every tick: the animation stays where it is.
   if (result != GifResult::kOk) return result;
   ArmAnimationTimer();
@@ -282,7 +311,9 @@ void CGifPlayer::ResumeAnimation() {
 
 void CGifPlayer::ArmAnimationTimer() {
   const bool loops_done = has_loop_count_ && next_frame_ == 0 && loop_number_ == loop_total_ + 1u;
-  if (!loops_done && frame_count_ > 1) host_->SetTimer(kAnimationTimer, delay_ms_);
+  if (loops_done || frame_count_ <= 1) return;
+  const bool undelayed_file = decoder_ && !decoder_->any_frame_delayed();
+  host_->SetTimer(kAnimationTimer, undelayed_file ? kUndelayedFileDelayMs : std::max(delay_ms_, kMinimumDelayMs));
 }
 
 void CGifPlayer::LoadCloseImage() {

@@ -29,6 +29,10 @@ class CGifPlayer {
  public:
   // The window timer that drives the animation.
   static constexpr unsigned kAnimationTimer = 1;
+  // The animation timer never runs faster: a frame shown shorter than this is shown this long.
+  static constexpr unsigned kMinimumDelayMs = 20;
+  // How long each frame shows in a file where no frame asks for a delay.
+  static constexpr unsigned kUndelayedFileDelayMs = 100;
   // Side of the close button's square at the top right of the window.
   static constexpr int kCloseSize = 16;
   // The close button's image, under the host program's folder.
@@ -39,10 +43,13 @@ class CGifPlayer {
   CGifPlayer(const CGifPlayer&) = delete;
   CGifPlayer& operator=(const CGifPlayer&) = delete;
 
-  // Loads `path` and starts playing it from its first frame; the window takes the GIF's display size.
+  // Loads `path` and starts playing it: its first frame is composed at once, the frames after it at the animation
+  // timer's ticks. The window takes the GIF's display size, scaled down (aspect kept) when it would not fit the
+  // work area.
   GifResult LoadGif(const std::wstring& path);
   // Composes frames up to the next one that has a delay and arms the animation timer with that delay, unless the
-  // loop count has run out. Called at each tick of the animation timer.
+  // loop count has run out; in a file where no frame has a delay, one frame a tick. Called at each tick of the
+  // animation timer.
   GifResult AdvanceAnimation();
   // Arms the animation timer again for the frame shown now, unless the animation has ended: for a player whose
   // window starts showing it while another player's timer ran.
@@ -78,7 +85,12 @@ class CGifPlayer {
   GifResult ReadFrame(unsigned index);
   GifResult DisposeCurrentFrame();
   GifResult OverlayNextFrame();
+  GifResult ComposeNextFrame();
+  // Whether the frame composed last goes together with the next one.
+  bool ComposedWithNextFrame() const;
   GifResult StartFromFirstFrame();
+  // The outer size of the window, which fits the work area.
+  PixelSize WindowSize() const;
   void ArmAnimationTimer();
   GifResult RecreateTarget();
   GifResult ReplaceTarget(PixelSize size);

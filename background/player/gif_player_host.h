@@ -22,6 +22,8 @@ class GifPlayerHost {
   virtual std::optional<PixelSize> ClientSize() = 0;
   // Gives the window this outer size, keeping its position, and repaints it.
   virtual void ResizeWindow(PixelSize size) = 0;
+  // The part of the screen that windows may cover.
+  virtual PixelSize WorkAreaSize() = 0;
   // A new 32-bit image surface of `size` pixels whose drawing the window shows; the caller owns the reference. Null or
   // a surface in an error state when the window cannot give one. The window finishes (cairo_surface_finish) a surface
   // that can no longer reach the screen, which makes the player ask for a new one.

@@ -165,7 +165,12 @@ bool StretchOverBlack(cairo_surface_t* source, cairo_surface_t* target, const Re
     const Sample row = SampleAt(y - area.top, area.Height(), in.height);
     const uint8_t* first = source_row(row.first);
     const uint8_t* second = source_row(row.second);
-    BlendRows(first, second, out.Row(y) + 4 * visible.left, row_bytes, row.weight);
+    // A row that falls on a source row (every row when the sizes match) is a copy.
+    if (row.weight == 0) {
+      std::memcpy(out.Row(y) + 4 * visible.left, first, static_cast<size_t>(row_bytes));
+    } else {
+      BlendRows(first, second, out.Row(y) + 4 * visible.left, row_bytes, row.weight);
+    }
     MakeOpaque(out.Pixels(y) + visible.left, visible.Width());
   }
   MarkDrawn(target, visible);

@@ -4,10 +4,12 @@
 #include <new>
 #include <string>
 
+#include "background/player/gif_decoder.h"
 #include "background/plugin/c_gif_manager.h"
 #include "background/windows/background_thread.h"
 #include "background/windows/banner_thread.h"
 #include "background/windows/window_hand_over.h"
+#include "platform/text/wide_text.h"
 
 namespace zel {
 
@@ -50,6 +52,17 @@ WindowHandle GetBackGroundHwnd(const char* gif_path, const char* text) {
     });
   } catch (...) {
     return nullptr;
+  }
+}
+
+std::string WhyGifWouldNotPlay(const char* gif_path) {
+  try {
+    std::unique_ptr<GifDecoder> decoder;
+    std::string reason;
+    GifDecoder::Open(Utf8ToWide(gif_path ? gif_path : ""), decoder, &reason);
+    return reason;
+  } catch (...) {
+    return "unreadable";
   }
 }
 

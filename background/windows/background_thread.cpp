@@ -20,7 +20,10 @@ void BackgroundThreadMain(const std::string& gif_path, const std::string& text,
   WindowHandle window = CreateWindow(kBackgroundClass, kBackgroundClass,
                                      WS_POPUP | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                      WS_EX_NOACTIVATE | WS_EX_LAYERED, Rect{}, nullptr);
-  if (!window) return PublishWindow(*out, nullptr);
+  if (!window) {
+    PublishWindow(*out, nullptr);
+    return;
+  }
 
   GifWindowData data(window);
   data.players.push_back(std::make_unique<CGifPlayer>(&data.host));
@@ -30,9 +33,7 @@ void BackgroundThreadMain(const std::string& gif_path, const std::string& text,
   // A GIF that cannot be played still leaves the window to the host.
   player.LoadGif(Utf8ToWide(gif_path));
   player.SetText(Utf8ToWide(text));
-  PublishWindow(*out, window);
-
-  RunMessageLoop();
+  if (PublishWindow(*out, window)) RunMessageLoop();
   SetWindowUserData(window, nullptr);
 }
 

@@ -63,12 +63,18 @@ void BannerThreadMain(std::vector<AdvInfoParas> adverts, WindowHandle parent,
   RegisterWindowClass(WindowClass{kBannerClass, GifWindowProc, CursorShape::kArrow});
   WindowHandle window = CreateWindow(kBannerClass, kBannerTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                      WS_EX_NOACTIVATE | WS_EX_LAYERED, Rect{}, parent);
-  if (!window) return PublishWindow(*out, nullptr);
+  if (!window) {
+    PublishWindow(*out, nullptr);
+    return;
+  }
   SetCrashGuardBannerWindow(window);
 
   auto data = std::make_unique<GifWindowData>(window);
   // A banner that is not published stays hidden and goes with its thread.
-  if (!LoadAdverts(adverts, *data) || CrashGuardTripped()) return PublishWindow(*out, nullptr);
+  if (!LoadAdverts(adverts, *data) || CrashGuardTripped()) {
+    PublishWindow(*out, nullptr);
+    return;
+  }
   // Each GIF sized the window as it loaded: every player now draws into the window's final pixels.
   const Rect client = GetClientRect(window);
   for (auto& player : data->players) player->ResizeTarget(PixelSize{client.Width(), client.Height()});
@@ -77,9 +83,7 @@ void BannerThreadMain(std::vector<AdvInfoParas> adverts, WindowHandle parent,
   SetTimer(window, kRotationTimer, kRotationPeriod);
   // The banner's life starts before the host can see it.
   const auto start = CurrentTimerClock().Now();
-  PublishWindow(*out, window);
-
-  RunBannerLoop(start);
+  if (PublishWindow(*out, window)) RunBannerLoop(start);
   SetWindowUserData(window, nullptr);
 }
 

@@ -36,13 +36,6 @@ void InvokeAdvertCallback(const CGifPlayer& player, AdvertEvent event) {
   if (advert.callback) advert.callback(advert, event);
 }
 
-// The window's rectangle includes its right and bottom edges here.
-bool CursorOverWindow(WindowHandle window) {
-  const Point cursor = GetCursorPos();
-  const Rect place = GetWindowRect(window);
-  return cursor.x >= place.left && cursor.x <= place.right && cursor.y >= place.top && cursor.y <= place.bottom;
-}
-
 void Rotate(WindowHandle window, GifWindowData& data) {
   const CGifPlayer& leaving = *data.players[data.current];
   if (Impressions().Add(leaving.GetAdvert().impression_key)) InvokeAdvertCallback(leaving, kAdvertImpression);
@@ -95,7 +88,7 @@ LResult GifWindowProc(WindowHandle window, uint32_t message, WParam wparam, LPar
     }
     case WM_TIMER:
       // Animation and rotation wait while the pointer rests on the window.
-      if (CursorOverWindow(window)) break;
+      if (IsCursorOverWindow(window)) break;
       if (wparam == kRotationTimer) {
         Rotate(window, *data);
       } else if (wparam == CGifPlayer::kAnimationTimer) {

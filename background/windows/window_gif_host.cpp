@@ -19,6 +19,11 @@ void WindowGifHost::ResizeWindow(PixelSize size) {
   InvalidateWindow(window_);
 }
 
+PixelSize WindowGifHost::WorkAreaSize() {
+  const Rect screen = GetScreenRect();
+  return PixelSize{screen.Width(), screen.Height()};
+}
+
 cairo_surface_t* WindowGifHost::CreateTargetSurface(PixelSize) {
   cairo_surface_t* pixels = WindowSurface(window_);
   return pixels ? cairo_surface_reference(pixels) : nullptr;

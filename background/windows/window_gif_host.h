@@ -12,6 +12,8 @@ class WindowGifHost final : public GifPlayerHost {
 
   std::optional<PixelSize> ClientSize() override;
   void ResizeWindow(PixelSize size) override;
+  // The whole screen: the window layer knows of no panels.
+  PixelSize WorkAreaSize() override;
   // The window's own pixels, whatever size is asked for: they always have the client size, and the window
   // finishes them when its size changes (WM_SIZE then asks every player for the new ones).
   cairo_surface_t* CreateTargetSurface(PixelSize size) override;

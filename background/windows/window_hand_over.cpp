@@ -45,7 +45,7 @@ bool Publish(HandOverSlot& slot, WindowHandle window) {
 
 }  // namespace
 
-WindowHandle StartWindowThread(WindowThreadBody body) {
+WindowHandle StartWindowThread(WindowThreadBody body, std::chrono::milliseconds wait) {
   HandOver& hand_over = Module();
   auto slot = std::make_shared<HandOverSlot>();
   std::unique_lock lock(hand_over.mutex);
@@ -66,12 +66,13 @@ WindowHandle StartWindowThread(WindowThreadBody body) {
     std::erase(hand_over.pending, slot);
     throw;
   }
-  hand_over.published.wait(lock, [&] { return slot->published; });
+  // A thread that publishes too late finds the slot published with no window.
+  if (!hand_over.published.wait_for(lock, wait, [&] { return slot->published; })) PublishLocked(*slot, nullptr);
   std::erase(hand_over.pending, slot);
   return slot->window;
 }
 
-void PublishWindow(HandOverSlot& slot, WindowHandle window) { Publish(slot, window); }
+bool PublishWindow(HandOverSlot& slot, WindowHandle window) { return Publish(slot, window) && window; }
 
 void PublishNoWindowToPending() {
   HandOver& hand_over = Module();

@@ -2,6 +2,7 @@
 // published flag under one module-wide mutex, so a thread that finishes first loses no wake-up. Any thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -17,13 +18,18 @@ struct HandOverSlot {
 
 using WindowThreadBody = std::function<void(const std::shared_ptr<HandOverSlot>& slot)>;
 
-// Runs `body` on a detached thread and waits until its slot is published; the window published. A body that ends
-// or throws without publishing publishes no window; an exception after it published is left unhandled, as on any
-// thread of the process. Throws std::system_error when no thread can be started.
-WindowHandle StartWindowThread(WindowThreadBody body);
+// How long an export waits for its thread's window: a thread stuck on its way gives no window.
+inline constexpr std::chrono::seconds kHandOverWait{10};
 
-// The window thread's side; only the first publication of a slot counts.
-void PublishWindow(HandOverSlot& slot, WindowHandle window);
+// Runs `body` on a detached thread and waits until its slot is published, `wait` at most; the window published,
+// null when none came in time. A body that ends or throws without publishing publishes no window; an exception
+// after it published is left unhandled, as on any thread of the process. Throws std::system_error when no thread
+// can be started.
+WindowHandle StartWindowThread(WindowThreadBody body, std::chrono::milliseconds wait = kHandOverWait);
+
+// The window thread's side; only the first publication of a slot counts. False when the window was not taken (the
+// export gave up waiting, or a null window was published before): the thread then ends with its window.
+bool PublishWindow(HandOverSlot& slot, WindowHandle window);
 
 // Every call still waiting gets no window (the crash guard, after a fault).
 void PublishNoWindowToPending();

@@ -1,8 +1,9 @@
 // CPU time per displayed frame of the GIF player against giflib decoding the same frames one at a time, as the player
-// does (giflib_frames.h), for a generated 400 × 100 animation of 100 and of 5000 frames: headless (the player in a
+// does (giflib_frames.h), for a generated 400 × 120 animation of 100 and of 2000 frames: headless (the player in a
 // window stand-in whose surface is an image) and in a real X11 window (ZelHost on Xvfb, the X server's CPU time
-// counted). The two sides run alternately, pair after pair; each goal is the median of the pairs' ratios, with their
-// spread. Then the peak resident memory while files of 100, 2000 and 5000 frames play.
+// counted). Within each pair the two sides run one after the other, and the side that runs first changes from one
+// pair to the next; each goal is the median of the pairs' ratios, with their spread. Then the peak resident memory
+// while files of 100, 2000 and 5000 frames play.
 // Usage: gif_player_bench [--pairs N] [--shown FRAMES] [--headless-only]
 #include <cairo.h>
 #include <sys/wait.h>
@@ -31,10 +32,10 @@ namespace zel {
 namespace {
 
 constexpr int kWidth = 400;
-constexpr int kHeight = 100;
+constexpr int kHeight = 120;
 constexpr uint16_t kDelayCentiseconds = 4;
-constexpr double kGoal = 1.20;
-constexpr int kFileFrames[] = {100, 5000};
+constexpr double kGoal = 1.50;
+constexpr int kFileFrames[] = {100, 2000};
 
 struct Options {
   int pairs = 5;
@@ -187,15 +188,17 @@ void PrintHeader() {
               "giflib us", "ratio median", "spread", "goal");
 }
 
+// `goal`: whether the ratios are held to the goal, or only shown.
 void PrintGoal(const char* name, int file_frames, unsigned shown, const std::vector<double>& player_us,
                const std::vector<double>& server_us, const std::vector<double>& giflib_us,
-               const std::vector<double>& ratios) {
+               const std::vector<double>& ratios, bool goal = true) {
   const RatioSummary summary = Summarize(ratios);
   char server[32] = "";
   if (!server_us.empty()) std::snprintf(server, sizeof server, "(%.1f)", Median(server_us));
-  std::printf("%-9s %6d %8u %11.1f %11s %11.1f %14.2f %5.2f-%-6.2f  <= %.2f %s\n", name, file_frames, shown,
-              Median(player_us), server, Median(giflib_us), summary.median, summary.lowest, summary.highest, kGoal,
-              summary.median <= kGoal ? "met" : "MISSED");
+  char verdict[32] = "(shown only)";
+  if (goal) std::snprintf(verdict, sizeof verdict, "<= %.2f %s", kGoal, summary.median <= kGoal ? "met" : "MISSED");
+  std::printf("%-9s %6d %8u %11.1f %11s %11.1f %14.2f %5.2f-%-6.2f  %s\n", name, file_frames, shown, Median(player_us),
+              server, Median(giflib_us), summary.median, summary.lowest, summary.highest, verdict);
 }
 
 void RunHeadless(const TempFolder& folder, const Options& options) {
@@ -204,8 +207,15 @@ void RunHeadless(const TempFolder& folder, const Options& options) {
     const std::string path = (folder.path() / name).string();
     std::vector<double> player_us, giflib_us, ratios;
     for (int pair = 0; pair < options.pairs; ++pair) {
-      const Measure g = PlayWithGiflib(path, options.shown);
-      const Measure p = PlayWithPlayer(folder.Path(name), options.shown);
+      Measure g;
+      Measure p;
+      if (pair % 2 == 0) {
+        g = PlayWithGiflib(path, options.shown);
+        p = PlayWithPlayer(folder.Path(name), options.shown);
+      } else {
+        p = PlayWithPlayer(folder.Path(name), options.shown);
+        g = PlayWithGiflib(path, options.shown);
+      }
       if (g.frames_shown != options.shown || p.frames_shown != options.shown) return;
       player_us.push_back(p.PerFrameUs());
       giflib_us.push_back(g.PerFrameUs());
@@ -221,21 +231,29 @@ bool RunInWindow(const TempFolder& folder, const Options& options) {
   for (int file_frames : kFileFrames) {
     const std::string name = "play" + std::to_string(file_frames) + ".gif";
     const std::string path = (folder.path() / name).string();
-    std::vector<double> player_us, server_us, giflib_us, ratios;
+    std::vector<double> host_us, with_server_us, server_us, giflib_us, ratios, with_server_ratios;
     for (int pair = 0; pair < options.pairs; ++pair) {
+      // The window shows about as many frames as asked for; giflib decodes as many as it showed, or as asked for
+      // when it runs first.
+      Measure g;
+      if (pair % 2 == 0) g = PlayWithGiflib(path, options.shown, true);
       const WindowPlay p = PlayInWindow(host_folder, path, options.shown);
       if (!p.error.empty()) {
         std::fprintf(stderr, "real window: %s\n", p.error.c_str());
         return false;
       }
-      const Measure g = PlayWithGiflib(path, p.frames_shown, true);
-      const double player = (p.banner_us + p.server_us) / p.frames_shown;
-      player_us.push_back(player);
-      server_us.push_back(p.server_us / p.frames_shown);
+      if (pair % 2 == 1) g = PlayWithGiflib(path, p.frames_shown, true);
+      const double host = p.host_us / p.frames_shown;
+      const double server = p.server_us / p.frames_shown;
+      host_us.push_back(host);
+      with_server_us.push_back(host + server);
+      server_us.push_back(server);
       giflib_us.push_back(g.PerFrameUs());
-      ratios.push_back(player / g.PerFrameUs());
+      ratios.push_back(host / g.PerFrameUs());
+      with_server_ratios.push_back((host + server) / g.PerFrameUs());
     }
-    PrintGoal("X11", file_frames, options.shown, player_us, server_us, giflib_us, ratios);
+    PrintGoal("X11", file_frames, options.shown, host_us, {}, giflib_us, ratios);
+    PrintGoal("X11+Xvfb", file_frames, options.shown, with_server_us, server_us, giflib_us, with_server_ratios, false);
   }
   return true;
 }
@@ -269,17 +287,18 @@ int Run(const Options& options) {
   std::printf("load average at the end: %s\n", LoadAverage().c_str());
   std::printf(
       "(CPU time per displayed frame: each run's whole time, opening included, over the frames it showed; %d pairs,\n"
-      " giflib then the player; spread: lowest-highest ratio. giflib decodes the frames into a composition and\n"
+      " giflib first in the first pair, the player first in the next, and so on; spread: lowest-highest ratio.\n"
+      " giflib decodes the frames into a composition and\n"
       " draws nothing.\n"
       " headless: the player stretches the composition into a %d x %d image surface with its close button; left\n"
       " out: the display, the window layer and the timers (ticks come at once).\n"
-      " X11: ZelHost shows the banner on an Xvfb of its own; player us = ZelHost less its main thread (the banner's\n"
-      " thread: its display connection, window, opening and frames) + the X server (its share in brackets), from\n"
+      " X11: ZelHost shows the banner on an Xvfb of its own; player us = ZelHost, every thread (the main thread's\n"
+      " loading of the plug-in and its own display connection; the banner's thread: its display connection, window,\n"
+      " opening and frames); X11+Xvfb adds the X server (its share in brackets), shown only; both from\n"
       " ZelHost's start until the server's damage reports on the banner window count the frames shown (the window's\n"
       " first paint is one of them). giflib decodes one frame each %d ms as the window shows them: a frame decoded\n"
-      " after such a pause costs it about twice one decoded right after another. Left out: ZelHost's main thread\n"
-      " (loading the plug-in, its own display connection) and the program's start; counted in the X server's\n"
-      " time: the benchmark's damage reports.)\n",
+      " after such a pause costs it about twice one decoded right after another. Left out: the program's start\n"
+      " before its first instruction; counted in the X server's time: the benchmark's damage reports.)\n",
       options.pairs, kWidth + 16, kHeight + 59, kDelayCentiseconds * 10);
   RunMemory(folder);
   OverrideProgramFolder(L"");

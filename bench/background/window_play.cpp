@@ -41,14 +41,6 @@ int64_t ProcessCpuNs(pid_t pid) {
   return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
 }
 
-// CPU time of one thread of another process, from the scheduler's record; -1 when it cannot be read.
-int64_t ThreadCpuNs(pid_t pid, pid_t thread) {
-  std::ifstream stats("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/schedstat");
-  int64_t on_cpu = -1;
-  stats >> on_cpu;
-  return stats ? on_cpu : -1;
-}
-
 bool IsBanner(Display* display, Window window) {
   XClassHint hint{};
   if (!XGetClassHint(display, window, &hint)) return false;
@@ -160,10 +152,10 @@ WindowPlay PlayInWindow(const std::filesystem::path& host_folder, const std::str
         // One report for each rectangle a drawing request touched; the last has `more` false.
         if (!damage.more && ++shown[damage.drawable] >= frames && IsBanner(display, damage.drawable)) {
           std::this_thread::sleep_for(kSettle);
-          const int64_t host_ns = ProcessCpuNs(host.pid()) - ThreadCpuNs(host.pid(), host.pid());
+          const int64_t host_ns = ProcessCpuNs(host.pid());
           const int64_t server_ns = ProcessCpuNs(server.pid()) - server_start;
           play.frames_shown = shown[damage.drawable];
-          play.banner_us = static_cast<double>(host_ns) / 1000;
+          play.host_us = static_cast<double>(host_ns) / 1000;
           play.server_us = static_cast<double>(server_ns) / 1000;
           done = true;
         }

@@ -11,7 +11,7 @@ namespace zel {
 struct WindowPlay {
   std::string error;  // empty when the run went through
   unsigned frames_shown = 0;
-  double banner_us = 0;  // ZelHost less its main thread: the banner's thread (window, opening, frames)
+  double host_us = 0;    // ZelHost, every thread: its main thread and the banner's (window, opening, frames)
   double server_us = 0;  // Xvfb, from ZelHost's start to the last frame counted
 };
 

@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -41,7 +42,6 @@
 #include "host/program/caller_paths.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
-#include "host/program/gif_check.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
 #include "host/program/terminal_text.h"
@@ -272,9 +272,12 @@ void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
   std::cout << "advert event " << event << ": " << WideToUtf8(advert.impression_key) << std::endl;
 }
 
-// " (FILE: reason)" when the GIF would not play, else nothing.
-std::string WhyNotPlayed(const std::string& gif) {
-  const std::string reason = WhyGifWouldNotPlay(gif);
+// The plug-in's own check of a GIF; null when it has none.
+using GifCheckFunction = std::string (*)(const char* gif_path);
+
+// " (FILE: reason)" when the plug-in says the GIF would not play, else nothing.
+std::string WhyNotPlayed(GifCheckFunction check, const std::string& gif) {
+  const std::string reason = check ? check(gif.c_str()) : "";
   return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
 }
 
@@ -305,6 +308,7 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
   using BackgroundFunction = WindowHandle (*)(const char*, const char*);
   auto get_banner = reinterpret_cast<BannerFunction>(plugin.Symbol(kGetGifPlayerHwndSymbol));
   auto get_background = reinterpret_cast<BackgroundFunction>(plugin.Symbol(kGetBackGroundHwndSymbol));
+  auto check = reinterpret_cast<GifCheckFunction>(plugin.Symbol(kWhyGifWouldNotPlaySymbol));
   if (!get_banner || !get_background) {
     std::cerr << "the plug-in does not export GetGifPlayerHwnd and GetBackGroundHwnd" << std::endl;
     return 1;
@@ -314,7 +318,7 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
   if (!options.background.empty()) {
     WindowHandle background = get_background(options.background.c_str(), "");
     // The window comes even when its GIF does not play; the user then sees nothing in it, and hears why.
-    std::cout << "background window: " << (background ? "shown" : "none") << WhyNotPlayed(options.background)
+    std::cout << "background window: " << (background ? "shown" : "none") << WhyNotPlayed(check, options.background)
               << std::endl;
     if (background) windows.push_back(background);
     all_made &= background != nullptr;
@@ -332,18 +336,20 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
     if (banner) {
       const Rect screen = GetScreenRect();
       const Rect size = GetWindowRect(banner);
-      const Rect place{screen.right - kBannerMargin - size.Width(), screen.bottom - kBannerMargin - size.Height(),
-                       screen.right - kBannerMargin, screen.bottom - kBannerMargin};
+      // A banner wider or higher than the screen less the margin keeps its top left corner on the screen.
+      const int left = std::max(screen.left, screen.right - kBannerMargin - size.Width());
+      const int top = std::max(screen.top, screen.bottom - kBannerMargin - size.Height());
+      const Rect place{left, top, left + size.Width(), top + size.Height()};
       MoveWindow(banner, place);
       ShowWindow(banner, ShowCommand::kShowNoActivate);
       std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
                 << place.bottom << std::endl;
       windows.push_back(banner);
     } else {
-      // The plug-in gives no reason; the first GIF that would not play is the likely one.
+      // The banner stops at the first GIF that would not play.
       std::string why = " (the plug-in gave no window)";
       for (const std::string& gif : options.banners) {
-        if (std::string reason = WhyNotPlayed(gif); !reason.empty()) {
+        if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) {
           why = reason;
           break;
         }

@@ -11,6 +11,10 @@ enum class CursorShape { kArrow, kSizeAll, kHand };
 // The pointer position in screen coordinates (headless: where the tests put it; (0, 0) at first).
 Point GetCursorPos();
 
+// Whether the pointer is over `window`, its right and bottom edges included. On X11 the window's own pointer events
+// tell (inside from entering it until leaving it), so asking costs no round trip to the server. The window's thread.
+bool IsCursorOverWindow(WindowHandle window);
+
 // Sets the pointer shape shown while the pointer is over `window`.
 bool SetCursor(WindowHandle window, CursorShape shape);
 

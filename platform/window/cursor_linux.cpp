@@ -7,6 +7,11 @@ namespace zel {
 
 Point GetCursorPos() { return CurrentQueue().Backend().CursorPos(); }
 
+bool IsCursorOverWindow(WindowHandle window) {
+  auto record = FindOwnWindow(window);
+  return record && record->queue->Backend().CursorOver(*record);
+}
+
 bool SetCursor(WindowHandle window, CursorShape shape) {
   auto record = FindWindow(window);
   if (!record) return false;

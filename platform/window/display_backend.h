@@ -20,8 +20,9 @@ class DisplayBackend {
 
   // A descriptor that becomes readable when display events arrive; -1 when there is none.
   virtual int EventDescriptor() const = 0;
-  // Posts what the pending display events mean to `queue`; true when it posted anything.
-  virtual bool TranslateEvents(ThreadQueue& queue) = 0;
+  // Posts what the pending display events mean to `queue`; true when it posted anything. Reads the descriptor only
+  // when `readable` (poll said so); else takes only the events already read with other answers.
+  virtual bool TranslateEvents(ThreadQueue& queue, bool readable) = 0;
 
   virtual void CreateNativeWindow(WindowRecord& record) = 0;
   virtual void DestroyNativeWindow(WindowRecord& record) = 0;
@@ -42,6 +43,8 @@ class DisplayBackend {
   virtual bool Interactive() const = 0;
 
   virtual Point CursorPos() = 0;
+  // Whether the pointer is over the window, its right and bottom edges included (X11: inside it).
+  virtual bool CursorOver(WindowRecord& record) = 0;
   virtual bool LeftButtonDown() = 0;
   virtual Rect ScreenRect() = 0;
 };

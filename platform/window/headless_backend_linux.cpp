@@ -18,7 +18,7 @@ class HeadlessBackend final : public DisplayBackend {
 
   bool Interactive() const override { return interactive_; }
   int EventDescriptor() const override { return -1; }
-  bool TranslateEvents(ThreadQueue&) override { return false; }
+  bool TranslateEvents(ThreadQueue&, bool) override { return false; }
   void CreateNativeWindow(WindowRecord&) override {}
   void DestroyNativeWindow(WindowRecord&) override {}
   void ApplyState(WindowRecord&, const WindowState&) override {}
@@ -30,6 +30,12 @@ class HeadlessBackend final : public DisplayBackend {
   Point CursorPos() override {
     std::unique_lock<std::mutex> lock;
     return HeadlessPointerState(lock).position;
+  }
+
+  bool CursorOver(WindowRecord& record) override {
+    const Rect place = record.Snapshot().rect;
+    const Point cursor = CursorPos();
+    return cursor.x >= place.left && cursor.x <= place.right && cursor.y >= place.top && cursor.y <= place.bottom;
   }
 
   bool LeftButtonDown() override {

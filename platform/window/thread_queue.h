@@ -111,6 +111,7 @@ class ThreadQueue {
 
   // Owner thread only.
   bool quit_returned_ = false;
+  bool display_readable_ = false;  // the last poll found display events to read
   std::unique_ptr<DisplayBackend> backend_;
   std::vector<WindowHandle> windows_;
   std::map<std::pair<WindowHandle, uintptr_t>, Timer> timers_;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/window/display_backend.h"
 #include "platform/window/thread_queue.h"
@@ -120,7 +121,7 @@ bool ThreadQueue::GetMessage(Message& message) {
           return true;
       }
     }
-    if (backend_ && backend_->TranslateEvents(*this)) continue;
+    if (backend_ && backend_->TranslateEvents(*this, std::exchange(display_readable_, false))) continue;
     if (NextPaint(message) || NextTimer(message)) return true;
     WaitForWork();
   }
@@ -145,6 +146,7 @@ void ThreadQueue::WaitForWork() {
     uint64_t count;
     [[maybe_unused]] ssize_t read_bytes = read(wake_fd_, &count, sizeof count);
   }
+  display_readable_ = ready > 0 && descriptors[1].revents != 0;
 
   std::lock_guard lock(mutex_);
   waiting_ = false;

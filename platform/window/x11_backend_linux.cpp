@@ -150,12 +150,17 @@ class X11Backend final : public DisplayBackend {
 
   int EventDescriptor() const override { return ConnectionNumber(display_); }
 
-  bool TranslateEvents(ThreadQueue& queue) override {
+  bool TranslateEvents(ThreadQueue& queue, bool readable) override {
+    // Every request is flushed where it is made: a flush here would also try a read each time.
+    int queued = XEventsQueued(display_, readable ? QueuedAfterReading : QueuedAlready);
     bool posted = false;
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      posted |= Translate(queue, event);
+    while (queued > 0) {
+      for (; queued > 0; --queued) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        posted |= Translate(queue, event);
+      }
+      queued = XEventsQueued(display_, QueuedAlready);
     }
     return posted;
   }
@@ -165,8 +170,8 @@ class X11Backend final : public DisplayBackend {
     const Rect& rect = record.state.rect;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(display_, screen_);
-    attributes.event_mask =
-        ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask;
     native->id =
         XCreateWindow(display_, root_, rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1), 0,
                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
@@ -204,6 +209,7 @@ class X11Backend final : public DisplayBackend {
     cairo_surface_destroy(native.surface);
     if (native.gc) XFreeGC(display_, native.gc);
     windows_.erase(native.id);
+    if (pointer_window_ == native.id) pointer_window_ = 0;
     XDestroyWindow(display_, native.id);
     XFlush(display_);
     record.native.reset();
@@ -263,8 +269,9 @@ class X11Backend final : public DisplayBackend {
     if (shown.IsEmpty()) return;
     if (SharedPixels* shared = SharedPixelsOf(pixels)) {
       if (!native.gc) native.gc = XCreateGC(display_, native.id, 0, nullptr);
+      // The completion event tells that the server has read the pixels, without a round trip.
       XShmPutImage(display_, native.id, native.gc, shared->image, shown.left, shown.top, shown.left, shown.top,
-                   static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()), False);
+                   static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()), True);
       native.last_shared_put = NextRequest(display_) - 1;
     } else {
       cairo_t* context = cairo_create(native.surface);
@@ -284,8 +291,9 @@ class X11Backend final : public DisplayBackend {
     if (!record.native) return;
     X11Window& native = Native(record);
     if (native.last_shared_put == 0) return;
-    // The server answers requests in order: any answer to a later one (the pointer position that a banner asks
-    // for at every tick, say) tells that it has read the pixels, and only without one is it asked.
+    // The server answers requests in order: the put's completion event, or any answer to a later request, tells
+    // that it has read the pixels; only when none has come yet is it asked.
+    if (LastKnownRequestProcessed(display_) < native.last_shared_put) XEventsQueued(display_, QueuedAfterReading);
     if (LastKnownRequestProcessed(display_) < native.last_shared_put) XSync(display_, False);
     native.last_shared_put = 0;
   }
@@ -301,6 +309,8 @@ class X11Backend final : public DisplayBackend {
     XQueryPointer(display_, root_, &root, &child, &root_x, &root_y, &x, &y, &mask);
     return Point{root_x, root_y};
   }
+
+  bool CursorOver(WindowRecord& record) override { return record.native && Native(record).id == pointer_window_; }
 
   bool LeftButtonDown() override { return button_down_; }
 
@@ -335,7 +345,11 @@ class X11Backend final : public DisplayBackend {
         return queue.PostMouse(MouseEvent{window, MouseEventKind::kMove,
                                           Point{event.xmotion.x_root, event.xmotion.y_root},
                                           Point{event.xmotion.x, event.xmotion.y}, button_down_});
+      case EnterNotify:
+        if (event.xcrossing.mode != NotifyGrab) pointer_window_ = event.xany.window;
+        return false;
       case LeaveNotify:
+        if (event.xcrossing.mode != NotifyGrab && pointer_window_ == event.xany.window) pointer_window_ = 0;
         if (event.xcrossing.mode == NotifyGrab || record->IsDisabled()) return false;
         return queue.PostMouse(MouseEvent{window, MouseEventKind::kLeave,
                                           Point{event.xcrossing.x_root, event.xcrossing.y_root}, std::nullopt,
@@ -534,6 +548,7 @@ class X11Backend final : public DisplayBackend {
   bool has_shm_ = false;
   std::shared_ptr<ReleasedSegments> released_ = std::make_shared<ReleasedSegments>();
   bool button_down_ = false;
+  ::Window pointer_window_ = 0;  // the window the pointer entered last and has not left
   Atom wm_protocols_, wm_delete_, net_wm_name_, utf8_string_, net_wm_state_, net_wm_state_above_, net_active_window_,
       net_wm_opacity_, motif_hints_;
   Cursor cursors_[3];

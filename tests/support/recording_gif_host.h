@@ -18,6 +18,7 @@ class RecordingGifHost : public GifPlayerHost {
  public:
   std::optional<PixelSize> ClientSize() override;
   void ResizeWindow(PixelSize size) override;
+  PixelSize WorkAreaSize() override { return work_area; }
   cairo_surface_t* CreateTargetSurface(PixelSize size) override;
   bool IsOccluded() override { return occluded; }
   void SetTimer(unsigned id, unsigned period_ms) override;
@@ -28,6 +29,7 @@ class RecordingGifHost : public GifPlayerHost {
   cairo_surface_t* target() const { return targets.empty() ? nullptr : targets.back().get(); }
 
   PixelSize client;
+  PixelSize work_area{1920, 1080};
   bool window_gone = false;
   bool occluded = false;
   std::vector<PixelSize> resizes;

@@ -1,9 +1,13 @@
 #include "background/player/gif_decoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
+#include "platform/text/wide_text.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,7 +41,8 @@ DecodedFrame Decode(GifDecoder& decoder, unsigned index) {
   frame.result = decoder.SeekFrame(index, frame.info);
   if (frame.result != GifResult::kOk) return frame;
   frame.pixels.assign(size_t{frame.info.width} * frame.info.height, 0x12345678);
-  frame.result = decoder.DecodePixels(reinterpret_cast<uint8_t*>(frame.pixels.data()), frame.info.width * 4);
+  frame.result = decoder.DecodePixels(reinterpret_cast<uint8_t*>(frame.pixels.data()), frame.info.width * 4,
+                                      frame.info.width, frame.info.height);
   return frame;
 }
 
@@ -114,32 +119,99 @@ TEST(GifDecoderTest, EveryTruncationOfAFileFailsToOpen) {
   }
 }
 
-TEST(GifDecoderTest, RefusesFilesThatAreNoGifOrMalformed) {
+TEST(GifDecoderTest, RefusesFilesThatAreNoGifOrMalformedAndSaysWhy) {
   GifWriter oversized_screen(60000, 60000, kColors);
+  GifWriter wide_screen(65535, 512, kColors);
+  GifWriter screen_of_the_limit(4096, 4096, kColors);
+  GifWriter screen_past_the_limit(8192, 4096, kColors);
   GifWriter oversized_frame(4, 4, kColors);
   oversized_frame.AddRawFrame(0, 0, 60000, 60000, kImageDataWithoutPixels);
   std::string bad_record = GifWriter(4, 4, kColors).Finish();
   bad_record.back() = '!' + 1;  // no record starts with this byte
+  const std::string whole = ThreeFrameGif();
   const struct {
     const char* name;
     std::string bytes;
     GifResult expected;
+    const char* reason;
   } cases[] = {
-      {"empty", "", GifResult::kBadImage},
-      {"png", "\x89PNG\r\n\x1a\n0000000000000000", GifResult::kBadImage},
-      {"bad record", bad_record, GifResult::kBadImage},
-      {"oversized screen", oversized_screen.Finish(), GifResult::kTooLarge},
-      {"oversized frame", oversized_frame.Finish(), GifResult::kTooLarge},
+      {"empty", "", GifResult::kBadImage, "truncated"},
+      {"png", "\x89PNG\r\n\x1a\n0000000000000000", GifResult::kBadImage, "not a GIF"},
+      {"bad record", bad_record, GifResult::kBadImage, "damaged"},
+      {"cut in a frame", whole.substr(0, whole.size() - 8), GifResult::kBadImage, "truncated"},
+      {"oversized screen", oversized_screen.Finish(), GifResult::kTooLarge, "too large"},
+      {"65535 x 512 screen", wide_screen.Finish(), GifResult::kTooLarge, "too large"},
+      {"8192 x 4096 screen", screen_past_the_limit.Finish(), GifResult::kTooLarge, "too large"},
+      {"4096 x 4096 screen", screen_of_the_limit.Finish(), GifResult::kOk, ""},
+      {"oversized frame", oversized_frame.Finish(), GifResult::kTooLarge, "too large"},
   };
   TempFolder folder;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::unique_ptr<GifDecoder> decoder;
-    EXPECT_EQ(GifDecoder::Open(folder.Write("bad.gif", c.bytes), decoder), c.expected) << c.name;
-    EXPECT_FALSE(decoder) << c.name;
+    std::string reason;
+    EXPECT_EQ(GifDecoder::Open(folder.Write("bad.gif", c.bytes), decoder, &reason), c.expected);
+    EXPECT_EQ(decoder != nullptr, c.expected == GifResult::kOk);
+    if (c.expected != GifResult::kOk) {
+      EXPECT_EQ(reason, c.reason);
+    }
   }
-  std::unique_ptr<GifDecoder> decoder;
-  EXPECT_EQ(GifDecoder::Open(folder.Path("missing.gif"), decoder), GifResult::kFileNotReadable);
-  EXPECT_EQ(GifDecoder::Open(folder.Path(), decoder), GifResult::kBadImage);
+}
+
+TEST(GifDecoderTest, ReadsNothingButRegularFiles) {
+  TempFolder folder;
+  const std::string fifo = WideToUtf8(folder.Path("fifo.gif"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A writer that holds a whole GIF in the pipe: a reader would neither wait to open it nor to read it.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string gif = ThreeFrameGif();
+  ASSERT_EQ(write(writer, gif.data(), gif.size()), static_cast<ssize_t>(gif.size()));
+  const struct {
+    const char* name;
+    std::wstring path;
+    const char* reason;
+  } cases[] = {
+      {"missing", folder.Path("missing.gif"), "missing"},
+      {"below a file", folder.Write("file", "x") + L"/a.gif", "missing"},
+      {"folder", folder.Path(), "not a regular file"},
+      {"FIFO", folder.Path("fifo.gif"), "not a regular file"},
+      {"device", L"/dev/zero", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<GifDecoder> decoder;
+    std::string reason;
+    EXPECT_EQ(GifDecoder::Open(c.path, decoder, &reason), GifResult::kFileNotReadable);
+    EXPECT_FALSE(decoder);
+    EXPECT_EQ(reason, c.reason);
+  }
+  close(writer);
+}
+
+TEST(GifDecoderTest, KnowsWhetherAnyFrameHasADelay) {
+  const struct {
+    const char* name;
+    std::vector<std::optional<uint16_t>> delays;
+    bool delayed;
+  } cases[] = {
+      {"none", {0, 0, std::nullopt}, false},
+      {"the last", {0, 0, 1}, true},
+      {"the first", {7, 0}, true},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifWriter writer(1, 1, kColors);
+    for (auto delay : c.delays) {
+      GifWriterFrame frame = SolidFrame(0, 0, 1, 1, 1);
+      frame.delay_centiseconds = delay;
+      writer.AddFrame(frame);
+    }
+    std::unique_ptr<GifDecoder> decoder;
+    ASSERT_EQ(GifDecoder::Open(folder.Write("a.gif", writer.Finish()), decoder), GifResult::kOk);
+    EXPECT_EQ(decoder->any_frame_delayed(), c.delayed);
+  }
 }
 
 TEST(GifDecoderTest, AFrameThatDoesNotDecodeLeavesTheOthersReadable) {

@@ -155,12 +155,90 @@ TEST_F(GifPlayerTest, FrameWithoutControlExtensionIsComposedWithTheNextOne) {
   writer.AddFrame(Frame(3, 1, 2, 5));
   writer.AddFrame(Frame(0, 4, 3, 7));
   ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+  // The window comes with the first frame; the shortest tick later the frames after it join it.
+  EXPECT_EQ(Composition(), std::vector<uint32_t>(4, kRed));
+  EXPECT_EQ(host.timer_periods, std::vector<unsigned>{20});
+  ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
   EXPECT_EQ(Composition(), (std::vector<uint32_t>{kRed, kRed, kRed, kGreen}));
   EXPECT_EQ(player.next_frame(), 2u);
-  EXPECT_EQ(host.timer_periods, std::vector<unsigned>{50});
+  EXPECT_EQ(host.timer_periods, (std::vector<unsigned>{20, 50}));
   ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
   EXPECT_EQ(Composition(), std::vector<uint32_t>(4, kBlue));
-  EXPECT_EQ(host.timer_periods, (std::vector<unsigned>{50, 70}));
+  EXPECT_EQ(host.timer_periods, (std::vector<unsigned>{20, 50, 70}));
+}
+
+TEST_F(GifPlayerTest, TimerNeverRunsFasterThanTheShortestTick) {
+  auto frames = [](std::vector<std::optional<uint16_t>> delays) {
+    GifWriter writer(4, 1, kColors);
+    uint8_t index = 1;
+    for (auto delay : delays) writer.AddFrame(Frame(0, 4, index++, delay));
+    return writer.Finish();
+  };
+  const struct {
+    const char* name;
+    std::string gif;
+    std::vector<uint32_t> shown;   // the first pixel after loading and after each tick
+    std::vector<unsigned> timers;  // the animation timer's periods, in order
+  } cases[] = {
+      // No delay anywhere: each frame on its own, ten a second.
+      {"all zero", frames({0, 0, 0}), {kRed, kGreen, kBlue, kRed}, {100, 100, 100, 100}},
+      {"no control extensions", frames({std::nullopt, std::nullopt}), {kRed, kGreen, kRed}, {100, 100, 100}},
+      {"10 ms", frames({1, 1}), {kRed, kGreen, kRed}, {20, 20, 20}},
+      // The frames without delay still go with the one that has a delay.
+      {"one delay", frames({0, 0, 5}), {kRed, kBlue, kBlue}, {20, 50, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.timer_periods.clear();
+    ASSERT_EQ(Load(c.gif), GifResult::kOk);
+    EXPECT_EQ(Play(static_cast<int>(c.shown.size()) - 1), c.shown);
+    EXPECT_EQ(host.timer_periods, c.timers);
+  }
+}
+
+TEST_F(GifPlayerTest, LoadingComposesOnlyTheFirstFrameOfALongGroupWithoutDelay) {
+  GifWriter writer(2, 1, kColors);
+  constexpr unsigned kFrames = 2000;
+  for (unsigned i = 0; i + 1 < kFrames; ++i) writer.AddFrame(Frame(i % 2, 1, 1 + i % 2, 0));
+  writer.AddFrame(Frame(0, 2, 3, 10));
+  ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+  EXPECT_EQ(player.next_frame(), 1u);
+  EXPECT_EQ(host.timer_periods, std::vector<unsigned>{20});
+  ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
+  EXPECT_EQ(player.next_frame(), 0u);
+  EXPECT_EQ(Composition(), std::vector<uint32_t>(2, kBlue));
+  EXPECT_EQ(host.timer_periods, (std::vector<unsigned>{20, 100}));
+}
+
+TEST_F(GifPlayerTest, WindowOfALargeGifFitsTheWorkAreaWithItsAspect) {
+  host.work_area = {800, 600};
+  const struct {
+    int width;
+    int height;
+    PixelSize window;
+  } cases[] = {
+      {784, 541, {800, 600}},    // fits exactly
+      {4000, 1000, {800, 255}},  // 784 x 196
+      {1000, 4000, {151, 600}},  // 135 x 541
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    GifWriter writer(c.width, c.height, kColors);
+    writer.AddFrame(SolidFrame(0, 0, 1, 1, 1));
+    ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+    EXPECT_EQ(host.resizes.back(), c.window);
+    EXPECT_EQ(cairo_image_surface_get_width(player.composition()), c.width);
+  }
+}
+
+TEST_F(GifPlayerTest, FramePartsOffTheScreenAreLeftOut) {
+  GifWriter writer(4, 2, kColors);
+  GifWriterFrame wide = SolidFrame(2, 1, 3000, 3, 1);
+  wide.delay_centiseconds = 10;
+  writer.AddFrame(wide);
+  ASSERT_EQ(Load(writer.Finish()), GifResult::kOk);
+  EXPECT_EQ(Composition(0), std::vector<uint32_t>(4, kBlack));
+  EXPECT_EQ(Composition(1), (std::vector<uint32_t>{kBlack, kBlack, kRed, kRed}));
 }
 
 TEST_F(GifPlayerTest, DisposalMethodsRestoreWhatTheFormatPrescribes) {

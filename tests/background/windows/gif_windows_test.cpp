@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <set>
 #include <thread>
 
 #include "background/include/back_ground_exports.h"
 #include "background/include/gif_manager.h"
 #include "background/windows/gif_window.h"
+#include "background/windows/window_hand_over.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/cursor.h"
@@ -17,6 +19,7 @@
 #include "tests/background/windows/banner_test_support.h"
 #include "tests/support/fake_timer_clock.h"
 #include "tests/support/geometry_printers.h"
+#include "tests/support/gif_writer.h"
 
 namespace zel {
 namespace {
@@ -265,6 +268,50 @@ TEST_F(GifWindowsTest, BackgroundWindowIsVisibleAndPlaysItsGif) {
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->players.size(), 1u);
   EXPECT_EQ(data->players[0]->text(), L"背景");
+}
+
+TEST_F(GifWindowsTest, WindowsAreHandedOverBeforeALongGroupOfFramesWithoutDelayIsComposed) {
+  // 1999 frames without delay, then one with: the Part's group of frames composed together.
+  GifWriter writer(kGifWidth, kGifHeight, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
+  constexpr unsigned kFrames = 2000;
+  for (unsigned i = 0; i + 1 < kFrames; ++i) {
+    GifWriterFrame frame = SolidFrame(0, 0, 1, 1, static_cast<uint8_t>(1 + i % 2));
+    frame.delay_centiseconds = 0;
+    writer.AddFrame(frame);
+  }
+  GifWriterFrame last = SolidFrame(0, 0, kGifWidth, kGifHeight, kBlueIndex);
+  last.delay_centiseconds = 10;
+  writer.AddFrame(last);
+  const std::wstring gif = folder_.Write("long.gif", writer.Finish());
+
+  // One after the other: the clock moves the timers of both.
+  for (bool banner : {true, false}) {
+    SCOPED_TRACE(banner ? "banner" : "background");
+    WindowHandle window = banner ? ShownBanner({events_.Advert(gif, L"a", Key("a"))}) : Background(gif);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForWindowThread(window));
+    const CGifPlayer& player = *static_cast<GifWindowData*>(GetWindowUserData(window))->players[0];
+    EXPECT_EQ(player.next_frame(), 1u);
+    Advance(window, 20ms);
+    EXPECT_EQ(player.next_frame(), 0u);
+    EXPECT_EQ(Picture(window), kBluePixel);
+    EXPECT_TRUE(EndWindowThread(window));
+    windows_.pop_back();
+  }
+}
+
+TEST_F(GifWindowsTest, HandOverGivesNoWindowWhenTheThreadTakesTooLong) {
+  std::promise<void> release;
+  std::promise<bool> taken;
+  auto late_body = [&](const std::shared_ptr<HandOverSlot>& slot) {
+    release.get_future().wait_for(10s);
+    taken.set_value(PublishWindow(*slot, reinterpret_cast<WindowHandle>(slot.get())));
+  };
+  EXPECT_EQ(StartWindowThread(late_body, 50ms), nullptr);
+  release.set_value();
+  auto published = taken.get_future();
+  ASSERT_EQ(published.wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(published.get());
 }
 
 TEST_F(GifWindowsTest, BackgroundWindowComesEvenWithoutAPlayableGif) {

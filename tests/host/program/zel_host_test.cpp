@@ -505,27 +505,34 @@ TEST(ZelHostTest, SaysWhyAGifDoesNotPlay) {
   TempFolder folder;
   const std::string good = WideToUtf8(folder.Write("good.gif", TwoFrameGif(8, 4)));
   const std::string whole = TwoFrameGif(8, 4);
+  ASSERT_EQ(mkfifo((folder.path() / "fifo.gif").c_str(), 0600), 0);
   const struct {
     const char* name;
-    std::string bytes;  // empty: no file at all
+    std::string bytes;  // empty: no file made here
     const char* reason;
   } cases[] = {
       {"missing.gif", "", "missing"},
+      {"fifo.gif", "", "not a regular file"},
       {"text.gif", "just some text, long enough to be read as a header", "not a GIF"},
       {"huge.gif", TwoFrameGif(8192, 8192), "too large"},
+      {"wide.gif", TwoFrameGif(65535, 512), "too large"},
+      {"big.gif", TwoFrameGif(8192, 4096), "too large"},
       {"truncated.gif", whole.substr(0, whole.size() - 8), "truncated"},
   };
+  // Bounded: a host that waited on the FIFO for a writer would never end.
+  const std::string host = "timeout -s KILL 60 " + std::string(ZEL_HOST_PROGRAM);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string gif =
         c.bytes.empty() ? (folder.path() / c.name).string() : WideToUtf8(folder.Write(c.name, c.bytes));
     const std::string why = " (" + gif + ": " + c.reason + ")\n";
     // The first of the banner's GIFs that does not play is named.
-    HostRun banner = RunHost("--banner " + good + " --banner " + gif + " --banner " + good + " " + ZEL_BANNER_PLUGIN);
+    HostRun banner =
+        RunHost("--banner " + good + " --banner " + gif + " --banner " + good + " " + ZEL_BANNER_PLUGIN, host);
     EXPECT_EQ(banner.exit_code, 3) << banner.output;
     EXPECT_NE(banner.output.find("banner window: none" + why), std::string::npos) << banner.output;
     // The background window comes even then, and the host says why it shows nothing.
-    HostRun background = RunHost("--background " + gif + " " + ZEL_BANNER_PLUGIN);
+    HostRun background = RunHost("--background " + gif + " " + ZEL_BANNER_PLUGIN, host);
     EXPECT_EQ(background.exit_code, 0) << background.output;
     EXPECT_NE(background.output.find("background window: shown" + why), std::string::npos) << background.output;
   }

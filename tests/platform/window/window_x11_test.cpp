@@ -1,10 +1,11 @@
-// Windows on a real X server (Xvfb): what a paint shows when only part of a window was invalid, and the shape
-// that a colour key cuts, read back from the server.
+// Windows on a real X server (Xvfb): what a paint shows when only part of a window was invalid, the shape that a
+// colour key cuts, read back from the server, and the pointer followed by the window's events.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
 
+#include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "platform/window/window_record.h"
 #include "platform/window/window_testing.h"
@@ -174,6 +175,30 @@ TEST_F(WindowX11Test, ColourKeyCutsTheShapeAlsoWhenOnlyPartOfTheWindowChanges) {
   ASSERT_TRUE(loop_.Run([&] { SetLayeredWindowAttributes(window_, std::nullopt, std::nullopt); }));
   ASSERT_TRUE(loop_.WaitIdle());
   EXPECT_TRUE(ShapeBecomes(ShapeWithHoles({}))) << ::testing::PrintToString(Shape());
+}
+
+TEST_F(WindowX11Test, PointerOverTheWindowIsFollowedByItsEvents) {
+  auto over = [&] {
+    bool result = false;
+    loop_.Run([&] { result = IsCursorOverWindow(window_); });
+    return result;
+  };
+  const struct {
+    const char* name;
+    Point screen;
+    bool over;
+  } moves[] = {
+      {"inside", Point{kPlace.left + 30, kPlace.top + 20}, true},
+      {"right of it", Point{kPlace.right + 40, kPlace.top + 20}, false},
+      {"top left pixel", Point{kPlace.left, kPlace.top}, true},
+      {"above it", Point{kPlace.left + 30, kPlace.top - 30}, false},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.name);
+    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, move.screen.x, move.screen.y);
+    XSync(display_, False);
+    EXPECT_TRUE(WaitFor([&] { return over() == move.over; }, 5000ms));
+  }
 }
 
 }  // namespace
