@@ -770,7 +770,7 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv) {
   zel::Options options;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string key = argv[i];
     if (key == "--help" || key == "-h") {
       std::fputs(zel::kUsage, stdout);
@@ -793,7 +793,6 @@ int main(int argc, char** argv) {
       std::fputs(zel::kUsage, stderr);
       return 2;
     }
-    ++i;
   }
   return zel::RunWatched(options);
 }
