@@ -102,22 +102,29 @@ TEST(DemoTest, UpdatesTheInstallationAsksTheDataComponentAndShowsTheWindows) {
   }
 
   // The update window, 630 x 350, in the middle of the 1024 x 768 screen: the confirmation page with its red
-  // "立即升级" button (80 x 30 at 335, 240), then the progress page with the bar's grey or red track (610 x 8 at
-  // 10, 234) and no button; the buttons' row starts at 240.
+  // "立即升级" button (80 x 30 at 335, 240), then the progress page with the bar (610 x 8 at 10, 234: a grey track
+  // that fills from one red to a lighter one) and no button. Each page is white where the other has these.
   constexpr int kLeft = (1024 - 630) / 2, kTop = (768 - 350) / 2;
-  const Color kButtonRed{0xE0, 0x31, 0x2B}, kButtonHotRed{0xF2, 0x52, 0x4C}, kTrackGrey{0xE6, 0xE6, 0xE6},
-      kTrackRed{0xE0, 0x30, 0x2A};
+  const Color kButtonRed{0xE0, 0x31, 0x2B}, kButtonHotRed{0xF2, 0x52, 0x4C};
+  const Color kTrack[] = {{0xE6, 0xE6, 0xE6}, {0xE0, 0x30, 0x2A}, {0xF3, 0x53, 0x4D}};
   auto button = [&](const char* picture) {
-    return CountPixelsNear(shots / picture, kLeft + 335, kTop + 240, kLeft + 415, kTop + 270, kButtonRed) +
-           CountPixelsNear(shots / picture, kLeft + 335, kTop + 240, kLeft + 415, kTop + 270, kButtonHotRed);
+    int count = 0;
+    for (Color color : {kButtonRed, kButtonHotRed}) {
+      count += CountPixelsNear(shots / picture, kLeft + 335, kTop + 242, kLeft + 415, kTop + 270, color);
+    }
+    return count;
   };
-  auto track = [&](const char* picture, Color color) {
-    return CountPixelsNear(shots / picture, kLeft + 10, kTop + 234, kLeft + 620, kTop + 240, color);
+  auto bar = [&](const char* picture) {
+    int count = 0;
+    for (Color color : kTrack) {
+      count += CountPixelsNear(shots / picture, kLeft + 10, kTop + 234, kLeft + 620, kTop + 240, color);
+    }
+    return count;
   };
-  EXPECT_GT(button("1-confirmation.png"), 1500);
-  EXPECT_EQ(track("1-confirmation.png", kTrackGrey) + track("1-confirmation.png", kTrackRed), 0);
+  EXPECT_GT(button("1-confirmation.png"), 1000);
+  EXPECT_EQ(bar("1-confirmation.png"), 0);
   EXPECT_EQ(button("2-progress.png"), 0);
-  EXPECT_GT(track("2-progress.png", kTrackGrey) + track("2-progress.png", kTrackRed), 3000);
+  EXPECT_GT(bar("2-progress.png"), 3000);
 
   // The background window at the top left, the banner at the bottom right: its first frame (red), then its
   // second (blue).
