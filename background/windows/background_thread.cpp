@@ -1,5 +1,7 @@
 #include "background/windows/background_thread.h"
 
+#include <optional>
+
 #include "background/windows/gif_window.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/window.h"
@@ -9,7 +11,6 @@ namespace zel {
 namespace {
 
 constexpr wchar_t kBackgroundClass[] = L"ZelBackGround";
-constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint8_t kOpaque = 255;
 
 }  // namespace
@@ -28,7 +29,9 @@ void BackgroundThreadMain(const std::string& gif_path, const std::string& text,
   GifWindowData data(window);
   data.players.push_back(std::make_unique<CGifPlayer>(&data.host));
   SetWindowUserData(window, &data);
-  SetLayeredWindowAttributes(window, kWhite, kOpaque);
+  // Opaque, without a colour key: the player fills only black around the picture, so a white key would cut
+  // nothing but the GIF's own white pixels out, and the screen below would show through them.
+  SetLayeredWindowAttributes(window, std::nullopt, kOpaque);
   CGifPlayer& player = *data.players.front();
   // A GIF that cannot be played still leaves the window to the host.
   player.LoadGif(Utf8ToWide(gif_path));

@@ -4,8 +4,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/fs/file_replace.h"
-
 namespace zel {
 
 namespace {
@@ -19,13 +17,14 @@ bool IsStoreEntryName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
+bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
+                     ReplaceDurability durability) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return false;
   // Other clients may share the data folder and keep the same entry at once.
-  return ReplaceFileWhole(folder / name, bytes);
+  return ReplaceFileWhole(folder / name, bytes, durability);
 }
 
 bool ReadStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/file_replace.h"
+
 namespace zel {
 
 // Whether `name` can name a file of its own in a store folder: not empty, at most 200 bytes, no leading dot, no
@@ -14,7 +16,8 @@ bool IsStoreEntryName(std::string_view name);
 
 // False when `folder` is empty, `name` cannot name a file of its own there (empty, a separator, a leading
 // dot), or the file system refuses.
-bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes);
+bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
+                     ReplaceDurability durability = ReplaceDurability::kOnDisk);
 bool ReadStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes);
 
 }  // namespace zel

@@ -15,6 +15,9 @@ namespace zel {
 namespace {
 
 constexpr auto kRest = std::chrono::milliseconds(20);
+// Entries are answers kept to be read again: one that a power cut leaves empty or loses is read as missing (an
+// empty or cut answer does not parse) and fetched again, so no answer waits for the disk.
+constexpr auto kCacheDurability = ReplaceDurability::kWholeOnly;
 
 class StoreWriter {
  public:
@@ -38,7 +41,7 @@ class StoreWriter {
       std::lock_guard lock(mutex_);
       if (stopping_) {
         // The process is ending: nobody waits for this thread any more.
-        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes.bytes);
+        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes.bytes, kCacheDurability);
         return;
       }
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -91,7 +94,7 @@ class StoreWriter {
       uint64_t batch_end = queued_;
       lock.unlock();
       for (const auto& [path, kept] : writing_) {
-        WriteStoreEntry(path.parent_path(), path.filename().string(), kept.bytes);
+        WriteStoreEntry(path.parent_path(), path.filename().string(), kept.bytes, kCacheDurability);
       }
       lock.lock();
       // Written entries keep nothing in memory: an answer's body is let go as soon as it is on disk.

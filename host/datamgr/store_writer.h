@@ -1,6 +1,7 @@
 // Store entries written on a thread of their own, so that the thread that keeps an answer (a request's
 // completion) only hands it over. Any thread. A reader sees an entry whole: the bytes last queued for it while they
-// wait, and the file (written beside its place and renamed over it) afterwards.
+// wait, and the file (written beside its place and renamed over it) afterwards. Entries are not put on disk: after a
+// power cut an entry may be empty or gone, and is then read as missing.
 #pragma once
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 // of a bare parse for earnings-scan stock pools of 20, 200 and 2000 items; 2× its time and peak memory for a 20 MB
 // screener stock pool of 10 million small elements and a 60 MB earnings-scan stock pool.
 //
-// Usage: completion_bench [pairs]   (default and least 5; the large cases need about 4.5 GB of free memory)
+// Usage: completion_bench [--pairs 5]   (at least 1; the large cases need about 4.5 GB of free memory)
 #include <json/json.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -375,12 +375,13 @@ int Run(int pairs) {
   for (const std::string& goal : goals) std::printf("  %s\n", goal.c_str());
   std::printf(
       "\nTimes are CPU seconds of the whole process per answer (every thread, the store's included, which writes\n"
-      "each answer to a file of its own before the clock stops). Peaks are the resident memory above what the\n"
+      "each answer whole to a file of its own before the clock stops). Peaks are the resident memory above what the\n"
       "process held with the body in hand (VmHWM after a reset). Each answer checks that the window got every item\n"
-      "and that every answer reached the disk whole.\n"
+      "and that every answer reached its file whole.\n"
       "Left out: the network exchange and the transport's threads (a stand-in transport hands each request the\n"
-      "body made for it beforehand, on the sending thread), the body's own bytes, and what a window does with the\n"
-      "response beyond taking its package.\n"
+      "body made for it beforehand, on the sending thread), the body's own bytes, what a window does with the\n"
+      "response beyond taking its package, and the disk's own writing of the files (cache entries are not flushed:\n"
+      "one that a power cut empties or loses is read as missing and fetched again).\n"
       "load average at the end: %s\n",
       LoadAverage().c_str());
   return all_ok ? 0 : 1;
@@ -389,4 +390,21 @@ int Run(int pairs) {
 }  // namespace
 }  // namespace zel
 
-int main(int argc, char** argv) { return zel::Run(argc > 1 ? std::max(5, std::atoi(argv[1])) : 5); }
+int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: completion_bench [--pairs N]   (5 pairs when left out, 1 at least)\n";
+  int pairs = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argument == "--pairs" && i + 1 < argc) {
+      pairs = std::max(1, std::atoi(argv[++i]));
+      continue;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  return zel::Run(pairs);
+}

@@ -10,15 +10,19 @@
 // them from 127.0.0.1. For each release the bench runs --pairs pairs, the side that goes first alternating:
 //  - ZelUpdater: an installation of release 1 with the sample client running; ZelUpdater starts on an Xvfb
 //    display of the bench's own, the bench clicks "立即升级" once the confirmation page is mapped, and the
-//    run ends when the client runs again. Measured: the download, unpacking and verification (from the
-//    download's first record to the window's mapping), the whole upgrade (from the start of the process to the
-//    client running again), the CPU time of each, the peak memory, and the time split read from its log.
-//  - The shell tools: one curl for every archive (one connection), one unzip for every archive, one md5sum
-//    checking every file; then one mv of the files into an installation of release 1.
+//    run ends when the client runs again. Measured, each from the start of the process (its start-up and the
+//    file list's fetch included): the download, unpacking and verification (to the window's mapping) and the
+//    whole upgrade (to the client running again), the CPU time of each, the peak memory, and the time split read
+//    from its log.
+//  - The shell tools, each clock from the start of the script: one curl for the file list and every archive (one
+//    connection), one unzip for every archive, one md5sum checking every file; then one mv of the files into an
+//    installation of release 1.
 // Each figure is the median and the spread (lowest to highest) of the per-pair ratios, with the load average
-// at the pairs' starts. Everything lives in a temporary folder removed at the end (about 4 times the release's
-// archive size of disk at the peak).
+// at the pairs' starts, and each goal says whether it was met. Everything lives in a temporary folder (about 4
+// times the release's archive size of disk at the peak) that a watching process removes at the end, also when
+// the run is interrupted, after ending whatever the run left running.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -209,7 +214,7 @@ struct UpdaterRun {
   double download = 0;
   double unpack_verify = 0;
   double replacement = 0;
-  // From the download's first record to the window's mapping, and its CPU time (up to the mapping).
+  // From the start of the process to the window's mapping, and its CPU time.
   double phase = 0;
   double phase_cpu = 0;
   // From the start of the process to the client running again, the wait before the click left out.
@@ -219,7 +224,7 @@ struct UpdaterRun {
 
 // Splits the run at its records: the list until "开始下载文件..."; per file, its transfer from "[下载]" to
 // "文件下载成功", then its unpacking and verification until the next file's "[下载]" or, for the last one,
-// until the window was mapped.
+// until the window was mapped. The download's phase runs from the start of the process to the mapping.
 void SplitTimes(const std::vector<Record>& records, Clock::time_point started, Clock::time_point mapped,
                 UpdaterRun& run) {
   auto has = [](const Record& r, const char* text) { return r.text.find(text) != std::string::npos; };
@@ -246,7 +251,7 @@ void SplitTimes(const std::vector<Record>& records, Clock::time_point started, C
     }
   }
   if (transfer_end != kNone) run.unpack_verify += Seconds(mapped - transfer_end);
-  if (download_start != kNone) run.phase = Seconds(mapped - download_start);
+  run.phase = Seconds(mapped - started);
   run.ok = upgraded && download_start != kNone;
 }
 
@@ -425,7 +430,7 @@ BaselineRun RunBaseline(const fs::path& run_folder, const std::string& base, con
   fs::path out = run_folder / "baseline";
   fs::path installed = run_folder / "installation/bin";
   MakeOldFiles(installed, release, nullptr);
-  std::string urls;
+  std::string urls = "url = \"" + base + "filelists.xml\"\noutput = \"filelists.xml\"\n";
   std::string sums;
   for (const auto& f : release.files) {
     urls += "url = \"" + base + "files/bin/" + f.name + ".zip\"\noutput = \"" + f.name + ".zip\"\n";
@@ -571,8 +576,9 @@ void PrintGoals(const std::vector<CaseResult>& results) {
     if (result.pairs.empty()) return;
     Spread wall = Over(result, [&](const Pair& p) { return ours.wall(p) / base.wall(p); });
     Spread cpu = Over(result, [&](const Pair& p) { return ours.cpu(p) / base.cpu(p); });
-    std::printf("  %-62s <= %.2f: %s, CPU %s, load %s%s\n", what.c_str(), target, Show(wall).c_str(), Show(cpu).c_str(),
-                Show(Over(result, [](const Pair& p) { return p.load; })).c_str(), wall.median <= target ? "  met" : "");
+    std::printf("  %-62s <= %.2f: %s, CPU %s, load %s: %s\n", what.c_str(), target, Show(wall).c_str(),
+                Show(cpu).c_str(), Show(Over(result, [](const Pair& p) { return p.load; })).c_str(),
+                wall.median <= target ? "met" : "missed");
   };
   Measure ours_phase{[](const Pair& p) { return p.ours.phase; }, [](const Pair& p) { return p.ours.phase_cpu; }};
   Measure base_phase{[](const Pair& p) { return p.baseline.phase; },
@@ -592,7 +598,8 @@ void PrintGoals(const std::vector<CaseResult>& results) {
   }
   std::printf(
       "\nLeft out: making the releases; the bench's wait between the window's mapping and its click (%lld ms, "
-      "taken out of the whole upgrade; the download's time ends at the mapping); stopping and starting a client on the "
+      "taken out of the whole upgrade; the download's time ends at the mapping); reading the file list on the shell "
+      "tools' side (they fetch it, and are given the files' names and digests); stopping and starting a client on the "
       "shell tools' side (ZelUpdater's whole upgrade ends when the client it started reports its pid); the "
       "update server's work, shared by both sides, its CPU time counted for neither.\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(kDrawn).count()));
@@ -672,19 +679,120 @@ std::vector<int> Counts(const std::string& text) {
   return counts;
 }
 
+volatile sig_atomic_t g_bench = 0;
+volatile sig_atomic_t g_stopped_by = 0;
+
+// Ctrl-C reaches the bench too, but it ignores it while std::system runs a script: it is ended here.
+void StopBench(int signal_number) {
+  g_stopped_by = signal_number;
+  if (g_bench > 0) kill(g_bench, SIGTERM);
+}
+
+// Children of this process: what the bench started and left running when it ended comes here (a subreaper).
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto fields = stat.rfind(')');
+    if (fields == std::string::npos) continue;
+    std::istringstream rest(stat.substr(fields + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid()) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Ends them, asking first (Xvfb then removes its lock files), and collects them; their own children come here
+// in turn.
+void EndChildren() {
+  for (int round = 0; round < 10; ++round) {
+    std::vector<pid_t> children = Children();
+    if (children.empty()) return;
+    for (pid_t child : children) kill(child, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    for (pid_t child : children) {
+      while (waitpid(child, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+      }
+      if (kill(child, 0) == 0 || errno != ESRCH) Stop(child);
+    }
+  }
+}
+
+// Runs the bench in a child whose temporary folder this process removes however the child ends, after ending
+// what it left running.
+int RunWatched(const Options& options) {
+  TempFolder scratch;
+  setenv("TMPDIR", scratch.path().c_str(), 1);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction action {};
+  action.sa_handler = StopBench;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  std::fflush(nullptr);
+  const pid_t bench = fork();
+  if (bench == 0) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
+    const int code = g_stopped_by ? 1 : RunBench(options);
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  if (bench < 0) return 1;
+  g_bench = bench;
+  if (g_stopped_by) kill(bench, SIGTERM);
+  int status = 0;
+  while (waitpid(bench, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_bench = 0;
+  EndChildren();
+  if (g_stopped_by) {
+    std::printf("download_bench: stopped by signal %d; its temporary files are removed\n", g_stopped_by);
+    return 128 + g_stopped_by;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+constexpr char kUsage[] =
+    "usage: download_bench [--pairs 5] [--big-megabytes 256] [--files 20] [--megabytes 64]\n"
+    "                      [--small-files 20,200,2000] [--small-kilobytes 100]\n"
+    "Upgrades generated releases with ZelUpdater against curl + unzip + md5sum (+ mv), the two alternately, and\n"
+    "prints the median and spread of their ratios against the goals (about 1.5 GB of temporary space and 5 minutes\n"
+    "with these values).\n";
+
 }  // namespace
 }  // namespace zel
 
 int main(int argc, char** argv) {
   zel::Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string key = argv[i];
-    if (key == "--pairs") options.pairs = std::max(1, std::atoi(argv[i + 1]));
-    if (key == "--big-megabytes") options.big_megabytes = std::atoll(argv[i + 1]);
-    if (key == "--files") options.files = std::atoi(argv[i + 1]);
-    if (key == "--megabytes") options.megabytes = std::atoll(argv[i + 1]);
-    if (key == "--small-files") options.small_files = zel::Counts(argv[i + 1]);
-    if (key == "--small-kilobytes") options.small_kilobytes = std::atoll(argv[i + 1]);
+  for (int i = 1; i < argc; i += 2) {
+    const std::string key = argv[i];
+    if (key == "--help" || key == "-h") {
+      std::fputs(zel::kUsage, stdout);
+      return 0;
+    }
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (value && key == "--pairs") {
+      options.pairs = std::max(1, std::atoi(value));
+    } else if (value && key == "--big-megabytes") {
+      options.big_megabytes = std::atoll(value);
+    } else if (value && key == "--files") {
+      options.files = std::atoi(value);
+    } else if (value && key == "--megabytes") {
+      options.megabytes = std::atoll(value);
+    } else if (value && key == "--small-files") {
+      options.small_files = zel::Counts(value);
+    } else if (value && key == "--small-kilobytes") {
+      options.small_kilobytes = std::atoll(value);
+    } else {
+      std::fputs(zel::kUsage, stderr);
+      return 2;
+    }
   }
-  return zel::RunBench(options);
+  return zel::RunWatched(options);
 }

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "platform/graphics/drawing.h"
 #include "platform/text/wide_text.h"
 #include "tests/background/windows/banner_test_support.h"
+#include "tests/support/gif_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 
@@ -223,6 +226,54 @@ TEST(BannerHostX11Test, BackgroundWindowOfAHostWithoutInputStaysOnTheScreenUntil
       << std::hex << PixelAt(screen.get(), picture.x, picture.y);
 
   host.Interrupt();
+  EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+}
+
+// White glyphs on blue with their light edges, as text drawn into a GIF has them: each pixel of the picture must
+// show on the screen as the GIF has it, white included.
+TEST(BannerHostX11Test, BackgroundWindowShowsEachPixelOfItsGifAsItIs) {
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  TempFolder folder;
+  const std::vector<GifColor> colors = {{255, 255, 255}, {0x0D, 0x47, 0xA1}, {0xC8, 0xDC, 0xF0}, {0, 0, 0}};
+  // Columns of one colour each, so that the window's vertical stretch keeps every column as it is.
+  constexpr int kWidth = 200;
+  constexpr int kHeight = 100;
+  constexpr uint8_t kColumns[] = {0, 0, 2, 1, 1, 2, 0, 1, 3, 1};
+  GifWriter writer(kWidth, kHeight, colors);
+  GifWriterFrame frame;
+  frame.width = kWidth;
+  frame.height = kHeight;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) frame.pixels.push_back(kColumns[x % std::size(kColumns)]);
+  }
+  writer.AddFrame(frame);
+  const std::string background_gif = WideToUtf8(folder.Write("background.gif", writer.Finish()));
+  const std::string shot = (folder.path() / "screen.png").string();
+  auto expected = [&](int x) {
+    const GifColor& color = colors[kColumns[x % std::size(kColumns)]];
+    return 0xFF000000u | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue;
+  };
+
+  HostProcess host(server.display_name(), {"--background", background_gif, ZEL_BANNER_PLUGIN});
+  ASSERT_TRUE(host.started());
+  ASSERT_TRUE(host.LineStartingWith("background window: shown")) << host.output_seen();
+  // Below the close button's row: the GIF's 100 rows stretched to the 143 of the window's client area.
+  constexpr Rect kPicture{0, 16, kWidth, 159};
+  SurfacePtr screen = server.CaptureWhen(
+      shot, [&](cairo_surface_t* pixels) { return PixelAt(pixels, 3, kPicture.top) == expected(3); });
+  ASSERT_TRUE(screen);
+  int wrong = 0;
+  for (int y = kPicture.top; y < kPicture.bottom; ++y) {
+    for (int x = kPicture.left; x < kPicture.right; ++x) {
+      const uint32_t shown = PixelAt(screen.get(), x, y);
+      if (shown == expected(x)) continue;
+      if (++wrong <= 5) ADD_FAILURE() << "at " << x << "," << y << " " << std::hex << shown << " for " << expected(x);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+
+  host.CloseInput();
   EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
 }
 
