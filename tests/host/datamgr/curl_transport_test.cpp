@@ -302,13 +302,17 @@ TEST(CurlTransportTest, ALongCompletionHoldsUpOnlyTheAnswersOfItsOwnType) {
   Answers answers;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  std::promise<void> slow_started;
   auto slow_completion = [&, done = answers.Completion("slow")](ExchangeResult result) {
+    slow_started.set_value();
     released.wait_for(20s);
     done(std::move(result));
   };
   {
     CurlTransport transport;
     transport.Send(slow, HttpMethod::kGet, slow_completion);
+    // The others go out once the slow completion holds its type's thread, whatever order the network keeps.
+    ASSERT_EQ(slow_started.get_future().wait_for(10s), std::future_status::ready);
     transport.Send(same_type, HttpMethod::kGet, answers.Completion("same type"));
     transport.Send(other_type, HttpMethod::kGet, answers.Completion("other type"));
     ASSERT_TRUE(answers.WaitFor(1, 10s));
