@@ -177,7 +177,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     bool has_value = i + 1 < argc;
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {
       options.help = true;
       return true;
     }

@@ -10,8 +10,8 @@
 
 namespace zel {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zel-test-XXXXXX").string();
+TempFolder::TempFolder(const std::filesystem::path& under) {
+  std::string pattern = (under / "zel-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
 }

@@ -1,4 +1,4 @@
-// A fresh folder under the system's temporary folder, removed with everything in it when destroyed.
+// A fresh folder under the system's temporary folder (or another), removed with everything in it when destroyed.
 // For tests; one thread.
 #pragma once
 
@@ -10,7 +10,7 @@ namespace zel {
 
 class TempFolder {
  public:
-  TempFolder();
+  explicit TempFolder(const std::filesystem::path& under = std::filesystem::temp_directory_path());
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

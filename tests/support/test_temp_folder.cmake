@@ -1,8 +1,11 @@
-# The tests' temporary folder, run by CTest as `cmake -DFOLDER=... -DSTEP=prepare|check -P`: prepare empties it;
-# check fails when the tests left anything there, naming each entry with up to five of its files, and removes it.
+# The tests' temporary folder, run by CTest as `cmake -DFOLDER=... -DSTEP=prepare|check -P`: prepare empties it and
+# keeps other users out, as a clone in a private home does, so that the tests which run a process as another user
+# show that they work from there; check fails when the tests left anything there, naming each entry with up to five
+# of its files, and removes it.
 if(STEP STREQUAL "prepare")
   file(REMOVE_RECURSE ${FOLDER})
   file(MAKE_DIRECTORY ${FOLDER})
+  file(CHMOD ${FOLDER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   return()
 endif()
 

@@ -3,6 +3,7 @@
 // table that names it, so that ZelHost beside that table reaches it.
 //
 //   zel_feature_server --samples DIR [--address-table FILE] [--port N] [--port-file FILE]
+//   zel_feature_server --help
 #include <httplib.h>
 
 #include <csignal>
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: zel_feature_server --samples DIR [--address-table FILE] [--port N] [--port-file FILE]\n";
+    "usage: zel_feature_server --samples DIR [--address-table FILE] [--port N] [--port-file FILE]\n"
+    "       zel_feature_server --help\n";
 // How much of a request's query or body the log shows.
 constexpr size_t kLoggedBytes = 160;
 
@@ -58,22 +60,27 @@ int main(int argc, char** argv) {
   std::string address_table;
   std::string port_file;
   int port = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string key = argv[i];
-    if (key == "--samples") {
+    if (key == "--help" || key == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    const bool has_value = i + 1 < argc;
+    if (key == "--samples" && has_value) {
       samples = argv[i + 1];
-    } else if (key == "--address-table") {
+    } else if (key == "--address-table" && has_value) {
       address_table = argv[i + 1];
-    } else if (key == "--port") {
+    } else if (key == "--port" && has_value) {
       port = std::atoi(argv[i + 1]);
-    } else if (key == "--port-file") {
+    } else if (key == "--port-file" && has_value) {
       port_file = argv[i + 1];
     } else {
       std::cerr << "unexpected argument: " << key << "\n" << kUsage;
       return 2;
     }
   }
-  if (samples.empty() || argc % 2 == 0) {
+  if (samples.empty()) {
     std::cerr << kUsage;
     return 2;
   }

@@ -4,10 +4,12 @@
 // costs neither its size in memory nor a read per size query.
 //
 //   zel_update_server --root DIR [--port N] [--port-file FILE]
+//   zel_update_server --help
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr char kUsage[] =
+    "usage: zel_update_server --root DIR [--port N] [--port-file FILE]\n"
+    "       zel_update_server --help\n";
 
 constexpr std::size_t kPiece = 256 * 1024;
 // A real server keeps a connection for many requests; the library's default closes it after 5.
@@ -72,20 +78,41 @@ void ServeFile(const fs::path& root, const httplib::Request& request, httplib::R
                                 });
 }
 
+// A port number, 0 for any free port.
+bool ReadPort(std::string_view text, int& port) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  return error == std::errc() && end == text.data() + text.size() && port >= 0 && port <= 65535;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string root;
   std::string port_file;
   int port = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string key = argv[i];
-    if (key == "--root") root = argv[i + 1];
-    if (key == "--port") port = std::stoi(argv[i + 1]);
-    if (key == "--port-file") port_file = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    const std::string_view key = argv[i];
+    if (key == "--help" || key == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    const bool has_value = i + 1 < argc;
+    if (key == "--root" && has_value) {
+      root = argv[i + 1];
+    } else if (key == "--port" && has_value) {
+      if (!ReadPort(argv[i + 1], port)) {
+        std::cerr << "not a port: " << argv[i + 1] << "\n" << kUsage;
+        return 2;
+      }
+    } else if (key == "--port-file" && has_value) {
+      port_file = argv[i + 1];
+    } else {
+      std::cerr << "unexpected argument: " << key << "\n" << kUsage;
+      return 2;
+    }
   }
   if (root.empty()) {
-    std::cerr << "usage: zel_update_server --root DIR [--port N] [--port-file FILE]\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::error_code error;

@@ -539,9 +539,11 @@ TEST(ZelHostTest, SaysWhyAGifDoesNotPlay) {
 }
 
 TEST(ZelHostTest, HelpGoesToStandardOutput) {
-  HostRun help = RunHost("--help", ZEL_HOST_PROGRAM, false);
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.output.rfind("Usage: ZelHost [--profile FILE]", 0), 0u) << help.output;
+  for (const char* option : {"--help", "-h"}) {
+    HostRun help = RunHost(option, ZEL_HOST_PROGRAM, false);
+    EXPECT_EQ(help.exit_code, 0) << option;
+    EXPECT_EQ(help.output.rfind("Usage: ZelHost [--profile FILE]", 0), 0u) << option << "\n" << help.output;
+  }
   HostRun wrong = RunHost("--no-such-option", ZEL_HOST_PROGRAM, false);
   EXPECT_EQ(wrong.exit_code, 1);
   EXPECT_EQ(wrong.output, "");

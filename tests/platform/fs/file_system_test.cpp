@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fs/file_mode.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -156,16 +157,20 @@ TEST(CopyFileTest, CopyAndItsNameAreOnDiskWhenItReturns) {
 }
 
 TEST(MoveFileTest, MovesAFileItCannotRead) {
-  TempFolder folder;
+  // An ordinary user, since root may read anything: another user under root, else the one running the test.
+  const bool as_other_user = ::geteuid() == 0;
+  if (as_other_user) {
+    const std::string why_not = WhyNoOtherUser();
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+  }
+  TempFolder folder(FolderOtherUserReaches());
   std::wstring source = folder.Write("locked.dat", "kept");
   fs::permissions(folder.path(), fs::perms::all);
   fs::permissions(folder.path() / "locked.dat", fs::perms::owner_write);
-  // An ordinary user, since root may read anything.
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+    if (as_other_user && !BecomeOtherUser()) ::_exit(2);
     ::_exit(Files().MoveFile(source, folder.Path("moved.dat")) ? 0 : 1);
   }
   int status = 0;

@@ -16,6 +16,7 @@
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/other_user.h"
 #include "tests/support/temp_folder.h"
 #include "updater/process/launch_program.h"
 
@@ -35,6 +36,9 @@ bool Contains(const std::vector<std::uint32_t>& ids, pid_t pid) {
 
 class ProcessTerminatorTest : public ::testing::Test {
  protected:
+  explicit ProcessTerminatorTest(const std::filesystem::path& under = std::filesystem::temp_directory_path())
+      : program_(under) {}
+
   void SetUp() override { OverrideProgramFolder(program_.Path("app")); }
   void TearDown() override { OverrideProgramFolder(L""); }
 
@@ -134,13 +138,15 @@ TEST_F(ProcessTerminatorTest, ProcessThatEndsByItselfCountsAsStopped) {
 }
 
 // The tests run as root, which may read every process's executable link and stop every process: the client or
-// the stop runs under another user id here (credentials_child), so that the system itself refuses.
+// the stop runs under another user id here (credentials_child), so that the system itself refuses. That user
+// runs the programs copied to a folder it reaches.
 class OtherUserTest : public ProcessTerminatorTest {
  protected:
-  static constexpr const char* kOtherUser = "65534";
+  OtherUserTest() : ProcessTerminatorTest(FolderOtherUserReaches()) {}
 
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run processes under another user id";
+    const std::string why_not = WhyNoOtherUser();
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
     ProcessTerminatorTest::SetUp();
     // The other user runs programs from here and writes its report here.
     CopyExecutable(TestChildProgram(), (program_.path() / "app" / "ZelClient.exe").string());
@@ -186,7 +192,7 @@ class OtherUserTest : public ProcessTerminatorTest {
 };
 
 TEST_F(OtherUserTest, ClientOfAnotherUserIsFoundByItsNameAndStopped) {
-  ChildProcess client(Helper(), {"run-as", kOtherUser, Client(), "sleep", "60000"});
+  ChildProcess client(Helper(), {"run-as", std::to_string(kOtherUserId), Client(), "sleep", "60000"});
   ASSERT_TRUE(RunsTheClient(client.pid()));
 
   auto report = RunStop({"stop", (program_.path() / "app").string(), "ZelClient.exe", Report(),
@@ -200,12 +206,14 @@ TEST_F(OtherUserTest, ClientOfAnotherUserIsFoundByItsNameAndStopped) {
 TEST_F(OtherUserTest, ClientThatCannotBeStoppedIsAFailureWithItsCause) {
   auto client = Start("app/ZelClient.exe");
 
-  auto report = RunStop({"run-as", kOtherUser, Helper(), "stop", (program_.path() / "app").string(), "ZelClient.exe",
-                         Report(), std::to_string(client->pid())});
+  auto report = RunStop({"run-as", std::to_string(kOtherUserId), Helper(), "stop", (program_.path() / "app").string(),
+                         "ZelClient.exe", Report(), std::to_string(client->pid())});
   ASSERT_EQ(report.size(), 3u);
   EXPECT_EQ(report[0], "exe_readable=0");
   EXPECT_EQ(report[1], "failed");
-  EXPECT_EQ(report[2], "kill " + std::to_string(client->pid()) + ": Operation not permitted");
+  // The first client the stop meets may be another test's started by a bare name (the demo's "./ZelClient.exe"):
+  // it is found by that name, since its link cannot be read, and refused just the same.
+  EXPECT_TRUE(report[2].starts_with("kill ") && report[2].ends_with(": Operation not permitted")) << report[2];
   EXPECT_FALSE(client->Ended());
 }
 
