@@ -71,15 +71,25 @@ void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint
 // into `root`. False when there is no body or it is not JSON. Storing may throw.
 bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length, Json::Value& root);
 
+// What every typed request holds beyond the host's record, whatever its records, so that whoever traces an
+// exchange reads it without knowing the types.
+struct DataComSettings {
+  CacheMode cacheMode = CacheMode::CacheNone;
+  std::wstring cacheKey;
+  CacheWhen cacheWhen = CacheWhen::kAlways;
+  // As the constructor was given it.
+  NotifyMode notifyMode = NotifyMode::NotifyPackaged;
+};
+
 template <class Req, class Resp>
-class DataComRequest : public ParamReqInfo {
+class DataComRequest : public ParamReqInfo, public DataComSettings {
  public:
   using ResponseParser = std::function<void(std::shared_ptr<Req>& request, Resp& response, const Json::Value& root)>;
 
   // Without `source` the request has neither a typed request nor a completion. Otherwise it takes the window's
   // words of `source` and a copy of its parameter block (the defaults when it has none).
-  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode)
-      : parser(std::move(parser)), notifyMode(mode) {
+  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode) : parser(std::move(parser)) {
+    notifyMode = mode;
     if (!source) return;
     hostWord1 = source->hostWord1;
     hostWord2 = source->hostWord2;
@@ -124,11 +134,6 @@ class DataComRequest : public ParamReqInfo {
 
   std::shared_ptr<Req> request;
   ResponseParser parser;
-  CacheMode cacheMode = CacheMode::CacheNone;
-  std::wstring cacheKey;
-  CacheWhen cacheWhen = CacheWhen::kAlways;
-  // As the constructor was given it, for whoever traces the exchange.
-  NotifyMode notifyMode = NotifyMode::NotifyPackaged;
 
  private:
   void Fill(Resp& response, const char* body, uint32_t length) {

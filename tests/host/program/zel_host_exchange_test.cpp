@@ -42,6 +42,7 @@ class ZelHostExchangeTest : public ::testing::Test {
              {"courseadv", {"close"}},
              {"clubvip", {"unreadCount"}},
              {"pcadv", {"getDisplay"}},
+             {"themetrack", {"list"}},
          }) {
       table += "<" + module + ">";
       for (const std::string& name : names) {
@@ -81,7 +82,8 @@ class ZelHostExchangeTest : public ::testing::Test {
 TEST_F(ZelHostExchangeTest, TracesWhatEachExchangeAskedBeforeItGoesOut) {
   HostRun run = Run(R"(--trace --request '50004={"stock": {"market": 1, "code": "600000"}}' )"
                     R"(--request '50057={"courseNos": ["A", "B"], "renewFlag": true}' --request 50039 )"
-                    R"(--request '50020={"courseNo": "c-1"}' --request 50042 --query QVPcAdvDisplayRequest)");
+                    R"(--request '50020={"courseNo": "c-1"}' --request 50042 --request 50021 )"
+                    R"(--query QVPcAdvDisplayRequest)");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   struct Case {
     const char* name;
@@ -113,6 +115,10 @@ TEST_F(ZelHostExchangeTest, TracesWhatEachExchangeAskedBeforeItGoesOut) {
            R"(","params":[["ukey","<token>"],["source","1"]],"body":"","firstOption":4,"secondOption":0,)"
            R"("notify":0,"cacheMode":0,"cacheKey":""})",
        "request 50042: taken"},
+      {"a typed request of a form whose records differ from its type's",
+       R"(exchange: {"type":50021,"sender":"GET","url":")" + Address("themetrack", "list") +
+           R"(","params":[],"body":"","firstOption":4,"secondOption":0,"notify":0,"cacheMode":0,"cacheKey":""})",
+       "request 50021: taken"},
       {"a named query's synchronous GET, no typed request",
        R"(exchange: {"type":0,"sender":"synchronous GET","url":")" + Address("pcadv", "getDisplay") +
            R"(","params":[],"body":"","firstOption":4,"secondOption":0,"notify":null,"cacheMode":null,)"
