@@ -28,6 +28,14 @@ void ReadMenuAnswer(const Json::Value& root, QVColumnDynaResponse& response) {
   if (root.isObject()) ReadMenuNodes(Member(root, "resObject"), response.items);
 }
 
+// A menu that replaces the kept one: an object root whose "resObject" holds nodes. A server's failure ("code" and
+// "message" alone), null or an empty list is no menu.
+bool IsMenuAnswer(const Json::Value& root) {
+  if (!root.isObject()) return false;
+  const Json::Value& nodes = Member(root, "resObject");
+  return nodes.isArray() && !nodes.empty();
+}
+
 }  // namespace
 
 void QVColumnMgr::Init() {
@@ -47,8 +55,8 @@ void QVColumnMgr::OnColumnDynaRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseColumnDyna, {.module = kModule, .name = "columndyna", .method = SendMethod::kPost},
                        [](QVDataComRequest&, RequestSetup<QVDataComRequest, QVColumnDynaResponse>& setup) {
                          setup.Add({{"version", QVBaseData::GetVersion()}});
-                         // A menu that breaks off or cannot be read never replaces the one kept before.
-                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole);
+                         // Only a menu read whole replaces the one kept before.
+                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole, &IsMenuAnswer);
                        });
 }
 

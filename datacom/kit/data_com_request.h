@@ -50,10 +50,13 @@ enum class CacheMode : int32_t {
 enum class CacheWhen {
   // Before it is parsed, whatever it holds.
   kAlways,
-  // Only once it parsed as JSON and the parser read it without an error, so that an answer that cannot be read
-  // never replaces a good one.
+  // Only once it parsed as JSON, the parser read it without an error and it is an answer that the parser reads
+  // (the request's `keptAnswer`), so that an answer that cannot be read never replaces a good one.
   kReadWhole,
 };
+
+// Whether an answer's root is one that its parser reads (a success answer with its payload).
+using AnswerCheck = bool (*)(const Json::Value& root);
 
 // How the window hears of the answer: the response in a package, or only the code of a plain response as the
 // LPARAM. Any other value leaves the request without a completion.
@@ -77,6 +80,8 @@ struct DataComSettings {
   CacheMode cacheMode = CacheMode::CacheNone;
   std::wstring cacheKey;
   CacheWhen cacheWhen = CacheWhen::kAlways;
+  // With kReadWhole: the answers kept; none keeps any that was read whole.
+  AnswerCheck keptAnswer = nullptr;
   // As the constructor was given it.
   NotifyMode notifyMode = NotifyMode::NotifyPackaged;
 };
@@ -143,7 +148,7 @@ class DataComRequest : public ParamReqInfo, public DataComSettings {
       if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root)) return;
       std::shared_ptr<Req> asked = request;
       parser(asked, response, root);
-      if (after_reading) StoreAnswer(cacheMode, cacheKey, body, length);
+      if (after_reading && (!keptAnswer || keptAnswer(root))) StoreAnswer(cacheMode, cacheKey, body, length);
     } catch (...) {
       // An answer that breaks the cache or the parser still reaches the window, with what was filled so far.
     }
