@@ -23,7 +23,8 @@ class ContainedFolder {
   };
 
   // `root` is taken as it is given; `below` (relative, possibly empty) is opened folder by folder without following
-  // a link, and created where missing when `create`. ok() is false when that fails; cause() says why.
+  // a link. With `create`, missing folders are created, the root's included. ok() is false when that fails; cause()
+  // says why.
   ContainedFolder(const std::filesystem::path& root, const std::filesystem::path& below, bool create);
   ~ContainedFolder();
   ContainedFolder(const ContainedFolder&) = delete;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <random>
+#include <system_error>
 
 #include "platform/error/system_error.h"
 #include "platform/fs/contained_folder.h"
@@ -57,6 +58,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 ContainedFolder::ContainedFolder(const std::filesystem::path& root, const std::filesystem::path& below, bool create) {
   descriptor_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor_ < 0 && errno == ENOENT && create) {
+    // The root is taken as given, links and all.
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    descriptor_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (descriptor_ < 0) {
     missing_ = errno == ENOENT;
     Fail(root.string(), errno);
