@@ -6,6 +6,7 @@
 #include "datacom/content/column_menu.h"
 #include "datacom/content/qv_column_fields.h"
 #include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/interface_request.h"
@@ -65,6 +66,7 @@ bool QVColumnMgr::OnColumnDynaQuery(const QVColumnDynaRequest&, QVColumnDynaResp
   CDataComFun::GetInternalData(kMenuCacheKey, kept);
   Json::Value root;
   if (!Json::Reader().parse(kept, root) || !root.isObject()) return false;
+  AnswerBudget budget(kept.size());
   // Read aside, so that a menu that cannot be read leaves the answer empty rather than partial.
   QVColumnDynaResponse menu;
   ReadMenuAnswer(root, menu);

@@ -25,11 +25,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
 #include "datacom/include/c_packager.h"
 #include "datacom/include/qv_data_com_records.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/data_com_notify.h"
 #include "host/datamgr/param_req_info.h"
 #include "host/datamgr/qv_request.h"
@@ -147,8 +149,16 @@ class DataComRequest : public ParamReqInfo, public DataComSettings {
       bool after_reading = cacheWhen == CacheWhen::kReadWhole;
       if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root)) return;
       std::shared_ptr<Req> asked = request;
+      AnswerBudget budget(length);
       parser(asked, response, root);
       if (after_reading && (!keptAnswer || keptAnswer(root))) StoreAnswer(cacheMode, cacheKey, body, length);
+    } catch (const AnswerTooLarge& refused) {
+      // Records of a list that would outgrow the answer's budget are none at all: the window gets the defaults.
+      response = Resp{};
+      ReportFailedAnswer(*this, refused.what());
+    } catch (const std::bad_alloc& failed) {
+      // The records filled so far stay, with their counts: the window gets what there is, the host hears why.
+      ReportFailedAnswer(*this, std::string("out of memory for its records: ") + failed.what());
     } catch (...) {
       // An answer that breaks the cache or the parser still reaches the window, with what was filled so far.
     }
