@@ -7,11 +7,6 @@
 
 namespace zel {
 
-// Writes `bytes` to a new file of a name that no other writer uses (".<name>.XXXXXX.tmp", readable by this user
-// only) in `path`'s folder, puts it on disk, then renames it over `path`. False with errno when the file system
-// refuses; nothing is then left beside `path`.
-bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes);
-
 // The common end of a whole replacement: writes `bytes` to `fd`, a new file open for writing at `temporary`, puts it
 // on disk, closes it and renames it over `path`. False with errno on any failure, `temporary` then removed.
 bool CommitTemporaryFile(int fd, const std::filesystem::path& temporary, const std::filesystem::path& path,

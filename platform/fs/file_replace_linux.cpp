@@ -1,5 +1,4 @@
-#include <fcntl.h>
-#include <stdlib.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +9,6 @@
 namespace zel {
 
 namespace {
-
-constexpr std::string_view kTemporarySuffix = ".tmp";
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -26,14 +23,6 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temporary =
-      (path.parent_path() / ("." + path.filename().string() + ".XXXXXX" + std::string(kTemporarySuffix))).string();
-  int fd = ::mkostemps(temporary.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
-  if (fd < 0) return false;
-  return CommitTemporaryFile(fd, temporary, path, bytes);
-}
 
 bool CommitTemporaryFile(int fd, const std::filesystem::path& temporary, const std::filesystem::path& path,
                          std::string_view bytes) {
