@@ -49,7 +49,8 @@ std::optional<std::string> WithQuery(const std::string& url, const std::string& 
   if (code == CURLUE_OK) code = curl_url_set(parts.get(), CURLUPART_FRAGMENT, nullptr, 0);
   std::optional<std::string> bare = code == CURLUE_OK ? Part(parts.get(), CURLUPART_URL) : std::nullopt;
   if (bare) {
-    std::string whole = *bare + "?" + (own_query && !own_query->empty() ? *own_query + "&" : "") + query + (fragment ? "#" + *fragment : "");
+    std::string whole = *bare + "?" + (own_query && !own_query->empty() ? *own_query + "&" : "") + query +
+                        (fragment ? "#" + *fragment : "");
     code = curl_url_set(parts.get(), CURLUPART_URL, whole.c_str(), CURLU_NON_SUPPORT_SCHEME);
   }
   if (code != CURLUE_OK || !bare) {

@@ -20,7 +20,8 @@ namespace {
 std::optional<uintmax_t> OversizedAddressTableBytes() {
   const std::filesystem::path plain = std::filesystem::path(WideToUtf8(ProgramFolder())) / "Config/urlcom.xml";
   std::error_code error;
-  std::filesystem::path table = std::filesystem::exists(plain, error) ? plain : std::filesystem::path(plain.string() + ".yt");
+  std::filesystem::path table =
+      std::filesystem::exists(plain, error) ? plain : std::filesystem::path(plain.string() + ".yt");
   uintmax_t size = std::filesystem::file_size(table, error);
   if (error || size <= kMaxEncryptedDocumentBytes) return std::nullopt;
   return size;
