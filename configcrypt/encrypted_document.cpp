@@ -22,8 +22,7 @@ namespace {
 constexpr size_t kNonceSize = crypto_aead_chacha20poly1305_IETF_NPUBBYTES;
 constexpr size_t kTagSize = crypto_aead_chacha20poly1305_IETF_ABYTES;
 constexpr size_t kAesBlockSize = 16;
-// A configuration file is a few kilobytes; anything this large is not one, in either form.
-constexpr std::streamoff kMaxFileSize = 64 << 20;
+constexpr std::streamoff kMaxFileSize = kMaxEncryptedDocumentBytes;
 
 static_assert(kNonceSize == 12 && kTagSize == 16);
 

@@ -2,11 +2,15 @@
 // Any thread; files are read whole and nothing is kept between calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/xml/xml_document.h"
 
 namespace zel {
+
+// A configuration file is a few kilobytes: a larger file than this is not read, in either form.
+inline constexpr size_t kMaxEncryptedDocumentBytes = size_t{64} << 20;
 
 // The plain file when it exists (even if it does not parse), else the ".yt" file, decrypted as
 // ChaCha20-Poly1305 first and as AES-128-ECB when that fails to decrypt or to parse. A path that

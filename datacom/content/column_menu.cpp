@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "datacom/content/qv_column_fields.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_reading.h"
 
 namespace zel {
@@ -36,6 +37,7 @@ void ReadMenuNodes(const Json::Value& array, std::vector<std::shared_ptr<QVColum
       continue;
     }
     const Json::Value& element = (*level.array)[level.next++];
+    ChargeRecords<QVColumnDyna>(1);
     auto node = std::make_shared<QVColumnDyna>();
     ReadFields(element, *node);
     if (node->showName.empty()) node->showName = node->menuName;

@@ -6,6 +6,7 @@
 #include "datacom/content/column_menu.h"
 #include "datacom/content/qv_column_fields.h"
 #include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/interface_request.h"
@@ -28,6 +29,14 @@ void ReadMenuAnswer(const Json::Value& root, QVColumnDynaResponse& response) {
   if (root.isObject()) ReadMenuNodes(Member(root, "resObject"), response.items);
 }
 
+// A menu that replaces the kept one: an object root whose "resObject" holds nodes. A server's failure ("code" and
+// "message" alone), null or an empty list is no menu.
+bool IsMenuAnswer(const Json::Value& root) {
+  if (!root.isObject()) return false;
+  const Json::Value& nodes = Member(root, "resObject");
+  return nodes.isArray() && !nodes.empty();
+}
+
 }  // namespace
 
 void QVColumnMgr::Init() {
@@ -47,8 +56,8 @@ void QVColumnMgr::OnColumnDynaRequest(QvRequest* source) {
   SendInterfaceRequest(source, &ParseColumnDyna, {.module = kModule, .name = "columndyna", .method = SendMethod::kPost},
                        [](QVDataComRequest&, RequestSetup<QVDataComRequest, QVColumnDynaResponse>& setup) {
                          setup.Add({{"version", QVBaseData::GetVersion()}});
-                         // A menu that breaks off or cannot be read never replaces the one kept before.
-                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole);
+                         // Only a menu read whole replaces the one kept before.
+                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole, &IsMenuAnswer);
                        });
 }
 
@@ -57,6 +66,7 @@ bool QVColumnMgr::OnColumnDynaQuery(const QVColumnDynaRequest&, QVColumnDynaResp
   CDataComFun::GetInternalData(kMenuCacheKey, kept);
   Json::Value root;
   if (!Json::Reader().parse(kept, root) || !root.isObject()) return false;
+  AnswerBudget budget(kept.size());
   // Read aside, so that a menu that cannot be read leaves the answer empty rather than partial.
   QVColumnDynaResponse menu;
   ReadMenuAnswer(root, menu);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/configured_format.h"
@@ -57,13 +58,29 @@ bool AlreadyRemindedToday(const std::string& group) {
   return false;
 }
 
+// `text` up to its first NUL as one value of an address: every byte but the unreserved letters, digits and "-._~"
+// percent-encoded, so that a value can add no parameter, fragment or path of its own.
+std::wstring AddressValue(const std::string& text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::wstring encoded;
+  for (unsigned char c : std::string_view(text.c_str())) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      encoded += static_cast<wchar_t>(c);
+    } else {
+      encoded += {L'%', static_cast<wchar_t>(kHex[c >> 4]), static_cast<wchar_t>(kHex[c & 0xF])};
+    }
+  }
+  return encoded;
+}
+
 }  // namespace
 
 std::wstring ScanPageUrl(std::wstring_view format, const std::string& group,
                          const QVRenewNoticeRenewQueryRequest& asked) {
-  std::wstring group_text = Utf8ToWideUpToNul(group);
-  std::wstring first = Utf8ToWideUpToNul(asked.scanPageParam1);
-  std::wstring second = Utf8ToWideUpToNul(asked.scanPageParam2);
+  std::wstring group_text = AddressValue(group);
+  std::wstring first = AddressValue(asked.scanPageParam1);
+  std::wstring second = AddressValue(asked.scanPageParam2);
   return FormatConfiguredWithAll(format, {group_text, first, second}).value_or(std::wstring());
 }
 

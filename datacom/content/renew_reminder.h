@@ -17,7 +17,8 @@ void DecideReminder(const Json::Value& data, const QVRenewNoticeRenewQueryReques
                     QVRenewNoticeRenewQueryInfo& info);
 
 // The renewal page address: `format`, a configured format of exactly three texts, with the offer group and the
-// request's two arguments; empty for any other format.
+// request's two arguments, each percent-encoded (UTF-8 bytes, all but letters, digits and "-._~"); empty for any
+// other format.
 std::wstring ScanPageUrl(std::wstring_view format, const std::string& group,
                          const QVRenewNoticeRenewQueryRequest& asked);
 

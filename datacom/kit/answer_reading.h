@@ -17,6 +17,7 @@
 
 #include "datacom/include/qv_missing_double.h"
 #include "datacom/include/qv_stock_key.h"
+#include "datacom/kit/answer_budget.h"
 #include "host/datamgr/qv_time_td.h"
 
 namespace zel {
@@ -113,11 +114,13 @@ inline bool Takes(ElementRule rule, const Json::Value& element) {
 }  // namespace detail
 
 // An array with at least one element: `items` becomes one default item per element, and the elements that
-// the rule takes fill the item at their position, in order. Anything else leaves `items` as it was.
+// the rule takes fill the item at their position, in order. Anything else leaves `items` as it was. Here and in
+// AppendItems the items are charged to the answer's budget (answer_budget.h) before they are made.
 template <class Item, ItemFill<Item> Fill>
 void FillByPosition(const Json::Value& array, std::vector<Item>& items, Fill fill,
                     ElementRule rule = ElementRule::kObjectsOnly) {
   if (!array.isArray() || array.empty()) return;
+  ChargeRecords<Item>(array.size());
   items.assign(array.size(), Item());
   detail::ForEachPosition(array, [&](const Json::Value& element, Json::ArrayIndex index) {
     if (detail::Takes(rule, element)) detail::FillItem(fill, element, items[index], index);
@@ -130,12 +133,11 @@ template <class Item, ItemFill<Item> Fill>
 void AppendItems(const Json::Value& array, std::vector<Item>& items, Fill fill,
                  ElementRule rule = ElementRule::kObjectsOnly) {
   if (!array.isArray() || array.empty()) return;
+  size_t taken = 0;
+  for (const Json::Value& element : array) taken += detail::Takes(rule, element) ? 1 : 0;
+  ChargeRecords<Item>(taken);
   // A first list takes the room it needs at once, rather than up to twice that as it grows.
-  if (items.empty()) {
-    size_t taken = 0;
-    for (const Json::Value& element : array) taken += detail::Takes(rule, element) ? 1 : 0;
-    items.reserve(taken);
-  }
+  if (items.empty()) items.reserve(taken);
   detail::ForEachPosition(array, [&](const Json::Value& element, Json::ArrayIndex index) {
     if (!detail::Takes(rule, element)) return;
     Item item{};

@@ -20,4 +20,9 @@ void NotifyPackagedData(IUnknown* package, std::shared_ptr<ReqInfo> request) {
   NotifyDataArrival(env->AddPackage(package), std::move(request));
 }
 
+void ReportFailedAnswer(const ParamReqInfo& request, std::string cause) {
+  ComPtr<CDataMgr> data_mgr = GetDataMgr();
+  if (data_mgr) data_mgr->ReportFailedAnswer(request, std::move(cause));
+}
+
 }  // namespace zel

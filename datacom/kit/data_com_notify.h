@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "host/datamgr/param_req_info.h"
 #include "host/datamgr/req_info.h"
 #include "platform/com/unknown.h"
 
@@ -17,5 +19,9 @@ void NotifyDataArrival(intptr_t lparam, std::shared_ptr<ReqInfo> request);
 // LPARAM that the environment gives for it. Without a package, an environment or a data manager the package is
 // not handed over and nobody is notified.
 void NotifyPackagedData(IUnknown* package, std::shared_ptr<ReqInfo> request);
+
+// Tells the host that `request`'s answer could not be made into records, and why. Nothing without the host's data
+// manager.
+void ReportFailedAnswer(const ParamReqInfo& request, std::string cause);
 
 }  // namespace zel

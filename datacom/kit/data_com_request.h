@@ -25,11 +25,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
 #include "datacom/include/c_packager.h"
 #include "datacom/include/qv_data_com_records.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/data_com_notify.h"
 #include "host/datamgr/param_req_info.h"
 #include "host/datamgr/qv_request.h"
@@ -50,10 +52,13 @@ enum class CacheMode : int32_t {
 enum class CacheWhen {
   // Before it is parsed, whatever it holds.
   kAlways,
-  // Only once it parsed as JSON and the parser read it without an error, so that an answer that cannot be read
-  // never replaces a good one.
+  // Only once it parsed as JSON, the parser read it without an error and it is an answer that the parser reads
+  // (the request's `keptAnswer`), so that an answer that cannot be read never replaces a good one.
   kReadWhole,
 };
+
+// Whether an answer's root is one that its parser reads (a success answer with its payload).
+using AnswerCheck = bool (*)(const Json::Value& root);
 
 // How the window hears of the answer: the response in a package, or only the code of a plain response as the
 // LPARAM. Any other value leaves the request without a completion.
@@ -71,15 +76,27 @@ void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint
 // into `root`. False when there is no body or it is not JSON. Storing may throw.
 bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length, Json::Value& root);
 
+// What every typed request holds beyond the host's record, whatever its records, so that whoever traces an
+// exchange reads it without knowing the types.
+struct DataComSettings {
+  CacheMode cacheMode = CacheMode::CacheNone;
+  std::wstring cacheKey;
+  CacheWhen cacheWhen = CacheWhen::kAlways;
+  // With kReadWhole: the answers kept; none keeps any that was read whole.
+  AnswerCheck keptAnswer = nullptr;
+  // As the constructor was given it.
+  NotifyMode notifyMode = NotifyMode::NotifyPackaged;
+};
+
 template <class Req, class Resp>
-class DataComRequest : public ParamReqInfo {
+class DataComRequest : public ParamReqInfo, public DataComSettings {
  public:
   using ResponseParser = std::function<void(std::shared_ptr<Req>& request, Resp& response, const Json::Value& root)>;
 
   // Without `source` the request has neither a typed request nor a completion. Otherwise it takes the window's
   // words of `source` and a copy of its parameter block (the defaults when it has none).
-  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode)
-      : parser(std::move(parser)), notifyMode(mode) {
+  DataComRequest(ResponseParser parser, const QvRequest* source, NotifyMode mode) : parser(std::move(parser)) {
+    notifyMode = mode;
     if (!source) return;
     hostWord1 = source->hostWord1;
     hostWord2 = source->hostWord2;
@@ -124,11 +141,6 @@ class DataComRequest : public ParamReqInfo {
 
   std::shared_ptr<Req> request;
   ResponseParser parser;
-  CacheMode cacheMode = CacheMode::CacheNone;
-  std::wstring cacheKey;
-  CacheWhen cacheWhen = CacheWhen::kAlways;
-  // As the constructor was given it, for whoever traces the exchange.
-  NotifyMode notifyMode = NotifyMode::NotifyPackaged;
 
  private:
   void Fill(Resp& response, const char* body, uint32_t length) {
@@ -137,8 +149,16 @@ class DataComRequest : public ParamReqInfo {
       bool after_reading = cacheWhen == CacheWhen::kReadWhole;
       if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root)) return;
       std::shared_ptr<Req> asked = request;
+      AnswerBudget budget(length);
       parser(asked, response, root);
-      if (after_reading) StoreAnswer(cacheMode, cacheKey, body, length);
+      if (after_reading && (!keptAnswer || keptAnswer(root))) StoreAnswer(cacheMode, cacheKey, body, length);
+    } catch (const AnswerTooLarge& refused) {
+      // Records of a list that would outgrow the answer's budget are none at all: the window gets the defaults.
+      response = Resp{};
+      ReportFailedAnswer(*this, refused.what());
+    } catch (const std::bad_alloc& failed) {
+      // The records filled so far stay, with their counts: the window gets what there is, the host hears why.
+      ReportFailedAnswer(*this, std::string("out of memory for its records: ") + failed.what());
     } catch (...) {
       // An answer that breaks the cache or the parser still reaches the window, with what was filled so far.
     }

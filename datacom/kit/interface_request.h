@@ -100,11 +100,12 @@ class RequestSetup {
   void SetFirstOption(int32_t word) { request_.firstOption = word; }
   void SetSecondOption(int32_t word) { request_.secondOption = word; }
   // Keeps the raw answer under `key` in the store that `mode` names, before it is parsed or only once it was
-  // read whole.
-  void SetCache(CacheMode mode, std::wstring key, CacheWhen when = CacheWhen::kAlways) {
+  // read whole (and then only an answer that `kept` accepts, when given).
+  void SetCache(CacheMode mode, std::wstring key, CacheWhen when = CacheWhen::kAlways, AnswerCheck kept = nullptr) {
     request_.cacheMode = mode;
     request_.cacheKey = std::move(key);
     request_.cacheWhen = when;
+    request_.keptAnswer = kept;
   }
   // Nothing is sent and the window is not notified.
   void Decline() { declined_ = true; }

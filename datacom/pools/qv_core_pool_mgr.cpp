@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/interface_request.h"
 #include "datacom/kit/register_manager.h"
@@ -143,6 +144,7 @@ void QVCorePoolMgr::ParseStockAll(std::shared_ptr<QVCorePoolStockAllRequest>& re
   if (stocks) {
     for (const Json::Value& element : *stocks) {
       if (!element.isObject()) continue;
+      ChargeRecords<std::pair<const QVStockKey, QVTimeTD>>(1);
       // A stock listed twice keeps the later time.
       ReadMillisecondsTime(element, "buyTime", (*response.data)[ReadStockKey(element)]);
     }

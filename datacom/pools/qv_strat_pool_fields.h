@@ -6,6 +6,7 @@
 
 #include "datacom/include/qv_request_types.h"
 #include "datacom/include/qv_strat_pool_records.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/record_fields.h"
 #include "datacom/kit/request_records.h"
 
@@ -19,6 +20,7 @@ struct EveryIndex {
     using Item = typename FieldTypeOf<Pointer>::value_type;
     const Json::Value& list = Member(object, row.member);
     auto& items = record.*Pointer;
+    ChargeRecords<Item>(list.size());
     items.assign(list.size(), Item());
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) ReadFields(list[i], items[i]);
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/interface_request.h"
@@ -184,6 +185,7 @@ void QVQuantPlanMgr::ParseStrategyList(std::shared_ptr<QVDataComRequest>&, QVQua
     const Json::Value& element = products[i];
     std::optional<int32_t> type = StrategyTypeOfServer(ReadUInt(element, "strategyType"));
     if (!type) continue;
+    ChargeRecords<QVQuantPlanBrief>(1);
     QVQuantPlanBrief product;
     product.fromServer = true;
     product.strategyType = *type;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
 #include "datacom/kit/shared_text.h"
@@ -55,11 +56,23 @@ void ReadLineSeries(const Json::Value& value, std::shared_ptr<QVQuantPlanLineRet
     AppendRecords(value, points, ElementRule::kEveryElement);
   } else if (value.isObject()) {
     for (const std::string& name : value.getMemberNames()) {
+      ChargeRecords<QVQuantPlanLinePoint>(1);
       QVQuantPlanLinePoint point;
       ReadFields(value[name], point);
       points.push_back(std::move(point));
     }
   }
+}
+
+// Every element of `array` fills the item at its position in `list` (FillByPosition); the list's count is set from
+// what it holds once the fill ends, also when an element ends the parse or the items could not be made.
+template <class List, class Fill>
+void FillCounted(const Json::Value& array, List& list, Fill fill) {
+  struct CountOnExit {
+    List& list;
+    ~CountOnExit() { list.count = static_cast<uint32_t>(list.items.size()); }
+  } count_on_exit{list};
+  FillByPosition(array, list.items, fill, ElementRule::kEveryElement);
 }
 
 }  // namespace
@@ -89,15 +102,11 @@ void QVQuantPlanMgr::ParseStrategyHold(std::shared_ptr<QVFolioCommonRequest>& re
                 std::string token = QVBaseData::GetUserToken();
                 // The whole block stands before the first element is read: an element that ends the parse leaves the
                 // rest default.
-                list.count = holds.size();
-                FillByPosition(
-                    holds, list.items,
-                    [&token, enciphered](const Json::Value& element, QVFolioHoldItem& item) {
-                      item.stock = ReadStrategyStock(element, token, enciphered);
-                      ReadFields(element, item);
-                      if (item.chainName[0] == L'\0') std::wcscpy(item.chainName, kOtherChain);
-                    },
-                    ElementRule::kEveryElement);
+                FillCounted(holds, list, [&token, enciphered](const Json::Value& element, QVFolioHoldItem& item) {
+                  item.stock = ReadStrategyStock(element, token, enciphered);
+                  ReadFields(element, item);
+                  if (item.chainName[0] == L'\0') std::wcscpy(item.chainName, kOtherChain);
+                });
               });
 }
 
@@ -109,14 +118,10 @@ void QVQuantPlanMgr::ParseStrategyRank(std::shared_ptr<QVFolioCommonRequest>& re
                 const Json::Value& ranks = Member(payload, "historyRank");
                 if (!ranks.isArray() || ranks.empty()) return;
                 std::string token = QVBaseData::GetUserToken();
-                list.count = ranks.size();
-                FillByPosition(
-                    ranks, list.items,
-                    [&token, enciphered](const Json::Value& element, QVFolioRankItem& item) {
-                      item.stock = ReadStrategyStock(element, token, enciphered);
-                      ReadFields(element, item);
-                    },
-                    ElementRule::kEveryElement);
+                FillCounted(ranks, list, [&token, enciphered](const Json::Value& element, QVFolioRankItem& item) {
+                  item.stock = ReadStrategyStock(element, token, enciphered);
+                  ReadFields(element, item);
+                });
               });
 }
 
@@ -140,6 +145,7 @@ void QVQuantPlanMgr::ParseStrategyTrade(std::shared_ptr<QVFolioCommonRequest>& r
     QVStockKey stock = ReadStrategyStock(group, token, true);
     for (Json::ArrayIndex r = 0; r < records.size(); ++r) {
       const Json::Value& record = records[r];
+      ChargeRecords<QVFolioTradeItem>(1);
       QVFolioTradeItem trade;
       trade.index = static_cast<uint32_t>(trades.size() + 1);
       trade.stock = stock;

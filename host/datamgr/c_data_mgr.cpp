@@ -163,6 +163,15 @@ void CDataMgr::SetExchangeFailureSink(ExchangeFailureSink sink) {
   under_way_->failureSink = std::move(sink);
 }
 
+void CDataMgr::ReportFailedAnswer(const ParamReqInfo& request, std::string cause) {
+  ExchangeFailureSink failure_sink;
+  {
+    std::lock_guard lock(under_way_->mutex);
+    failure_sink = under_way_->failureSink;
+  }
+  if (failure_sink) failure_sink({request.requestType, request.url, std::move(cause), 0});
+}
+
 void CDataMgr::RegisterSyncNotification(const std::string& name, SyncHandler handler) {
   std::lock_guard lock(mutex_);
   sync_handlers_[name] = std::move(handler);

@@ -89,6 +89,9 @@ class CDataMgr : public CUnknown {
   void NotifyDataArrival(void* window, uint32_t message, int32_t request_type, intptr_t lparam);
   // Called on the thread that completes the exchange; without a sink failures go unheard.
   void SetExchangeFailureSink(ExchangeFailureSink sink);
+  // The plug-in's side: an answer came but could not be made into records (too large for them, or memory ran
+  // out); the failure sink hears of it as of an exchange that brought no answer.
+  void ReportFailedAnswer(const ParamReqInfo& request, std::string cause);
 
   // A name registered again gets the new handler.
   void RegisterSyncNotification(const std::string& name, SyncHandler handler);

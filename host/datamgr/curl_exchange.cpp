@@ -36,6 +36,30 @@ std::optional<std::string> Resolve(const char* base, const std::string& location
   return Part(parts.get(), CURLUPART_URL);
 }
 
+// `url` with `query` (already encoded) added to its own query, before any fragment; none, with libcurl's reason in
+// `reason`, when libcurl cannot read the address. The address is taken apart and put together again as a whole:
+// libcurl's own setting of a query would write the encoded bytes in lower case.
+std::optional<std::string> WithQuery(const std::string& url, const std::string& query, std::string& reason) {
+  UrlParts parts(curl_url(), curl_url_cleanup);
+  if (!parts) return std::nullopt;
+  CURLUcode code = curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  std::optional<std::string> own_query = Part(parts.get(), CURLUPART_QUERY);
+  std::optional<std::string> fragment = Part(parts.get(), CURLUPART_FRAGMENT);
+  if (code == CURLUE_OK) code = curl_url_set(parts.get(), CURLUPART_QUERY, nullptr, 0);
+  if (code == CURLUE_OK) code = curl_url_set(parts.get(), CURLUPART_FRAGMENT, nullptr, 0);
+  std::optional<std::string> bare = code == CURLUE_OK ? Part(parts.get(), CURLUPART_URL) : std::nullopt;
+  if (bare) {
+    std::string whole = *bare + "?" + (own_query && !own_query->empty() ? *own_query + "&" : "") + query +
+                        (fragment ? "#" + *fragment : "");
+    code = curl_url_set(parts.get(), CURLUPART_URL, whole.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  }
+  if (code != CURLUE_OK || !bare) {
+    reason = code != CURLUE_OK ? curl_url_strerror(code) : "no address";
+    return std::nullopt;
+  }
+  return Part(parts.get(), CURLUPART_URL);
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(b);
@@ -105,7 +129,15 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
   server_ = ServerOf(request.url).value_or(std::string());
   url_ = request.url;
   if (method == HttpMethod::kGet) {
-    if (!form.empty()) url_ += (url_.find('?') == std::string::npos ? "?" : "&") + form;
+    if (!form.empty()) {
+      std::string reason;
+      std::optional<std::string> asked = WithQuery(url_, form, reason);
+      if (!asked) {
+        failure_ = "the address cannot take its parameters: " + reason;
+        return false;
+      }
+      url_ = std::move(*asked);
+    }
     curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
   } else {
     bool raw = !request.body.empty();

@@ -1,14 +1,47 @@
 #include "host/datamgr/data_store.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <set>
 
 namespace zel {
 
 namespace {
 
 constexpr size_t kMaxNameLength = 200;
+// A write under way in another client takes far less; an older temporary was left by a write cut short.
+constexpr std::chrono::hours kStaleTemporaryAge(1);
+
+// Entry names come from answers: control characters are shown escaped.
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+      shown += escaped;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+void ReportRefusal(const StoreFolder& folder, const ContainedFolder& opened, bool in_folder, std::string_view what) {
+  std::string place = in_folder ? folder.below.string() + "/" : "";
+  std::cerr << Printable("data folder: " + place + opened.cause() + " (" + std::string(what) + ")") + "\n"
+            << std::flush;
+}
+
+// Whether this process has not written to `folder` before.
+bool FirstWriteTo(const StoreFolder& folder) {
+  static std::mutex mutex;
+  static std::set<StoreFolder> written;
+  std::lock_guard lock(mutex);
+  return written.insert(folder).second;
+}
 
 }  // namespace
 
@@ -17,24 +50,38 @@ bool IsStoreEntryName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-bool WriteStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
-                     ReplaceDurability durability) {
+bool WriteStoreEntry(const StoreFolder& folder, std::string_view name, std::string_view bytes,
+                     ContainedFolder::Durability durability) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return false;
+  ContainedFolder opened(folder.dataFolder, folder.below, /*create=*/true);
+  if (!opened.ok()) {
+    ReportRefusal(folder, opened, false, "entry " + std::string(name) + " not kept");
+    return false;
+  }
+  if (FirstWriteTo(folder)) opened.RemoveStaleTemporaries(kStaleTemporaryAge);
   // Other clients may share the data folder and keep the same entry at once.
-  return ReplaceFileWhole(folder / name, bytes, durability);
+  if (opened.ReplaceFile(name, bytes, durability)) return true;
+  ReportRefusal(folder, opened, true, "not kept");
+  return false;
 }
 
-bool ReadStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes) {
+bool ReadStoreEntry(const StoreFolder& folder, std::string_view name, std::string& bytes) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
-  std::ifstream file(folder / name, std::ios::binary);
-  if (!file) return false;
-  std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return false;
-  bytes = std::move(read);
-  return true;
+  ContainedFolder opened(folder.dataFolder, folder.below, /*create=*/false);
+  if (!opened.ok()) {
+    if (!opened.missing()) ReportRefusal(folder, opened, false, "entry " + std::string(name) + " read as missing");
+    return false;
+  }
+  switch (opened.ReadFile(name, kMaxStoreEntryBytes, bytes)) {
+    case ContainedFolder::Read::kRead:
+      return true;
+    case ContainedFolder::Read::kMissing:
+      return false;
+    case ContainedFolder::Read::kRefused:
+      ReportRefusal(folder, opened, true, "read as missing");
+      return false;
+  }
+  return false;
 }
 
 }  // namespace zel

@@ -3,7 +3,6 @@
 #include <mutex>
 #include <string>
 
-#include "host/datamgr/data_store.h"
 #include "host/datamgr/store_writer.h"
 
 namespace zel {
@@ -50,16 +49,17 @@ std::filesystem::path HostDataFolder() {
   return session.data_folder;
 }
 
-std::filesystem::path InternalStoreFolder() {
+StoreFolder InternalStoreFolder() {
   std::filesystem::path data = HostDataFolder();
-  return data.empty() ? data : data / "internal";
+  if (data.empty()) return {};
+  return {data, "internal"};
 }
 
-std::filesystem::path UserStoreFolder(std::string_view kind) {
+StoreFolder UserStoreFolder(std::string_view kind) {
   std::filesystem::path data = HostDataFolder();
   std::string user = CurrentHostProfile()->userId;
   if (data.empty() || !IsStoreEntryName(user)) return {};
-  return data / "users" / user / kind;
+  return {data, std::filesystem::path("users") / user / kind};
 }
 
 }  // namespace zel

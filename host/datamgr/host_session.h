@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "host/datamgr/data_store.h"
 #include "host/datamgr/host_profile.h"
 
 namespace zel {
@@ -20,9 +21,9 @@ void SetHostDataFolder(const std::filesystem::path& folder);
 std::filesystem::path HostDataFolder();
 
 // Where the host keeps raw answers of its own; empty when the host keeps no data folder.
-std::filesystem::path InternalStoreFolder();
+StoreFolder InternalStoreFolder();
 // The signed-in user's store of that kind ("data", "config"); empty when the host keeps no data folder, nobody is
 // signed in, or the user's id cannot name a folder.
-std::filesystem::path UserStoreFolder(std::string_view kind);
+StoreFolder UserStoreFolder(std::string_view kind);
 
 }  // namespace zel

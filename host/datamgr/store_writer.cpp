@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "host/datamgr/answer_delivery.h"
 #include "host/datamgr/data_store.h"
@@ -17,7 +19,10 @@ namespace {
 constexpr auto kRest = std::chrono::milliseconds(20);
 // Entries are answers kept to be read again: one that a power cut leaves empty or loses is read as missing (an
 // empty or cut answer does not parse) and fetched again, so no answer waits for the disk.
-constexpr auto kCacheDurability = ReplaceDurability::kWholeOnly;
+constexpr auto kCacheDurability = ContainedFolder::Durability::kWholeOnly;
+
+// An entry: its folder and its name.
+using EntryPlace = std::pair<StoreFolder, std::string>;
 
 class StoreWriter {
  public:
@@ -35,13 +40,13 @@ class StoreWriter {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Queue(std::filesystem::path path, SharedBytes bytes) {
+  void Queue(EntryPlace path, SharedBytes bytes) {
     bool idle = false;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) {
         // The process is ending: nobody waits for this thread any more.
-        WriteStoreEntry(path.parent_path(), path.filename().string(), bytes.bytes, kCacheDurability);
+        WriteStoreEntry(path.first, path.second, bytes.bytes, kCacheDurability);
         return;
       }
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -54,7 +59,7 @@ class StoreWriter {
     if (idle) changed_.notify_one();
   }
 
-  bool ReadPending(const std::filesystem::path& path, std::string& bytes) {
+  bool ReadPending(const EntryPlace& path, std::string& bytes) {
     std::lock_guard lock(mutex_);
     if (auto found = pending_.find(path); found != pending_.end()) {
       bytes.assign(found->second.bytes);
@@ -94,7 +99,7 @@ class StoreWriter {
       uint64_t batch_end = queued_;
       lock.unlock();
       for (const auto& [path, kept] : writing_) {
-        WriteStoreEntry(path.parent_path(), path.filename().string(), kept.bytes, kCacheDurability);
+        WriteStoreEntry(path.first, path.second, kept.bytes, kCacheDurability);
       }
       lock.lock();
       // Written entries keep nothing in memory: an answer's body is let go as soon as it is on disk.
@@ -108,8 +113,8 @@ class StoreWriter {
   std::condition_variable changed_;
   std::condition_variable written_changed_;
   // Entries waiting for the writer, and the batch it writes now; both are read by readers.
-  std::map<std::filesystem::path, SharedBytes> pending_;
-  std::map<std::filesystem::path, SharedBytes> writing_;
+  std::map<EntryPlace, SharedBytes> pending_;
+  std::map<EntryPlace, SharedBytes> writing_;
   uint64_t queued_ = 0;
   uint64_t written_ = 0;
   // The writer waits for entries and must be woken.
@@ -121,16 +126,16 @@ class StoreWriter {
 
 }  // namespace
 
-bool QueueStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes) {
+bool QueueStoreEntry(const StoreFolder& folder, std::string_view name, std::string_view bytes) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
   // Copied, unless they are the answer being delivered on this thread, before the writer's lock is taken.
-  StoreWriter::Get().Queue(folder / name, ShareBytes(bytes));
+  StoreWriter::Get().Queue({folder, std::string(name)}, ShareBytes(bytes));
   return true;
 }
 
-bool ReadLatestStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes) {
+bool ReadLatestStoreEntry(const StoreFolder& folder, std::string_view name, std::string& bytes) {
   if (folder.empty() || !IsStoreEntryName(name)) return false;
-  if (StoreWriter::Get().ReadPending(folder / name, bytes)) return true;
+  if (StoreWriter::Get().ReadPending({folder, std::string(name)}, bytes)) return true;
   return ReadStoreEntry(folder, name, bytes);
 }
 

@@ -4,9 +4,10 @@
 // power cut an entry may be empty or gone, and is then read as missing.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "host/datamgr/data_store.h"
 
 namespace zel {
 
@@ -14,10 +15,10 @@ namespace zel {
 // on this thread (answer_delivery.h), else copied, and let go once written; a newer write of the same entry before
 // this one reaches the disk takes its place. False, and nothing queued, when `folder` is empty or `name` cannot name an
 // entry. A write that the file system refuses later leaves the entry as it was on disk.
-bool QueueStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string_view bytes);
+bool QueueStoreEntry(const StoreFolder& folder, std::string_view name, std::string_view bytes);
 
 // The bytes last queued for the entry while they wait, else the entry on disk.
-bool ReadLatestStoreEntry(const std::filesystem::path& folder, std::string_view name, std::string& bytes);
+bool ReadLatestStoreEntry(const StoreFolder& folder, std::string_view name, std::string& bytes);
 
 // Returns once every entry queued before the call has been written (or refused).
 void FlushStoreEntries();

@@ -1,12 +1,34 @@
 #include "host/program/exchange_failure_report.h"
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <system_error>
 #include <vector>
 
+#include "configcrypt/encrypted_document.h"
 #include "datacom/records/request_interfaces.h"
 #include "host/program/terminal_text.h"
+#include "platform/app/program_folder.h"
+#include "platform/text/wide_text.h"
 
 namespace zel {
+
+namespace {
+
+// The size of the address table beside the program when it is too large to be read (the plain file when there is
+// one, else its encrypted form, as the plug-in reads them), which leaves every address empty.
+std::optional<uintmax_t> OversizedAddressTableBytes() {
+  const std::filesystem::path plain = std::filesystem::path(WideToUtf8(ProgramFolder())) / "Config/urlcom.xml";
+  std::error_code error;
+  std::filesystem::path table =
+      std::filesystem::exists(plain, error) ? plain : std::filesystem::path(plain.string() + ".yt");
+  uintmax_t size = std::filesystem::file_size(table, error);
+  if (error || size <= kMaxEncryptedDocumentBytes) return std::nullopt;
+  return size;
+}
+
+}  // namespace
 
 void ReportExchangeFailures(CDataMgr& data_mgr) {
   data_mgr.SetExchangeFailureSink([](const CDataMgr::ExchangeFailure& failure) {
@@ -22,6 +44,10 @@ std::string DescribeExchangeFailure(const CDataMgr::ExchangeFailure& failure) {
   if (!failure.url.empty() || interfaces.empty()) {
     return line + TerminalText(MaskedCredentials(failure.url)) + (failure.url.empty() ? "" : ": ") +
            TerminalText(MaskedCredentials(failure.cause));
+  }
+  if (std::optional<uintmax_t> size = OversizedAddressTableBytes()) {
+    return line + "address table too large: " + std::to_string(*size) + " bytes, cap " +
+           std::to_string(kMaxEncryptedDocumentBytes >> 20) + " MiB";
   }
   line += "no address for ";
   for (size_t i = 0; i < interfaces.size(); ++i) {

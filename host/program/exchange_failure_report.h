@@ -13,8 +13,9 @@ namespace zel {
 void ReportExchangeFailures(CDataMgr& data_mgr);
 
 // "request 50039 failed: http://127.0.0.1:8080/columndyna: HTTP status 500"; for a request sent without an
-// address, the interfaces that the address table lacks ("request 50001 failed: no address for earnscan/top").
-// Address and cause are escaped for the terminal, credentials in addresses masked.
+// address, the interfaces that the address table lacks ("request 50001 failed: no address for earnscan/top"), or the
+// size of a table too large to be read ("address table too large: N bytes, cap 64 MiB"). Address and cause are
+// escaped for the terminal, credentials in addresses masked.
 std::string DescribeExchangeFailure(const CDataMgr::ExchangeFailure& failure);
 
 }  // namespace zel

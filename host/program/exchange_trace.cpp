@@ -5,9 +5,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <optional>
 
-#include "datacom/records/request_catalogue.h"
+#include "datacom/kit/data_com_request.h"
 #include "host/datamgr/qv_base_data.h"
 #include "host/program/terminal_text.h"
 #include "platform/text/wide_text.h"
@@ -60,10 +59,8 @@ std::string ExchangeTraceLine(const ParamReqInfo& request, DataMgrSender sender)
     pair.append(Masked(value, token));
     params.append(pair);
   }
-  std::optional<ExchangeSettings> settings;
-  if (const RequestRecords* records = FindRequestRecords(request.requestType)) {
-    settings = records->exchangeSettings(request);
-  }
+  // Every typed request, whatever the records of the form its handler chose.
+  const auto* settings = dynamic_cast<const DataComSettings*>(&request);
   // Written member by member, so that the members keep the order in which a reader expects them.
   std::string line = "exchange: {\"type\":" + std::to_string(request.requestType);
   line += ",\"sender\":" + Compact(SenderName(sender));
@@ -72,8 +69,8 @@ std::string ExchangeTraceLine(const ParamReqInfo& request, DataMgrSender sender)
   line += ",\"body\":" + Compact(Masked(request.body, token));
   line += ",\"firstOption\":" + std::to_string(request.firstOption);
   line += ",\"secondOption\":" + std::to_string(request.secondOption);
-  line += ",\"notify\":" + (settings ? std::to_string(settings->notifyMode) : "null");
-  line += ",\"cacheMode\":" + (settings ? std::to_string(settings->cacheMode) : "null");
+  line += ",\"notify\":" + (settings ? std::to_string(static_cast<int32_t>(settings->notifyMode)) : "null");
+  line += ",\"cacheMode\":" + (settings ? std::to_string(static_cast<int32_t>(settings->cacheMode)) : "null");
   line += ",\"cacheKey\":" + (settings ? Compact(Masked(WideToUtf8(settings->cacheKey), token)) : "null");
   return TerminalJson(line + "}");
 }

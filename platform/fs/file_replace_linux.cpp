@@ -27,19 +27,18 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes, ReplaceDurability durability) {
+bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary =
       (path.parent_path() / ("." + path.filename().string() + ".XXXXXX" + std::string(kTemporarySuffix))).string();
   int fd = ::mkostemps(temporary.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
   if (fd < 0) return false;
-  return CommitTemporaryFile(fd, temporary, path, bytes, durability);
+  return CommitTemporaryFile(fd, temporary, path, bytes);
 }
 
 bool CommitTemporaryFile(int fd, const std::filesystem::path& temporary, const std::filesystem::path& path,
-                         std::string_view bytes, ReplaceDurability durability) {
-  // Written whole before it takes the name, so that no reader finds the name with part of the bytes; on disk first
-  // when a crash must not find that either.
-  bool written = WriteAll(fd, bytes) && (durability == ReplaceDurability::kWholeOnly || ::fsync(fd) == 0);
+                         std::string_view bytes) {
+  // On disk before it takes the name, so that no reader, nor a crash, finds the name with part of the bytes.
+  bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && written) {
     written = false;

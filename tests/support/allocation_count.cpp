@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace zel {
@@ -13,8 +14,10 @@ constexpr size_t kHeader = alignof(std::max_align_t);
 
 thread_local size_t allocated_on_thread = 0;
 std::atomic<size_t> live_bytes{0};
+std::atomic<size_t> largest_block{std::numeric_limits<size_t>::max()};
 
 void* Allocate(size_t size) noexcept {
+  if (size > largest_block.load(std::memory_order_relaxed)) return nullptr;
   auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
   if (!block) return nullptr;
   *reinterpret_cast<size_t*>(block) = size;
@@ -41,6 +44,10 @@ void Free(void* memory) noexcept {
 size_t BytesAllocatedOnThisThread() { return allocated_on_thread; }
 
 size_t LiveAllocatedBytes() { return live_bytes.load(std::memory_order_relaxed); }
+
+ScopedLargeBlockRefusal::ScopedLargeBlockRefusal(size_t bytes) { largest_block.store(bytes); }
+
+ScopedLargeBlockRefusal::~ScopedLargeBlockRefusal() { largest_block.store(std::numeric_limits<size_t>::max()); }
 
 }  // namespace zel
 

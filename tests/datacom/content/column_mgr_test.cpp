@@ -179,17 +179,17 @@ TEST_F(ColumnMgrTest, TheNamedQueryAnswersTheKeptMenuWithoutAskingTheServer) {
   EXPECT_EQ(Flatten(kept->response->items), Flatten(menu.items));
   EXPECT_TRUE(server().Received("column", "columndyna").empty());
 
-  // A valid answer without a menu is kept too, and the query then has no object to read.
-  QVColumnDynaResponse array_root = AskMenu(R"([{"menuCode": "x"}])");
-  EXPECT_TRUE(array_root.items.empty());
-  EXPECT_EQ(Kept(), R"([{"menuCode": "x"}])");
+  // A kept text that is no object leaves the query nothing to read.
+  const std::string array_root = R"([{"menuCode": "x"}])";
+  CDataComFun::SetInternalData(kMenuKey, array_root.data(), static_cast<uint32_t>(array_root.size()));
   auto after = MenuQuery();
   EXPECT_FALSE(after->result);
   ASSERT_TRUE(after->response);
   EXPECT_TRUE(after->response->items.empty());
 
-  // An object without a usable menu answers true with no nodes.
-  AskMenu(R"({"resObject": {}})");
+  // A kept object without a usable menu answers true with no nodes.
+  const std::string no_menu = R"({"resObject": {}})";
+  CDataComFun::SetInternalData(kMenuKey, no_menu.data(), static_cast<uint32_t>(no_menu.size()));
   auto empty_menu = MenuQuery();
   EXPECT_TRUE(empty_menu->result);
   EXPECT_TRUE(empty_menu->response->items.empty());
@@ -205,6 +205,11 @@ TEST_F(ColumnMgrTest, AMenuThatCannotBeReadNeverReplacesTheKeptOne) {
   } cases[] = {
       {"an answer that breaks off", std::string(kMenu).substr(0, 200), {}},
       {"not JSON", "<html>busy</html>", {}},
+      {"null", "null", {}},
+      {"an empty list", "[]", {}},
+      {"a server's failure", R"({"code":500,"message":"server busy"})", {}},
+      {"a menu without nodes", R"({"resObject": []})", {}},
+      {"nodes in a root that is a list", R"([{"menuCode": "x"}])", {}},
       {"a node that is a number", R"({"resObject": [{"menuCode": "a"}, 5, {"menuCode": "b"}]})", {L"a//0"}},
       {"a child that is a text",
        R"({"resObject": [{"menuCode": "a"}, {"menuCode": "b", "children": ["x"]}]})",

@@ -160,7 +160,7 @@ TEST_F(RenewNoticeMgrTest, TheReminderFollowsTheRecordsAndTheTimeLeft) {
     if (c.type != kNoReminder) {
       EXPECT_EQ(info.scanPageUrl, L"https://pay.test/renew?g=" +
                                       std::wstring(info.popularizeGroupNo.begin(), info.popularizeGroupNo.end()) +
-                                      L"&a=p1&b=页");
+                                      L"&a=p1&b=%E9%A1%B5");
     } else {
       EXPECT_TRUE(info.scanPageUrl.empty());
     }
@@ -238,7 +238,7 @@ TEST(RenewScanPageTest, OnlyAFormatOfThreeTextsMakesAnAddress) {
     const wchar_t* format;
     std::wstring url;
   } cases[] = {
-      {L"https://p.test/?g=%s&a=%s&b=%s", L"https://p.test/?g=G&a=x&b=%n%s"},
+      {L"https://p.test/?g=%s&a=%s&b=%s", L"https://p.test/?g=G&a=x&b=%25n%25s"},
       {L"%n%s%s%s%s", L""},
       {L"https://p.test/?g=%s&a=%s", L""},
       {L"https://p.test/", L""},
@@ -251,6 +251,15 @@ TEST(RenewScanPageTest, OnlyAFormatOfThreeTextsMakesAnAddress) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.format)));
     EXPECT_EQ(ScanPageUrl(c.format, "G", asked), c.url);
   }
+}
+
+// Values from the server and the caller stay values: none adds a parameter, a fragment or a path.
+TEST(RenewScanPageTest, EachValueIsPercentEncodedIntoTheAddress) {
+  QVRenewNoticeRenewQueryRequest asked;
+  asked.scanPageParam1 = "x#&from=a";
+  asked.scanPageParam2 = std::string("a b/c?d=页\0tail", 17);
+  EXPECT_EQ(ScanPageUrl(L"https://p.test/scan?group=%s&from=%s&channel=%s", "G&from=evil-._~9", asked),
+            L"https://p.test/scan?group=G%26from%3Devil-._~9&from=x%23%26from%3Da&channel=a%20b%2Fc%3Fd%3D%E9%A1%B5");
 }
 
 TEST(RenewPriceTest, EveryDoubleHasAPriceText) {

@@ -33,6 +33,7 @@ struct EchoRequest {
 struct EchoResponse {
   EchoResponse() { ++alive; }
   EchoResponse(const EchoResponse& other) : request(other.request), text(other.text), parses(other.parses) { ++alive; }
+  EchoResponse& operator=(const EchoResponse&) = default;
   ~EchoResponse() { --alive; }
 
   std::shared_ptr<EchoRequest> request;

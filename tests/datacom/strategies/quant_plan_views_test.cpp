@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/datamgr/c_data_mgr.h"
 #include "tests/datacom/strategies/quant_plan_test_fixture.h"
+#include "tests/support/allocation_count.h"
 
 namespace zel {
 namespace {
@@ -260,6 +263,39 @@ TEST_F(QuantPlanViewsTest, HoldingsAnswersOfOtherShapes) {
     ASSERT_TRUE(response.request);
     c.check(response);
   }
+}
+
+// Memory that runs out while the holdings are made: the window hears of the records there are, with their true
+// count, and the host of the failure and its cause.
+TEST_F(QuantPlanViewsTest, HoldingsThatMemoryCannotHoldAreAFailedExchangeWithTheirTrueCount) {
+  std::mutex mutex;
+  std::vector<CDataMgr::ExchangeFailure> failures;
+  dataMgr().SetExchangeFailureSink([&](const CDataMgr::ExchangeFailure& failure) {
+    std::lock_guard lock(mutex);
+    failures.push_back(failure);
+  });
+  // Every field a real answer has, so that the records stay within what the answer may take.
+  const std::string hold =
+      R"({"symbol":"600519","market":"SH","weightFloat":0.05,"ChainName":"白酒","reason":"业绩稳定增长，估值处于历史低位"})";
+  std::string body = R"({"data": {"holdInfo": [)";
+  constexpr size_t kHolds = 60'000;
+  for (size_t i = 0; i < kHolds; ++i) body += (i ? "," : "") + hold;
+  body += "]}}";
+  QVFolioCommonRequest stock;
+  stock.strategyType = kStockStrategy;
+  QVFolioHoldResponse response;
+  {
+    // The holdings' block (60000 records of more than a kilobyte) is the one allocation over 32 MB.
+    ScopedLargeBlockRefusal memory_limit(size_t{32} << 20);
+    response = Ask<QVFolioHoldResponse>(kQuantPlanStrategyHold, &stock, "strategyhold", body);
+  }
+  ASSERT_TRUE(response.data);
+  EXPECT_EQ(response.data->count, response.data->items.size());
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].requestType, kQuantPlanStrategyHold);
+  EXPECT_EQ(failures[0].cause, "out of memory for its records: std::bad_alloc");
+  dataMgr().SetExchangeFailureSink(nullptr);
 }
 
 TEST_F(QuantPlanViewsTest, RanksReadTheirTimesUnsignedAndDecipherForEtfStrategies) {

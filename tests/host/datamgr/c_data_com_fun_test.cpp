@@ -100,7 +100,7 @@ TEST(CDataComFunTest, ReadersSeeOneWholeEntryWhileOthersWrite) {
   for (auto& writer : writers) writer.join();
   FlushStoreEntries();
   std::string last;
-  ASSERT_TRUE(ReadStoreEntry(folder.path() / "internal", "shared", last));
+  ASSERT_TRUE(ReadStoreEntry({folder.path(), "internal"}, "shared", last));
   bool known = false;
   for (const std::string& body : bodies) known = known || last == body;
   EXPECT_TRUE(known) << "the file holds one whole entry";

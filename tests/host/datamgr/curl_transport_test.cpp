@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +82,52 @@ TEST(CurlTransportTest, SendCompletesOnTheNetworkThreadAndSendAndWaitOnTheCaller
   EXPECT_NE(got[0].thread, std::this_thread::get_id());
   EXPECT_EQ(got[1].result.body, "hello");
   EXPECT_EQ(got[1].thread, std::this_thread::get_id());
+}
+
+// The parameters join the address's own query, before any fragment, each encoded: the server receives every one.
+TEST(CurlTransportTest, AGetAddsItsParametersToTheAddressBeforeAnyFragment) {
+  using Pairs = std::multimap<std::string, std::string>;
+  LocalHttpServer server;
+  std::mutex mutex;
+  std::vector<Pairs> received;
+  server.server().Get("/list", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    received.emplace_back(request.params.begin(), request.params.end());
+    response.set_content("{}", "application/json");
+  });
+  server.Start();
+  const Pairs sent = {{"a", "1 2&b=3"}, {"c", "#x"}};
+  struct Case {
+    const char* name;
+    std::string address;
+    Pairs query;
+  } cases[] = {
+      {"a fragment", "/list#top", sent},
+      {"a query of its own and a fragment", "/list?own=1#top&from=a", {{"a", "1 2&b=3"}, {"c", "#x"}, {"own", "1"}}},
+      {"a plain address", "/list", sent},
+  };
+  CurlTransport transport;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParamReqInfo request = RequestTo(server.BaseUrl() + c.address);
+    request.params = {{"a", "1 2&b=3"}, {"c", "#x"}};
+    Answers answers;
+    transport.SendAndWait(request, HttpMethod::kGet, answers.Completion());
+    ASSERT_EQ(answers.Get().size(), 1u);
+    EXPECT_EQ(answers.Get()[0].result.failure, "");
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), c.query);
+  }
+
+  // An address that libcurl cannot read takes no parameters and says why.
+  ParamReqInfo unreadable = RequestTo("http://[::1");
+  unreadable.params = {{"a", "1"}};
+  Answers answers;
+  transport.SendAndWait(unreadable, HttpMethod::kGet, answers.Completion());
+  ASSERT_EQ(answers.Get().size(), 1u);
+  EXPECT_EQ(answers.Get()[0].result.failure.rfind("the address cannot take its parameters: ", 0), 0u)
+      << answers.Get()[0].result.failure;
 }
 
 TEST(CurlTransportTest, FollowsRedirectsWithinTheServerAndRefusesAnswersPastTheLimit) {

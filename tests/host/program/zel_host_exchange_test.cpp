@@ -42,6 +42,9 @@ class ZelHostExchangeTest : public ::testing::Test {
              {"courseadv", {"close"}},
              {"clubvip", {"unreadCount"}},
              {"pcadv", {"getDisplay"}},
+             {"themetrack", {"list"}},
+             {"quantplan", {"strategyhold"}},
+             {"multiscreen", {"stockPool"}},
          }) {
       table += "<" + module + ">";
       for (const std::string& name : names) {
@@ -70,6 +73,7 @@ class ZelHostExchangeTest : public ::testing::Test {
         (folder_.path() / "ZelHost").string());
   }
   std::string DataFolder() const { return (folder_.path() / "data").string(); }
+  std::string BaseUrl() const { return server_.BaseUrl(); }
 
  private:
   LocalHttpServer server_;
@@ -81,7 +85,8 @@ class ZelHostExchangeTest : public ::testing::Test {
 TEST_F(ZelHostExchangeTest, TracesWhatEachExchangeAskedBeforeItGoesOut) {
   HostRun run = Run(R"(--trace --request '50004={"stock": {"market": 1, "code": "600000"}}' )"
                     R"(--request '50057={"courseNos": ["A", "B"], "renewFlag": true}' --request 50039 )"
-                    R"(--request '50020={"courseNo": "c-1"}' --request 50042 --query QVPcAdvDisplayRequest)");
+                    R"(--request '50020={"courseNo": "c-1"}' --request 50042 --request 50021 )"
+                    R"(--query QVPcAdvDisplayRequest)");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   struct Case {
     const char* name;
@@ -113,6 +118,10 @@ TEST_F(ZelHostExchangeTest, TracesWhatEachExchangeAskedBeforeItGoesOut) {
            R"(","params":[["ukey","<token>"],["source","1"]],"body":"","firstOption":4,"secondOption":0,)"
            R"("notify":0,"cacheMode":0,"cacheKey":""})",
        "request 50042: taken"},
+      {"a typed request of a form whose records differ from its type's",
+       R"(exchange: {"type":50021,"sender":"GET","url":")" + Address("themetrack", "list") +
+           R"(","params":[],"body":"","firstOption":4,"secondOption":0,"notify":0,"cacheMode":0,"cacheKey":""})",
+       "request 50021: taken"},
       {"a named query's synchronous GET, no typed request",
        R"(exchange: {"type":0,"sender":"synchronous GET","url":")" + Address("pcadv", "getDisplay") +
            R"(","params":[],"body":"","firstOption":4,"secondOption":0,"notify":null,"cacheMode":null,)"
@@ -147,6 +156,55 @@ TEST_F(ZelHostExchangeTest, AQueryAfterARequestIsAskedOnceTheRequestIsAnswered) 
   ASSERT_NE(asked, std::string::npos) << after.output;
   EXPECT_LT(notified, asked) << after.output;
   EXPECT_NE(after.output.find(R"("menuCode" : "market")", asked), std::string::npos) << after.output;
+}
+
+// `count` copies of `element` as a JSON array.
+std::string ListOf(const std::string& element, size_t count) {
+  std::string list = "[";
+  list.reserve(count * (element.size() + 1) + 2);
+  for (size_t i = 0; i < count; ++i) list += (i ? "," : "") + element;
+  return list + "]";
+}
+
+// A list whose records would take far more than its answer is refused whole; an answer of realistic size with every
+// field is read as before.
+TEST_F(ZelHostExchangeTest, AListAnswerWhoseRecordsWouldOutgrowItIsAFailedExchange) {
+  const std::string hold =
+      R"({"symbol":"600000","market":"SH","weightFloat":0.05,"longPriceNew":12.34,"ChainCode":"BK0475",)"
+      R"("ChainName":"银行","reason":"业绩稳定增长，估值处于历史低位","returns":0.1234,"inTime":1700000000000})";
+  const std::string stock =
+      R"({"symbol":"600000","market":"SH","name":"浦发银行","lastPx":12.34,"pxChangeRate":1.5,"hongSignalCount":3,)"
+      R"("lightOne":1,"lightOneColor":2,"lightTwo":1,"lightTwoColor":2,"lightThree":1,"lightThreeColor":2,)"
+      R"("lightFour":1,"lightFourColor":2,"lightFive":1,"lightFiveColor":2,"plateHot":88.5,"signalSet":"1,2",)"
+      R"("zhuLiDongXiang":"流入","duoKongShort":"多","duoKongMiddle":"空","gnPlateCode":"BK0475","gnPlateName":"银行"})";
+  struct Case {
+    const char* name;
+    const char* type;
+    std::string path;
+    std::string body;
+    bool refused;
+    const char* filled;  // what the window's record then holds
+  } cases[] = {
+      {"a million null holdings", "50035", "/quantplan/strategyhold",
+       R"({"data":{"holdInfo":)" + ListOf("null", 1'000'000) + "}}", true, R"("data" : null)"},
+      {"a million null stocks", "50016", "/multiscreen/stockPool",
+       R"({"data":{"total":1000000,"stockList":)" + ListOf("null", 1'000'000) + "}}", true, R"("data" : null)"},
+      {"thousands of holdings with every field", "50035", "/quantplan/strategyhold",
+       R"({"data":{"holdInfo":)" + ListOf(hold, 3000) + "}}", false, R"("count" : 3000)"},
+      {"thousands of stocks with every field", "50016", "/multiscreen/stockPool",
+       R"({"data":{"total":3000,"stockList":)" + ListOf(stock, 3000) + "}}", false, R"("total" : 3000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetAnswer(c.path, c.body);
+    HostRun run = Run("--print-records --request " + std::string(c.type));
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    const std::string failure =
+        "request " + std::string(c.type) + " failed: " + BaseUrl() + c.path + ": answer too large for its records\n";
+    EXPECT_EQ(run.errors.find(failure) != std::string::npos, c.refused) << run.errors.substr(0, 2000);
+    EXPECT_NE(run.output.find("notification: type " + std::string(c.type) + ", "), std::string::npos);
+    EXPECT_NE(run.output.find(c.filled), std::string::npos) << run.output.substr(0, 2000);
+  }
 }
 
 }  // namespace

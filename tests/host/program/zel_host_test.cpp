@@ -228,6 +228,21 @@ std::string Entry(const std::string& name, const std::string& address) {
   return "<" + name + ">" + address + "</" + name + ">";
 }
 
+// A table too large to be read leaves every address empty; the failure names the table, not the interface.
+TEST(ZelHostTest, AnAddressTableOverItsCapSaysSo) {
+  for (const char* name : {"Config/urlcom.xml", "Config/urlcom.xml.yt"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+    folder.Write(name, "<root>");
+    std::filesystem::resize_file(folder.path() / name, (64 << 20) + 1);  // sparse: takes no room on disk
+    HostRun run =
+        RunHost("--request 50001 " + std::string(ZEL_DATACOM_PLUGIN), (folder.path() / "ZelHost").string(), false);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "request 50001 failed: address table too large: 67108865 bytes, cap 64 MiB\n");
+  }
+}
+
 size_t Count(const std::vector<std::string>& lines, const std::string& start) {
   return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
 }
