@@ -11,6 +11,7 @@
 
 #include "platform/error/system_error.h"
 #include "platform/fs/contained_folder.h"
+#include "platform/fs/file_replace.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
@@ -40,18 +41,6 @@ bool IsTemporaryName(std::string_view name) {
   std::string_view tail = name.substr(name.size() - kTail);
   if (tail.front() != '.') return false;
   return tail.substr(1, kRandomLength).find_first_not_of(kRandomCharacters) == std::string_view::npos;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ namespace zel {
 // refuses; nothing is then left beside `path`.
 bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes every byte of `bytes` to `fd`, going on after an interrupted write. False with errno on failure.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The common end of a whole replacement: writes `bytes` to `fd`, a new file open for writing at `temporary`, puts it
 // on disk, closes it and renames it over `path`. False with errno on any failure, `temporary` then removed.
 bool CommitTemporaryFile(int fd, const std::filesystem::path& temporary, const std::filesystem::path& path,

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -24,8 +26,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 bool ReplaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary =
