@@ -20,7 +20,7 @@ constexpr std::size_t kMaxNameBytes = 255 - 4;
 // ".tmp" while it is written) counts as that file.
 constexpr std::array<std::wstring_view, 3> kOwnFolders = {L"Logs", L"Backup", L"Update"};
 constexpr std::array<std::wstring_view, 4> kOwnFiles = {L"upgrade.txn", L"upgrade_state.ini", L"filelists.xml",
-                                                         L"ZelUpdater.exe.lock"};
+                                                        L"ZelUpdater.exe.lock"};
 
 bool IsPlainName(std::wstring_view name) {
   return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring_view::npos;
