@@ -1,5 +1,6 @@
 #include "tests/support/host_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -25,6 +26,16 @@ HostRun RunHost(const std::string& arguments, const std::string& program, bool e
   run.errors = error_folder.Read("errors");
   if (errors) run.output += run.errors;
   return run;
+}
+
+void ExpectOptionAnswers(const std::string& program, const std::vector<OptionCase>& cases) {
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    HostRun run = RunHost(c.arguments, "timeout 20 " + program, false);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_TRUE(*c.output ? run.output.starts_with(c.output) : run.output.empty()) << run.output;
+    EXPECT_TRUE(*c.errors ? run.errors.starts_with(c.errors) : run.errors.empty()) << run.errors;
+  }
 }
 
 }  // namespace zel

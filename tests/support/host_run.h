@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zel {
 
@@ -19,5 +20,18 @@ struct HostRun {
 // `errors` is false.
 HostRun RunHost(const std::string& arguments, const std::string& program, bool errors = true,
                 const std::filesystem::path& working_folder = {});
+
+// A command line and what the program must answer: its exit code, and the text each stream begins with (empty:
+// the stream stays empty).
+struct OptionCase {
+  std::string arguments;
+  int exit_code;
+  const char* output;
+  const char* errors;
+};
+
+// Runs `program` with each case's arguments (bounded: a program that took them for a start would run until
+// stopped) and checks its exit code and both streams.
+void ExpectOptionAnswers(const std::string& program, const std::vector<OptionCase>& cases);
 
 }  // namespace zel

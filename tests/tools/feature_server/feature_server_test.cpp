@@ -97,28 +97,15 @@ TEST(FeatureServerTest, RefusesAFolderItCannotServe) {
 }
 
 TEST(FeatureServerTest, HelpGoesToStandardOutputAndAMistakeToTheErrorOutput) {
-  struct Case {
-    std::string arguments;
-    int exit_code;
-    const char* output;
-    const char* errors;
-  } cases[] = {
-      {"--help", 0, "usage: zel_feature_server --samples DIR", ""},
-      {"-h", 0, "usage: zel_feature_server --samples DIR", ""},
-      {"--samples " + std::string(ZEL_SAMPLES) + " --help", 0, "usage: zel_feature_server --samples DIR", ""},
-      {"", 2, "", "usage: zel_feature_server --samples DIR"},
-      {"--samples", 2, "", "unexpected argument: --samples\nusage:"},
-      {"--verbose yes", 2, "", "unexpected argument: --verbose\nusage:"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    // A server that took the arguments for a start would serve until stopped.
-    HostRun run = RunHost(c.arguments, std::string("timeout 20 ") + ZEL_FEATURE_SERVER, false);
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    // Each stream begins with what the case names, or stays empty.
-    EXPECT_TRUE(*c.output ? run.output.starts_with(c.output) : run.output.empty()) << run.output;
-    EXPECT_TRUE(*c.errors ? run.errors.starts_with(c.errors) : run.errors.empty()) << run.errors;
-  }
+  ExpectOptionAnswers(ZEL_FEATURE_SERVER, {
+                                              {"--help", 0, "usage: zel_feature_server --samples DIR", ""},
+                                              {"-h", 0, "usage: zel_feature_server --samples DIR", ""},
+                                              {"--samples " + std::string(ZEL_SAMPLES) + " --help", 0,
+                                               "usage: zel_feature_server --samples DIR", ""},
+                                              {"", 2, "", "usage: zel_feature_server --samples DIR"},
+                                              {"--samples", 2, "", "unexpected argument: --samples\nusage:"},
+                                              {"--verbose yes", 2, "", "unexpected argument: --verbose\nusage:"},
+                                          });
 }
 
 // What each window received ("record: ...") by request type, and each query's answer by name.

@@ -20,30 +20,17 @@ using namespace std::chrono_literals;
 TEST(UpdateServerOptionsTest, HelpGoesToStandardOutputAndAMistakeToTheErrorOutput) {
   TempFolder folder;
   const std::string root = folder.path().string();
-  struct Case {
-    std::string arguments;
-    int exit_code;
-    const char* output;
-    const char* errors;
-  } cases[] = {
-      {"--help", 0, "usage: zel_update_server --root DIR", ""},
-      {"-h", 0, "usage: zel_update_server --root DIR", ""},
-      {"--root " + root + " --help", 0, "usage: zel_update_server --root DIR", ""},
-      {"", 2, "", "usage: zel_update_server --root DIR"},
-      {"--root", 2, "", "unexpected argument: --root\nusage:"},
-      {"--root " + root + " --verbose yes", 2, "", "unexpected argument: --verbose\nusage:"},
-      {"--root " + root + " --port http", 2, "", "not a port: http\nusage:"},
-      {"--root " + root + " --port 70000", 2, "", "not a port: 70000\nusage:"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    // A server that took the arguments for a start would serve until stopped.
-    HostRun run = RunHost(c.arguments, std::string("timeout 20 ") + ZEL_UPDATE_SERVER, false);
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    // Each stream begins with what the case names, or stays empty.
-    EXPECT_TRUE(*c.output ? run.output.starts_with(c.output) : run.output.empty()) << run.output;
-    EXPECT_TRUE(*c.errors ? run.errors.starts_with(c.errors) : run.errors.empty()) << run.errors;
-  }
+  ExpectOptionAnswers(ZEL_UPDATE_SERVER,
+                      {
+                          {"--help", 0, "usage: zel_update_server --root DIR", ""},
+                          {"-h", 0, "usage: zel_update_server --root DIR", ""},
+                          {"--root " + root + " --help", 0, "usage: zel_update_server --root DIR", ""},
+                          {"", 2, "", "usage: zel_update_server --root DIR"},
+                          {"--root", 2, "", "unexpected argument: --root\nusage:"},
+                          {"--root " + root + " --verbose yes", 2, "", "unexpected argument: --verbose\nusage:"},
+                          {"--root " + root + " --port http", 2, "", "not a port: http\nusage:"},
+                          {"--root " + root + " --port 70000", 2, "", "not a port: 70000\nusage:"},
+                      });
 }
 
 // The server started on a release folder, listening on a port of its own choice.
