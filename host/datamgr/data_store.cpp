@@ -1,10 +1,11 @@
 #include "host/datamgr/data_store.h"
 
 #include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <set>
+
+#include "host/datamgr/terminal_text.h"
 
 namespace zel {
 
@@ -15,23 +16,9 @@ constexpr size_t kMaxNameLength = 200;
 constexpr std::chrono::hours kStaleTemporaryAge(1);
 
 // Entry names come from answers: control characters are shown escaped.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
-      shown += escaped;
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
-
 void ReportRefusal(const StoreFolder& folder, const ContainedFolder& opened, bool in_folder, std::string_view what) {
   std::string place = in_folder ? folder.below.string() + "/" : "";
-  std::cerr << Printable("data folder: " + place + opened.cause() + " (" + std::string(what) + ")") + "\n"
+  std::cerr << TerminalText("data folder: " + place + opened.cause() + " (" + std::string(what) + ")") + "\n"
             << std::flush;
 }
 

@@ -8,7 +8,7 @@
 
 #include "configcrypt/encrypted_document.h"
 #include "datacom/records/request_interfaces.h"
-#include "host/program/terminal_text.h"
+#include "host/datamgr/terminal_text.h"
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
 

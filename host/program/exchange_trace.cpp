@@ -8,7 +8,7 @@
 
 #include "datacom/kit/data_com_request.h"
 #include "host/datamgr/qv_base_data.h"
-#include "host/program/terminal_text.h"
+#include "host/datamgr/terminal_text.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {

@@ -44,7 +44,7 @@
 #include "host/program/exchange_trace.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
-#include "host/program/terminal_text.h"
+#include "host/datamgr/terminal_text.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"

@@ -1,4 +1,4 @@
-#include "host/program/terminal_text.h"
+#include "host/datamgr/terminal_text.h"
 
 #include <algorithm>
 #include <cstdint>
