@@ -25,7 +25,8 @@ DigestingWriter::~DigestingWriter() {
 }
 
 Status DigestingWriter::Begin(const std::wstring& path, std::uint64_t expected_size) {
-  if (file_) Abandon();
+  // A piece that was never finished is of no use, whatever stopped it.
+  if (file_) static_cast<void>(Abandon());
   path_ = path;
   file_.emplace(path);
   if (!file_->ok()) {
@@ -119,7 +120,7 @@ Status DigestingWriter::Finish(unsigned mode, KnownDigest& written) {
     if (status.ok()) {
       written.md5 = digest_->Hex();
       written.identity = *identity;
-      if (written.md5.empty()) status = Status::Error("MD5 digest failed");
+      if (written.md5.empty()) status = Status::IoError("MD5 digest failed");
     }
   }
   file_.reset();

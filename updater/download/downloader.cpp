@@ -87,7 +87,7 @@ std::optional<std::uint64_t> ListIdentifierOrLog(const std::wstring& path, const
   return number;
 }
 
-VersionCheck CheckFailed(std::string cause) { return {.status = Status::Error(std::move(cause)), .newer = false}; }
+VersionCheck CheckFailed(Status failure) { return {.status = std::move(failure), .newer = false}; }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ VersionCheck Downloader::checkVersionUpdate() {
   std::wstring base = GetUpdateSetting(L"update");
   if (base.empty()) {
     LogMissingSetting(L"update");
-    return CheckFailed("升级配置缺少设置：update");
+    return CheckFailed(Status::NotFound("升级配置缺少设置：update"));
   }
   std::wstring url = base + L"filelists.xml";
   std::wstring update_folder = ProgramFolder() + L"Update/";
@@ -125,12 +125,12 @@ VersionCheck Downloader::checkVersionUpdate() {
   if (too_large->load()) {
     RemovePartialFile(arriving);
     ZLOG_ERROR << "文件列表过大，拒绝下载：" << url << " 上限：" << kMaxFileListBytes;
-    return CheckFailed("文件列表过大，拒绝下载：" + WideToUtf8(url));
+    return CheckFailed(Status::TooLarge("文件列表过大，拒绝下载：" + WideToUtf8(url)));
   }
   if (!response.cause.ok()) {
     RemovePartialFile(arriving);
     ZLOG_ERROR << "下载文件列表失败：" << url << Because(response.cause);
-    return CheckFailed("下载文件列表失败：" + WideToUtf8(url) + ": " + response.cause.cause());
+    return CheckFailed(response.cause.WithContext("下载文件列表失败：" + WideToUtf8(url)));
   }
   if (!Files().RenameFile(arriving, list)) {
     Status failure = Status::PosixError(L"rename " + arriving + L" to " + list, LastSystemError());
@@ -145,13 +145,13 @@ VersionCheck Downloader::checkVersion() {
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
   std::wstring local = ListIdOrLog(local_path);
-  if (local.empty()) return CheckFailed("读取文件列表ID失败：" + WideToUtf8(local_path));
+  if (local.empty()) return CheckFailed(Status::Corrupt("读取文件列表ID失败：" + WideToUtf8(local_path)));
   std::wstring remote = ListIdOrLog(server_path);
-  if (remote.empty()) return CheckFailed("读取文件列表ID失败：" + WideToUtf8(server_path));
+  if (remote.empty()) return CheckFailed(Status::Corrupt("读取文件列表ID失败：" + WideToUtf8(server_path)));
   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
   std::optional<std::uint64_t> local_number = ListIdentifierOrLog(local_path, local);
   std::optional<std::uint64_t> remote_number = ListIdentifierOrLog(server_path, remote);
-  if (!local_number || !remote_number) return CheckFailed("文件列表ID不是数字");
+  if (!local_number || !remote_number) return CheckFailed(Status::Corrupt("文件列表ID不是数字"));
   return {.status = {}, .newer = *local_number < *remote_number};
 }
 
@@ -252,23 +252,23 @@ Status Downloader::DownLoad() {
   if (base.empty() || tips.empty()) {
     const wchar_t* key = base.empty() ? L"update" : L"updatetips";
     LogMissingSetting(key);
-    return Status::Error("升级配置缺少设置：" + WideToUtf8(key));
+    return Status::NotFound("升级配置缺少设置：" + WideToUtf8(key));
   }
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
   if (!Files().Exists(local_path) || !Files().Exists(server_path)) {
     ZLOG_ERROR << "filelists 文件存在缺失！";
-    return Status::Error("filelists 文件存在缺失");
+    return Status::NotFound("filelists 文件存在缺失");
   }
   FileMap local;
   FileMap server;
-  if (!parseFileList(local_path, local)) return Status::Error("解析文件失败：" + WideToUtf8(local_path));
+  if (!parseFileList(local_path, local)) return Status::Corrupt("解析文件失败：" + WideToUtf8(local_path));
   if (!parseFileList(server_path, server, ListSource::kServer)) {
-    return Status::Error("解析文件失败：" + WideToUtf8(server_path));
+    return Status::Corrupt("解析文件失败：" + WideToUtf8(server_path));
   }
   // Only the installed files whose digest can make a difference are read.
   if (!correctLocalFileList(local, server) || !generateUpdateFileList(local, std::move(server))) {
-    return Status::Error("解析本地和下载的filelists文件存在空或路径不合法");
+    return Status::Refused("解析本地和下载的filelists文件存在空或路径不合法");
   }
   if (update_list_.empty()) {
     ZLOG_INFO << "新的文件列表没有需要更新的文件";
@@ -309,7 +309,7 @@ bool Downloader::generateUpdateFileList(const FileMap& local, FileMap server) {
 Status Downloader::downloadFile(const std::wstring& base) {
   if (update_list_.empty()) {
     ZLOG_ERROR << "更新文件列表为空！";
-    return Status::Error("更新文件列表为空");
+    return Status::NotFound("更新文件列表为空");
   }
   // One writer for the run; its worker and buffers go with it.
   writer_.emplace();
@@ -371,8 +371,8 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
     HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, on_progress, too_large);
     if (too_large->load()) {
       RemovePartialFile(archive);
-      Status oversized = Status::Error("压缩包超出列表大小：" + std::to_string(static_cast<std::uint32_t>(zipsize)) +
-                                       " 字节（允许多出 " + std::to_string(kArchiveSlack) + " 字节）");
+      Status oversized = Status::TooLarge("压缩包超出列表大小：" + std::to_string(static_cast<std::uint32_t>(zipsize)) +
+                                          " 字节（允许多出 " + std::to_string(kArchiveSlack) + " 字节）");
       ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << oversized.cause();
       return oversized;
     }
@@ -413,7 +413,7 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   }
   ZLOG_ERROR << "MD5 不一致，计算值：" << unpacked.file.md5 << " 期望值：" << md5;
   RemovePartialFile(file);
-  return Status::Error("MD5 不一致：" + WideToUtf8(file));
+  return Status::Corrupt("MD5 不一致：" + WideToUtf8(file));
 }
 
 void Downloader::ReportProgress(double done, double total) const {

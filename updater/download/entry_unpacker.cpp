@@ -30,9 +30,10 @@ Unpacked UnpackFirstEntry(const std::wstring& archive, const std::wstring& file,
   } else {
     Status write_failure = writer.Abandon();
     unpacked.status = read.status == EntryReadStatus::kTooLarge ? UnpackStatus::kTooLarge : UnpackStatus::kFailed;
-    unpacked.cause = read.status == EntryReadStatus::kWriteFailed && !write_failure.ok()
-                         ? write_failure
-                         : Status::Error(WideToUtf8(read.cause));
+    unpacked.cause = read.status == EntryReadStatus::kWriteFailed && !write_failure.ok() ? write_failure
+                     : read.status == EntryReadStatus::kTooLarge ? Status::TooLarge(WideToUtf8(read.cause))
+                     : read.status == EntryReadStatus::kDamaged  ? Status::Corrupt(WideToUtf8(read.cause))
+                                                                 : Status::IoError(WideToUtf8(read.cause));
   }
   Files().DeleteFile(file);
   return unpacked;

@@ -69,28 +69,28 @@ InstallTargets::InstallTargets(std::wstring program_folder)
     : program_folder_(std::move(program_folder)), running_program_(ResolvedPath(Utf8ToWide(ProgramPathBytes()))) {}
 
 Status InstallTargets::Admit(FileInfo& info) {
-  if (!IsPlainName(info.name)) return Status::Error("name 不是单个文件名");
+  if (!IsPlainName(info.name)) return Status::Refused("name 不是单个文件名");
   const std::size_t name_bytes = WideToUtf8(info.name).size();
   if (name_bytes > kMaxNameBytes) {
-    return Status::Error("name 过长：" + std::to_string(name_bytes) + " 字节，上限 " + std::to_string(kMaxNameBytes) +
-                         " 字节（加上 .zip 不超过 255 字节）");
+    return Status::Refused("name 过长：" + std::to_string(name_bytes) + " 字节，上限 " + std::to_string(kMaxNameBytes) +
+                           " 字节（加上 .zip 不超过 255 字节）");
   }
   std::optional<std::wstring> localpath = NormalLocalPath(info.localpath);
-  if (!localpath) return Status::Error("localpath 须以 \\ 开头和结尾");
+  if (!localpath) return Status::Refused("localpath 须以 \\ 开头和结尾");
   const std::wstring target = program_folder_ + localpath->substr(1) + info.name;
   // The journal keeps a file's paths on one line, separated by "|".
   if (target.find_first_of(L"|\r\n") != std::wstring::npos) {
-    return Status::Error("路径含有升级记录无法保存的字符（|、CR 或 LF）");
+    return Status::Refused("路径含有升级记录无法保存的字符（|、CR 或 LF）");
   }
-  if (IsOwnFile(*localpath, info.name)) return Status::Error("目标是升级程序自己的文件：" + WideToUtf8(target));
-  if (Files().IsFolder(target)) return Status::Error("目标是安装目录中的文件夹：" + WideToUtf8(target));
+  if (IsOwnFile(*localpath, info.name)) return Status::Refused("目标是升级程序自己的文件：" + WideToUtf8(target));
+  if (Files().IsFolder(target)) return Status::Refused("目标是安装目录中的文件夹：" + WideToUtf8(target));
   // The folders are followed through their links, the file itself is not: replacing a link replaces the link.
   const std::wstring resolved = ResolvedFolder(*localpath) + L"/" + info.name;
   if (!running_program_.empty() && resolved == running_program_) {
-    return Status::Error("目标是正在运行的升级程序：" + WideToUtf8(target));
+    return Status::Refused("目标是正在运行的升级程序：" + WideToUtf8(target));
   }
   auto [first, added] = targets_.try_emplace(resolved, Describe(info.localpath, info.name));
-  if (!added) return Status::Error("与条目 " + first->second + " 是同一个文件：" + WideToUtf8(resolved));
+  if (!added) return Status::Refused("与条目 " + first->second + " 是同一个文件：" + WideToUtf8(resolved));
   info.localpath = std::move(*localpath);
   return {};
 }

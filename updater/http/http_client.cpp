@@ -192,7 +192,7 @@ void HttpClient::ApplyCommonOptions(CURL* handle, const std::string& url) const 
 
 RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
   CURL* curl = FreshHandle();
-  if (!curl) return {.bytes = -1, .cause = Status::Error("curl_easy_init failed")};
+  if (!curl) return {.bytes = -1, .cause = Status::IoError("curl_easy_init failed")};
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -203,20 +203,20 @@ RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
   ApplyCommonOptions(curl, url);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   CURLcode result = Perform(curl);
-  if (result != CURLE_OK) return {.bytes = -1, .cause = Status::Error(TransferFailure(curl, result, error_buffer))};
+  if (result != CURLE_OK) return {.bytes = -1, .cause = Status::IoError(TransferFailure(curl, result, error_buffer))};
   curl_off_t length = -1;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length > 0) return {.bytes = static_cast<std::int64_t>(length), .cause = {}};
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   return {.bytes = -1,
-          .cause = Status::Error(StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"))};
+          .cause = Status::IoError(StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"))};
 }
 
 HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
                                       const CancelToken& cancel) {
   RemoteSize size = QueryRemoteSize(url);
-  if (size.bytes == -1) return Failure(Status::Error("cannot get remote file size: " + size.cause.cause()));
+  if (size.bytes == -1) return Failure(Status::IoError("cannot get remote file size: " + size.cause.cause()));
 
   errno = 0;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -226,7 +226,7 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   }
 
   CURL* curl = FreshHandle();
-  if (!curl) return Failure(Status::Error("curl_easy_init failed"));
+  if (!curl) return Failure(Status::IoError("curl_easy_init failed"));
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
 
@@ -268,21 +268,22 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   }
   response.status = ResponseStatus(curl);
   if (body.refused_status != 0) {
-    response.cause = Status::Error(StatusText(body.refused_status));
+    response.cause = Status::IoError(StatusText(body.refused_status));
     return response;
   }
   if (result != CURLE_OK) {
     response.status = 0;
     if (context.rate.too_slow) {
-      response.cause = Status::Error(TooSlow(curl, options_));
+      response.cause = Status::IoError(TooSlow(curl, options_));
       return response;
     }
     std::string cause = TransferFailure(curl, result, error_buffer);
-    response.cause = body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::Error(cause);
+    response.cause =
+        body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::IoError(cause);
     return response;
   }
   response.headers = std::move(headers);
-  if (!IsSuccess(response.status)) response.cause = Status::Error(StatusText(response.status));
+  if (!IsSuccess(response.status)) response.cause = Status::IoError(StatusText(response.status));
   return response;
 }
 

@@ -69,7 +69,7 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
 
   for (const auto& library : ListProductLibraries(folder)) {
     if (!ForceUnloadModule(mainId, library)) {
-      return Status::Error("进程 " + std::to_string(mainId) + " 仍加载着 " + WideToUtf8(library));
+      return Status::IoError("进程 " + std::to_string(mainId) + " 仍加载着 " + WideToUtf8(library));
     }
   }
   return {};
@@ -94,7 +94,7 @@ Status CheckClientStopped(const std::wstring& processName) {
     if (name.empty()) continue;
     auto ids = FindProcessIdsByPath(ProgramFolder() + name);
     if (!ids.empty())
-      return Status::Error("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids.front()));
+      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids.front()));
   }
   return {};
 }
@@ -126,8 +126,8 @@ Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path) {
   const auto start = std::chrono::steady_clock::now();
   while (IsProcessRunning(id, path)) {
     if (std::chrono::steady_clock::now() - start > kTerminateLimit) {
-      return Status::Error("进程 " + std::to_string(id) + " 在 " + std::to_string(kTerminateLimit.count()) +
-                           " ms 后仍在运行");
+      return Status::IoError("进程 " + std::to_string(id) + " 在 " + std::to_string(kTerminateLimit.count()) +
+                             " ms 后仍在运行");
     }
     std::this_thread::sleep_for(kPollInterval);
   }

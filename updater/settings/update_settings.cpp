@@ -23,9 +23,9 @@ Status UpdateSettings::Load() {
   if (loaded_) return {};
   XmlDocument document;
   if (!LoadEncryptedDocument(document, ProgramFolder() + L"Config/urlconfig.xml")) {
-    return Status::Error(document.GetError().empty() ? "文件不存在或无法解密" : WideToUtf8(document.GetError()));
+    return Status::Corrupt(document.GetError().empty() ? "文件不存在或无法解密" : WideToUtf8(document.GetError()));
   }
-  if (!document.FindElem(L"root")) return Status::Error("缺少root元素");
+  if (!document.FindElem(L"root")) return Status::Corrupt("缺少root元素");
   document.IntoElem();
   if (document.FindElem(L"common")) {
     document.IntoElem();

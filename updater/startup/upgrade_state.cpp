@@ -80,7 +80,7 @@ Status WriteUpgradeState(const std::wstring& date, int count) {
   ini.SetValue(kSection, kDateKey, WideToUtf8(date).c_str());
   ini.SetValue(kSection, kCountKey, std::to_string(count).c_str());
   std::string bytes;
-  if (ini.Save(bytes, /*a_bAddSignature=*/false) < 0) return Status::Error("format " + StatePath());
+  if (ini.Save(bytes, /*a_bAddSignature=*/false) < 0) return Status::IoError("format " + StatePath());
   if (!ReplaceFileWhole(StatePath(), bytes)) return Status::PosixError("write " + StatePath(), errno);
   return {};
 }

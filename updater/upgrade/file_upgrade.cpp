@@ -125,7 +125,7 @@ Status FileUpgrade::loadJournal() {
   if (bytes < 0 || static_cast<std::uint64_t>(bytes) > kMaxJournalBytes) {
     entries_.clear();
     Status refused =
-        Status::Error("升级记录过大：" + std::to_string(bytes) + " 字节，上限 " + std::to_string(kMaxJournalBytes));
+        Status::TooLarge("升级记录过大：" + std::to_string(bytes) + " 字节，上限 " + std::to_string(kMaxJournalBytes));
     ZLOG_ERROR << "读取升级记录失败：" << journal_ << Because(refused);
     return refused;
   }
@@ -136,7 +136,7 @@ Status FileUpgrade::loadJournal() {
     if (!ParseJournalLine(line, entry)) continue;
     if (entries.size() == kMaxJournalEntries) {
       entries_.clear();
-      Status refused = Status::Error("升级记录超过 " + std::to_string(kMaxJournalEntries) + " 行");
+      Status refused = Status::TooLarge("升级记录超过 " + std::to_string(kMaxJournalEntries) + " 行");
       ZLOG_ERROR << "读取升级记录失败：" << journal_ << Because(refused);
       return refused;
     }
@@ -168,7 +168,7 @@ Status FileUpgrade::recover() {
   // The files of skipped lines were not put back: only the journal still knows them.
   if (skipped_lines_ > 0) {
     rollback_unfinished_ = true;
-    return Status::Error("升级记录中有 " + std::to_string(skipped_lines_) + " 行超出程序目录，其文件未回退");
+    return Status::Refused("升级记录中有 " + std::to_string(skipped_lines_) + " 行超出程序目录，其文件未回退");
   }
   // Kept, the journal would be rolled back at every start, taking out again what was since put in its files' place.
   return Files().Exists(journal_) ? DeleteFileExRetry(journal_) : Status();
@@ -192,8 +192,8 @@ bool FileUpgrade::staysInside(const UpgradeEntry& entry, const std::wstring& fol
 Status FileUpgrade::commit() {
   ZLOG_INFO << kStars << "开始更新文件" << kStars;
   // Files of an earlier run that could not be put back would be taken for this run's: finish that rollback first.
-  if (rollback_unfinished_) return Status::Error("上次升级的回退未完成，升级记录保留：" + WideToUtf8(journal_));
-  if (!buildEntries()) return Status::Error("升级文件列表为空、缺少服务端文件列表或路径不合法");
+  if (rollback_unfinished_) return Status::Refused("上次升级的回退未完成，升级记录保留：" + WideToUtf8(journal_));
+  if (!buildEntries()) return Status::Refused("升级文件列表为空、缺少服务端文件列表或路径不合法");
   // An interrupted run without a journal on disk could never be put back: touch nothing then.
   if (!writeJournal()) {
     const int error = LastSystemError();
@@ -227,7 +227,7 @@ Status FileUpgrade::commit() {
     Status deleted = DeleteFileExRetry(journal_);
     if (!deleted.ok()) {
       Status restored = rollback();
-      return restored.ok() ? deleted : Status::Error(deleted.cause() + "；" + restored.cause());
+      return restored.ok() ? deleted : Status::IoError(deleted.cause() + "；" + restored.cause());
     }
   }
   return {};
@@ -236,7 +236,7 @@ Status FileUpgrade::commit() {
 Status FileUpgrade::abandon(const Status& failure) {
   Status restored = rollback();
   if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
-  return restored.ok() ? failure : Status::Error(failure.cause() + "；" + restored.cause());
+  return restored.ok() ? failure : Status::IoError(failure.cause() + "；" + restored.cause());
 }
 
 Status FileUpgrade::setAside(const UpgradeEntry& entry) {
@@ -250,7 +250,7 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   const std::wstring digest = present ? FileMd5(entry.update, known_digests_) : std::wstring();
   if (!present || digest != entry.md5) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
-    return Status::Error("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));
+    return Status::Corrupt("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));
   }
   if (!replacing) return {};
 
@@ -344,7 +344,7 @@ Status FileUpgrade::rollback() {
       rollback_unfinished_ = true;
       ZLOG_ERROR << "启动时回退超出时限 " << recovery_budget_.count() << " 毫秒，还有 " << remaining
                  << " 条升级记录未回退，升级记录保留";
-      return Status::Error("回退超出时限，还有 " + std::to_string(remaining) + " 条升级记录未回退");
+      return Status::IoError("回退超出时限，还有 " + std::to_string(remaining) + " 条升级记录未回退");
     }
     const UpgradeEntry& entry = entries_[index];
     Status restored = entry.backup.empty() ? withdrawFile(entry) : needsRestore(entry) ? restoreFile(entry) : Status();
@@ -354,7 +354,7 @@ Status FileUpgrade::rollback() {
   }
   if (unrestored > 0) {
     rollback_unfinished_ = true;
-    return Status::Error("未能回退 " + std::to_string(unrestored) + " 个文件，首个：" + first_failure.cause());
+    return Status::IoError("未能回退 " + std::to_string(unrestored) + " 个文件，首个：" + first_failure.cause());
   }
   ZLOG_INFO << "回退升级文件成功！";
   return {};
