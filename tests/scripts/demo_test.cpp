@@ -123,12 +123,8 @@ TEST(DemoTest, UpdatesTheInstallationAsksTheDataComponentAndShowsTheWindows) {
   };
   EXPECT_GT(button("1-confirmation.png"), 1000);
   EXPECT_EQ(bar("1-confirmation.png"), 0);
-  // The demo says when the replacement ended between two captures; otherwise its shot shows the progress page.
-  if (run.output.find("(screenshot 2-progress: what it shows did not come on the screen in time)") ==
-      std::string::npos) {
-    EXPECT_EQ(button("2-progress.png"), 0);
-    EXPECT_GT(bar("2-progress.png"), 3000);
-  }
+  EXPECT_EQ(button("2-progress.png"), 0);
+  EXPECT_GT(bar("2-progress.png"), 3000);
 
   // The background window at the top left, the banner at the bottom right: its first frame (red), then its
   // second (blue).

@@ -182,6 +182,9 @@ bool Updater::UpgradeButtonClick() {
     return true;
   }
   upgrade_started_ = true;
+  // Stopping the client takes half a second or more: the progress page answers the click, not the end of the stop.
+  SelectPage(kProgressPage);
+  ShowProgress(kUpgradeFormat, 0, 1);
   std::thread(&Updater::Upgrade, MakeWork()).detach();
   return true;
 }
@@ -200,10 +203,6 @@ void Updater::Upgrade(const Work& work) {
     Finish(work, false, true);
     return;
   }
-  PostToWindow(work.onWindow, [](Updater& window) {
-    window.SelectPage(kProgressPage);
-    window.ShowProgress(kUpgradeFormat, 0, 1);
-  });
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
   upgrade.setKnownDigests(work.downloader->takeKnownDigests());

@@ -344,6 +344,39 @@ TEST_F(UpdaterWindowTest, InstallationLeftMixedByAFailedRollbackDoesNotStartTheC
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "started")) << "the client was started on a mixed tree";
 }
 
+// Stopping the client takes half a second or more and ends with a look for the product's libraries in the program
+// folder; that look waits for the test, which finds the click already answered by the progress page.
+TEST_F(UpdaterWindowTest, ProgressPageAnswersTheClickWhileTheClientIsStopped) {
+  CreateWindow();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
+  const std::wstring program = Utf8ToWide(program_.path().string()) + L"/";
+  std::atomic<bool> held{false};
+  std::atomic<bool> released{false};
+  {
+    FaultFileSystem files([&](FaultFileSystem::Operation operation, const std::wstring& path, const std::wstring&) {
+      if (operation == FaultFileSystem::Operation::kList && path == program) {
+        held = true;
+        for (int i = 0; i < 1000 && !released; ++i) std::this_thread::sleep_for(10ms);
+      }
+      return 0;
+    });
+    Click(L"btn_upgrade");
+    const bool reached = WaitFor([&] { return held.load(); }, kLimit);
+    loop_.WaitIdle();
+    EXPECT_TRUE(reached) << log_.Text();
+    EXPECT_EQ(log_.Count("开始更新文件"), 0) << "held before the replacement";
+    EXPECT_TRUE(loop_.Run([&] {
+      EXPECT_EQ(Find<ui::TabBox>(L"tab_switch")->GetCurSel(), 0);
+      EXPECT_EQ(Find<ui::Label>(L"value")->GetText(), L"正在更新文件，已更新：0%");
+      EXPECT_EQ(Find<ui::Progress>(L"process")->GetValue(), 0);
+    }));
+    released = true;
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  }
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
+}
+
 // Holds every file move until the test lets it go (at most 10 s), so the test can look at the window while
 // the replacement has not touched a file yet.
 class HeldMoves final : public FileSystem {
