@@ -235,7 +235,8 @@ Status FileUpgrade::commit() {
 
 Status FileUpgrade::abandon(const Status& failure) {
   Status restored = rollback();
-  if (restored.ok() && Files().Exists(journal_)) DeleteFileExRetry(journal_);
+  // A journal that stays only makes the next start find every file already back.
+  if (restored.ok() && Files().Exists(journal_)) static_cast<void>(DeleteFileExRetry(journal_));
   return restored.ok() ? failure : Status::IoError(failure.cause() + "；" + restored.cause());
 }
 

@@ -491,7 +491,7 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
   EXPECT_EQ(At("a.dll"), "old a.dll");
   FileUpgrade recovery;
-  recovery.loadJournal();
+  ASSERT_TRUE(recovery.loadJournal().ok());
   EXPECT_TRUE(recovery.rollback().ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
 }
@@ -616,7 +616,7 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
   EXPECT_EQ(Count(Log(), "回退升级文件成功！"), 0u);
 
   FileUpgrade recovery;
-  recovery.loadJournal();
+  ASSERT_TRUE(recovery.loadJournal().ok());
   ASSERT_EQ(recovery.entries().size(), 4u);
   EXPECT_TRUE(recovery.rollback().ok());
   for (const auto& relative : order) {
@@ -659,7 +659,7 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
         program_ + "upgrade.txn",
         FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}}));
     FileUpgrade recovery;
-    recovery.loadJournal();
+    ASSERT_TRUE(recovery.loadJournal().ok());
     EXPECT_TRUE(recovery.rollback().ok());
     // A second start finds nothing more to do.
     EXPECT_TRUE(recovery.rollback().ok());

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   zel::FileUpgrade upgrade;
   upgrade.setRetryPause(std::chrono::milliseconds(1));
   if (mode == "recover") {
-    if (zel::Files().Exists(upgrade.journalPath())) upgrade.recover();
+    // Its outcome is what the crash test reads from the files.
+    if (zel::Files().Exists(upgrade.journalPath())) static_cast<void>(upgrade.recover());
     return 0;
   }
   if (mode != "commit") return 2;
