@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::WriteFuzzFile(list, data, size);
 
   zel::ReadListIdentifier(zel::ReadFileListId(list.wstring()));
-  zel::FileMap map;
-  if (downloader.parseFileList(list.wstring(), map, zel::Downloader::ListSource::kServer)) {
-    for (const auto& [key, info] : map) zel::StaysInsideFolder(info);
-    downloader.correctLocalFileList(map, zel::FileMap(map));
+  zel::StatusOr<zel::FileMap> map = downloader.parseFileList(list.wstring(), zel::Downloader::ListSource::kServer);
+  if (map.ok()) {
+    for (const auto& [key, info] : *map) zel::StaysInsideFolder(info);
+    static_cast<void>(downloader.correctLocalFileList(*map, zel::FileMap(*map)));
   }
   return 0;
 }

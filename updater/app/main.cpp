@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
             zel::FileUpgrade recovery;
             return recovery.recover().ok();
           },
-      .checkVersionUpdate = [] { return zel::Downloader().checkVersionUpdate().newer; },
+      .checkVersionUpdate = [] { return zel::Downloader().checkVersionUpdate(); },
       .runMainThread = [](const zel::UpgradeArgs& args,
                           zel::NamedLock& instanceLock) { zel::MainThread(args, instanceLock).RunOnCurrentThread(); },
   };

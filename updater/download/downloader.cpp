@@ -38,14 +38,14 @@ double ListSize(std::int32_t size) { return static_cast<double>(static_cast<std:
 
 std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
 
-void LogMissingSetting(const std::wstring& key) {
+// Why the setting `key` is empty: the settings could not be read, or they lack it.
+Status MissingSetting(const std::wstring& key) {
   Status loaded = UpdateSettings::Instance().Load();
-  if (!loaded.ok()) {
-    ZLOG_ERROR << "读取升级配置失败：" << SettingsPath() << Because(loaded);
-  } else {
-    ZLOG_ERROR << "升级配置缺少设置：" << key << "，文件：" << SettingsPath();
-  }
+  if (!loaded.ok()) return loaded.WithContext("读取升级配置失败：" + WideToUtf8(SettingsPath()));
+  return Status::NotFound("升级配置缺少设置：" + WideToUtf8(key) + "，文件：" + WideToUtf8(SettingsPath()));
 }
+
+Status FileMissing(const std::wstring& path) { return Status::NotFound("文件不存在：" + WideToUtf8(path)); }
 
 // The list's plain file, else its ".yt" form: whichever the reader would open. 0 when neither is there.
 std::uint64_t ListFileBytes(const std::wstring& path) {
@@ -57,11 +57,11 @@ std::uint64_t ListFileBytes(const std::wstring& path) {
   return 0;
 }
 
-bool ListSizeAllowed(const std::wstring& path) {
+Status ListSizeAllowed(const std::wstring& path) {
   std::uint64_t bytes = ListFileBytes(path);
-  if (bytes <= kMaxFileListBytes) return true;
-  ZLOG_ERROR << "文件列表过大，拒绝解析：" << path << " 大小：" << bytes << " 上限：" << kMaxFileListBytes;
-  return false;
+  if (bytes <= kMaxFileListBytes) return {};
+  return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 大小：" + std::to_string(bytes) +
+                          " 上限：" + std::to_string(kMaxFileListBytes));
 }
 
 // Removes what a failed download or unpacking left, so that "Update/" holds only verified files.
@@ -71,23 +71,32 @@ void RemovePartialFile(const std::wstring& path) {
   ZLOG_ERROR << "删除未完成的文件失败：" << path << Because(failure);
 }
 
-// The list's "ID" text; empty (with a record) when the list is refused or has none.
-std::wstring ListIdOrLog(const std::wstring& path) {
-  if (!ListSizeAllowed(path)) return {};
+// The list's "ID" text, or why it has none.
+StatusOr<std::wstring> ListId(const std::wstring& path) {
+  ZEL_RETURN_IF_ERROR(ListSizeAllowed(path));
   std::wstring error;
   std::wstring id = ReadFileListId(path, &error);
-  if (id.empty()) ZLOG_ERROR << "读取文件列表ID失败：" << path << "，错误原因：" << error;
-  return id;
+  if (!id.empty()) return id;
+  std::string cause = "读取文件列表ID失败：" + WideToUtf8(path);
+  return Status::Corrupt(error.empty() ? cause : cause + ": " + WideToUtf8(error));
 }
 
-// A list's identifier as a number; an identifier that is not one is recorded and refused.
-std::optional<std::uint64_t> ListIdentifierOrLog(const std::wstring& path, const std::wstring& id) {
+// A list's identifier as a number; an identifier that is not one is refused by name.
+StatusOr<std::uint64_t> ListIdentifier(const std::wstring& path, const std::wstring& id) {
   std::optional<std::uint64_t> number = ReadListIdentifier(id);
-  if (!number) ZLOG_ERROR << "文件列表ID不是数字：" << path << " ID：" << id;
-  return number;
+  if (!number) return Status::Corrupt("文件列表ID不是数字：" + WideToUtf8(path) + " ID：" + WideToUtf8(id));
+  return *number;
 }
 
-VersionCheck CheckFailed(Status failure) { return {.status = std::move(failure), .newer = false}; }
+std::string EntryText(const FileInfo& info) {
+  return "localpath=" + WideToUtf8(info.localpath) + " name=" + WideToUtf8(info.name);
+}
+
+// The list comes from the network: none of its files may land outside the program folder.
+Status InsideProgramFolder(const FileInfo& info) {
+  if (StaysInsideFolder(info)) return {};
+  return Status::Refused("文件路径超出程序目录，拒绝下载：" + EntryText(info));
+}
 
 }  // namespace
 
@@ -96,22 +105,16 @@ Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
   http_->options().timeoutMs = 20000;
 }
 
-VersionCheck Downloader::checkVersionUpdate() {
+StatusOr<bool> Downloader::checkVersionUpdate() {
   std::wstring base = GetUpdateSetting(L"update");
-  if (base.empty()) {
-    LogMissingSetting(L"update");
-    return CheckFailed(Status::NotFound("升级配置缺少设置：update"));
-  }
+  if (base.empty()) return MissingSetting(L"update");
   std::wstring url = base + L"filelists.xml";
   std::wstring update_folder = ProgramFolder() + L"Update/";
   // Downloads go into Update/ itself, never through a link in its place.
   bool link_removed = false;
   Status own = EnsureOwnFolder(update_folder, link_removed);
   if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
-  if (!own.ok()) {
-    ZLOG_ERROR << "创建路径：" << update_folder << "失败" << Because(own);
-    return {.status = own, .newer = false};
-  }
+  if (!own.ok()) return own.WithContext("创建路径：" + WideToUtf8(update_folder) + "失败");
   // The body takes the list's name only once it arrived whole: an error page or a cut transfer never replaces
   // the list that an earlier look fetched.
   std::wstring list = update_folder + L"filelists.xml";
@@ -121,104 +124,87 @@ VersionCheck Downloader::checkVersionUpdate() {
   auto watch_size = [too_large](double done, double total) {
     if (done > kMaxFileListBytes || total > kMaxFileListBytes) too_large->store(true);
   };
-  HttpResponse response = http_->DownloadFile(WideToUtf8(url), WideToUtf8(arriving), watch_size, too_large);
+  StatusOr<HttpHeaders> fetched = http_->DownloadFile(WideToUtf8(url), WideToUtf8(arriving), watch_size, too_large);
   if (too_large->load()) {
     RemovePartialFile(arriving);
-    ZLOG_ERROR << "文件列表过大，拒绝下载：" << url << " 上限：" << kMaxFileListBytes;
-    return CheckFailed(Status::TooLarge("文件列表过大，拒绝下载：" + WideToUtf8(url)));
+    return Status::TooLarge("文件列表过大，拒绝下载：" + WideToUtf8(url) + " 上限：" +
+                            std::to_string(kMaxFileListBytes));
   }
-  if (!response.cause.ok()) {
+  if (!fetched.ok()) {
     RemovePartialFile(arriving);
-    ZLOG_ERROR << "下载文件列表失败：" << url << Because(response.cause);
-    return CheckFailed(response.cause.WithContext("下载文件列表失败：" + WideToUtf8(url)));
+    return fetched.status().WithContext("下载文件列表失败：" + WideToUtf8(url));
   }
   if (!Files().RenameFile(arriving, list)) {
     Status failure = Status::PosixError(L"rename " + arriving + L" to " + list, LastSystemError());
     RemovePartialFile(arriving);
-    ZLOG_ERROR << "保存文件列表失败：" << list << Because(failure);
-    return {.status = failure, .newer = false};
+    return failure.WithContext("保存文件列表失败：" + WideToUtf8(list));
   }
   return checkVersion();
 }
 
-VersionCheck Downloader::checkVersion() {
+StatusOr<bool> Downloader::checkVersion() {
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
-  std::wstring local = ListIdOrLog(local_path);
-  if (local.empty()) return CheckFailed(Status::Corrupt("读取文件列表ID失败：" + WideToUtf8(local_path)));
-  std::wstring remote = ListIdOrLog(server_path);
-  if (remote.empty()) return CheckFailed(Status::Corrupt("读取文件列表ID失败：" + WideToUtf8(server_path)));
-  ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
-  std::optional<std::uint64_t> local_number = ListIdentifierOrLog(local_path, local);
-  std::optional<std::uint64_t> remote_number = ListIdentifierOrLog(server_path, remote);
-  if (!local_number || !remote_number) return CheckFailed(Status::Corrupt("文件列表ID不是数字"));
-  return {.status = {}, .newer = *local_number < *remote_number};
+  StatusOr<std::wstring> local = ListId(local_path);
+  ZEL_RETURN_IF_ERROR(local.status());
+  StatusOr<std::wstring> remote = ListId(server_path);
+  ZEL_RETURN_IF_ERROR(remote.status());
+  ZLOG_INFO << "本地filelists文件ID:" << *local << " 服务端filelists文件ID:" << *remote;
+  StatusOr<std::uint64_t> local_number = ListIdentifier(local_path, *local);
+  ZEL_RETURN_IF_ERROR(local_number.status());
+  StatusOr<std::uint64_t> remote_number = ListIdentifier(server_path, *remote);
+  ZEL_RETURN_IF_ERROR(remote_number.status());
+  return *local_number < *remote_number;
 }
 
 Status Downloader::adoptServerList() {
   std::wstring server_list = ProgramFolder() + L"Update/filelists.xml";
   std::wstring local_list = ProgramFolder() + L"filelists.xml";
   if (Files().RenameFile(server_list, local_list)) return {};
-  Status failure = Status::PosixError(L"rename " + server_list + L" to " + local_list, LastSystemError());
-  ZLOG_ERROR << "更新本地文件列表失败：" << local_list << Because(failure);
-  return failure;
+  return Status::PosixError(L"rename " + server_list + L" to " + local_list, LastSystemError())
+      .WithContext("更新本地文件列表失败：" + WideToUtf8(local_list));
 }
 
-bool Downloader::parseFileList(const std::wstring& path, FileMap& map, ListSource source) {
+StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource source) {
   ZLOG_INFO << "开始解析：" << path;
-  if (!Files().Exists(path)) {
-    ZLOG_ERROR << "文件不存在：" << path;
-    return false;
-  }
-  if (!ListSizeAllowed(path)) return false;
+  if (!Files().Exists(path)) return FileMissing(path);
+  ZEL_RETURN_IF_ERROR(ListSizeAllowed(path));
+  const std::string unreadable = "解析文件失败：" + WideToUtf8(path) + ": ";
   XmlDocument document;
   try {
-    if (!LoadEncryptedDocument(document, path)) {
-      ZLOG_ERROR << "解析文件失败：" << document.GetError();
-      return false;
-    }
-    if (!document.FindElem(L"filelist")) {
-      ZLOG_ERROR << "解析文件失败：缺少filelist元素";
-      return false;
-    }
+    if (!LoadEncryptedDocument(document, path)) return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
+    if (!document.FindElem(L"filelist")) return Status::Corrupt(unreadable + "缺少filelist元素");
     document.IntoElem();
     std::wstring program_folder = ProgramFolder();
     InstallTargets targets(program_folder);
+    FileMap map;
     for (std::size_t entries = 1; document.FindElem(L"file"); ++entries) {
       if (entries > kMaxFileListEntries) {
-        ZLOG_ERROR << "文件列表条目过多，拒绝解析：" << path << " 上限：" << kMaxFileListEntries;
-        map.clear();
-        return false;
+        return Status::TooLarge("文件列表条目过多，拒绝解析：" + WideToUtf8(path) + " 上限：" +
+                                std::to_string(kMaxFileListEntries));
       }
       FileInfo info = ReadFileInfo(document);
       if (source == ListSource::kInstallation) {
         if (auto localpath = NormalLocalPath(info.localpath)) info.localpath = std::move(*localpath);
-        map[FileListKey(program_folder, info)] = std::move(info);
-        continue;
-      }
-      // A server's list is refused whole before anything is downloaded or the client stopped.
-      if (!StaysInsideFolder(info)) {
-        ZLOG_ERROR << "文件路径超出程序目录，拒绝下载：localpath=" << info.localpath << " name=" << info.name;
-        map.clear();
-        return false;
-      }
-      Status admitted = targets.Admit(info);
-      if (!admitted.ok()) {
-        ZLOG_ERROR << "文件列表条目不可安装，拒绝升级：localpath=" << info.localpath << " name=" << info.name
-                   << Because(admitted);
-        map.clear();
-        return false;
+      } else {
+        // A server's list is refused whole before anything is downloaded or the client stopped.
+        ZEL_RETURN_IF_ERROR(InsideProgramFolder(info));
+        Status admitted = targets.Admit(info);
+        if (!admitted.ok()) return admitted.WithContext("文件列表条目不可安装，拒绝升级：" + EntryText(info));
       }
       map[FileListKey(program_folder, info)] = std::move(info);
     }
-    return true;
+    return map;
   } catch (...) {
     ZLOG_ERROR << "解析文件失败：" << document.GetError();
-    return false;
+    return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
   }
 }
 
 namespace {
+
+// What an empty local list fails with, wherever it is found.
+constexpr char kEmptyLocalList[] = "本地filelists文件没有条目";
 
 void CorrectMd5(const std::wstring& key, FileInfo& info) {
   if (!Files().Exists(key)) return;
@@ -236,40 +222,34 @@ bool SameFileButMd5(const FileInfo& a, const FileInfo& b) {
 
 }  // namespace
 
-bool Downloader::correctLocalFileList(FileMap& map, const FileMap& server) {
-  if (map.empty()) return false;
+Status Downloader::correctLocalFileList(FileMap& map, const FileMap& server) {
+  if (map.empty()) return Status::NotFound(kEmptyLocalList);
   for (auto& [key, info] : map) {
     auto found = server.find(key);
     if (found != server.end() && SameFileButMd5(info, found->second)) CorrectMd5(key, info);
   }
-  return true;
+  return {};
 }
 
 Status Downloader::DownLoad() {
   ZLOG_INFO << "开始下载文件...";
   std::wstring base = GetUpdateSetting(L"update");
-  std::wstring tips = GetUpdateSetting(L"updatetips");
-  if (base.empty() || tips.empty()) {
-    const wchar_t* key = base.empty() ? L"update" : L"updatetips";
-    LogMissingSetting(key);
-    return Status::NotFound("升级配置缺少设置：" + WideToUtf8(key));
-  }
+  if (base.empty()) return MissingSetting(L"update");
+  if (GetUpdateSetting(L"updatetips").empty()) return MissingSetting(L"updatetips");
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
-  if (!Files().Exists(local_path) || !Files().Exists(server_path)) {
+  for (const std::wstring& path : {local_path, server_path}) {
+    if (Files().Exists(path)) continue;
     ZLOG_ERROR << "filelists 文件存在缺失！";
-    return Status::NotFound("filelists 文件存在缺失");
+    return FileMissing(path);
   }
-  FileMap local;
-  FileMap server;
-  if (!parseFileList(local_path, local)) return Status::Corrupt("解析文件失败：" + WideToUtf8(local_path));
-  if (!parseFileList(server_path, server, ListSource::kServer)) {
-    return Status::Corrupt("解析文件失败：" + WideToUtf8(server_path));
-  }
+  StatusOr<FileMap> local = parseFileList(local_path);
+  ZEL_RETURN_IF_ERROR(local.status());
+  StatusOr<FileMap> server = parseFileList(server_path, ListSource::kServer);
+  ZEL_RETURN_IF_ERROR(server.status());
   // Only the installed files whose digest can make a difference are read.
-  if (!correctLocalFileList(local, server) || !generateUpdateFileList(local, std::move(server))) {
-    return Status::Refused("解析本地和下载的filelists文件存在空或路径不合法");
-  }
+  ZEL_RETURN_IF_ERROR(correctLocalFileList(*local, *server));
+  ZEL_RETURN_IF_ERROR(generateUpdateFileList(*local, std::move(*server)));
   if (update_list_.empty()) {
     ZLOG_INFO << "新的文件列表没有需要更新的文件";
     return {};
@@ -277,10 +257,10 @@ Status Downloader::DownLoad() {
   return downloadFile(base);
 }
 
-bool Downloader::generateUpdateFileList(const FileMap& local, FileMap server) {
+Status Downloader::generateUpdateFileList(const FileMap& local, FileMap server) {
   if (local.empty() || server.empty()) {
     ZLOG_ERROR << "解析本地和下载的filelists文件存在空！";
-    return false;
+    return Status::NotFound(local.empty() ? kEmptyLocalList : "服务端filelists文件没有条目");
   }
   update_list_.clear();
   zip_total_ = 0;
@@ -290,20 +270,18 @@ bool Downloader::generateUpdateFileList(const FileMap& local, FileMap server) {
     const auto& [key, info] = *current;
     auto found = local.find(key);
     if (found != local.end() && SameFile(found->second, info)) continue;
-    // The list comes from the network: none of its files may land outside the program folder.
-    if (!StaysInsideFolder(info)) {
-      ZLOG_ERROR << "文件路径超出程序目录，拒绝下载：localpath=" << info.localpath << " name=" << info.name;
+    if (Status inside = InsideProgramFolder(info); !inside.ok()) {
       update_list_.clear();
       zip_total_ = 0;
       file_total_ = 0;
-      return false;
+      return inside;
     }
     zip_total_ += ListSize(info.zipsize);
     file_total_ += ListSize(info.filesize);
     // Moved, not copied: a list at its cap is held once.
     update_list_.insert(server.extract(current));
   }
-  return true;
+  return {};
 }
 
 Status Downloader::downloadFile(const std::wstring& base) {
@@ -337,7 +315,7 @@ Status Downloader::downloadEntries(const std::wstring& base) {
     std::wstring url = base + Utf8ToWide(EscapeUrlPath(WideToUtf8(info.remotepath + info.name + L".zip")));
     Status downloaded = downloadZip(url, file + L".zip", file, info.md5, info.zipsize, info.filesize);
     if (!downloaded.ok()) {
-      ZLOG_ERROR << "文件下载出现异常，下载终止..." << Because(downloaded);
+      ZLOG_ERROR << "文件下载出现异常，下载终止...";
       // Archives that an interrupted earlier run left are of no use to a later one either.
       for (const auto& [other_key, other] : update_list_)
         RemovePartialFile(update_root + other.localpath + other.name + L".zip");
@@ -368,7 +346,7 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
       ReportProgress(done_total_ + done, zip_total_);
       last_done = done;
     };
-    HttpResponse response = http_->DownloadFile(narrow_url, narrow_archive, on_progress, too_large);
+    StatusOr<HttpHeaders> fetched = http_->DownloadFile(narrow_url, narrow_archive, on_progress, too_large);
     if (too_large->load()) {
       RemovePartialFile(archive);
       Status oversized = Status::TooLarge("压缩包超出列表大小：" + std::to_string(static_cast<std::uint32_t>(zipsize)) +
@@ -376,14 +354,14 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
       ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << oversized.cause();
       return oversized;
     }
-    if (!response.cause.ok()) {
-      ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << response.cause.cause();
+    if (!fetched.ok()) {
+      ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << fetched.status().cause();
       RemovePartialFile(archive);
-      last_failure = response.cause;
+      last_failure = fetched.status();
       continue;
     }
-    auto eagle_id = response.headers.find("EagleId");
-    ZLOG_INFO << "文件下载成功，EagleId：" << (eagle_id == response.headers.end() ? "" : eagle_id->second);
+    auto eagle_id = fetched->find("EagleId");
+    ZLOG_INFO << "文件下载成功，EagleId：" << (eagle_id == fetched->end() ? "" : eagle_id->second);
     // The transfer's size when the server announced one, else the bytes that arrived.
     double real_size = last_total > 0 ? last_total : last_done;
     done_total_ += real_size;

@@ -17,14 +17,6 @@
 
 namespace zel {
 
-// What a look at the two lists found.
-struct VersionCheck {
-  // Ok when both identifiers were read; otherwise why not (already recorded).
-  Status status;
-  // The server's identifier is greater than the installation's.
-  bool newer = false;
-};
-
 class Downloader {
  public:
   // What an archive may exceed its listed size by before its download is stopped.
@@ -32,13 +24,13 @@ class Downloader {
 
   Downloader();
 
-  // Fetches the server's list into "Update/filelists.xml" and compares its identifier with the installation's.
-  // A list that did not arrive whole (an error status, a cut or stalled transfer) leaves "Update/filelists.xml"
-  // as it was.
-  VersionCheck checkVersionUpdate();
+  // Fetches the server's list into "Update/filelists.xml" and tells whether its identifier is greater than the
+  // installation's. A list that did not arrive whole (an error status, a cut or stalled transfer) leaves
+  // "Update/filelists.xml" as it was. A failure says why; nothing is recorded but the two identifiers.
+  StatusOr<bool> checkVersionUpdate();
   // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching. Identifiers are
   // unsigned 64-bit numbers; one that is not a number is a failure.
-  VersionCheck checkVersion();
+  StatusOr<bool> checkVersion();
   // Makes "Update/filelists.xml" the installation's list, for a newer list that changes no file.
   Status adoptServerList();
 
@@ -46,20 +38,21 @@ class Downloader {
   enum class ListSource { kInstallation, kServer };
 
   // Entries of a list file by entry key, each localpath normalised ("\bin\.\" reads as "\bin\"). The
-  // installation's list keeps the later of two entries for one file; a server's list is refused whole, with a
-  // record naming the entry and why, when one of its entries is not installable (InstallTargets). A list larger
+  // installation's list keeps the later of two entries for one file; a server's list is refused whole, the
+  // failure naming the entry and why, when one of its entries is not installable (InstallTargets). A list larger
   // than kMaxFileListBytes or with more than kMaxFileListEntries entries is refused.
-  bool parseFileList(const std::wstring& path, FileMap& map, ListSource source = ListSource::kInstallation);
+  StatusOr<FileMap> parseFileList(const std::wstring& path, ListSource source = ListSource::kInstallation);
   // Replaces the recorded MD5 by the digest of the file on disk for the entries whose digest decides whether a
   // server entry is new: those that `server` holds under the same key and that agree with it in everything but
-  // the MD5. Other files are not read.
-  bool correctLocalFileList(FileMap& map, const FileMap& server);
+  // the MD5. Other files are not read. An empty `map` is a failure.
+  Status correctLocalFileList(FileMap& map, const FileMap& server);
 
   // Brings every new or changed file of the server's list into "Update/", verified by its MD5. A failure leaves
   // there only files that were verified, and says why. A list that changes no file leaves the update list empty.
   Status DownLoad();
-  // The server entries that are new or differ from the local ones; sets the totals.
-  bool generateUpdateFileList(const FileMap& local, FileMap server);
+  // The server entries that are new or differ from the local ones; sets the totals. Either list empty, or an
+  // entry leading outside the program folder, is a failure.
+  Status generateUpdateFileList(const FileMap& local, FileMap server);
   // Downloads, unpacks and verifies every entry of the update list; `base` is the server's address.
   Status downloadFile(const std::wstring& base);
   // One entry: up to three transfers of its archive (each stopped past `zipsize` + kArchiveSlack bytes), then

@@ -10,7 +10,6 @@ namespace zel {
 
 namespace {
 
-using Headers = std::map<std::string, std::string>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using ErrorBuffer = std::array<char, CURL_ERROR_SIZE>;
 
@@ -74,7 +73,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
   while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-  if (!name.empty()) (*static_cast<Headers*>(context))[std::string(name)] = std::string(value);
+  if (!name.empty()) (*static_cast<HttpHeaders*>(context))[std::string(name)] = std::string(value);
   return length;
 }
 
@@ -108,6 +107,11 @@ int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t down
 
 std::string StatusText(long status) { return "HTTP " + std::to_string(status); }
 
+// The failure of an answer with `status`: 404 and 410 say that the resource is not there.
+Status StatusFailure(long status, std::string cause) {
+  return status == 404 || status == 410 ? Status::NotFound(std::move(cause)) : Status::IoError(std::move(cause));
+}
+
 // libcurl's text for `code`, its error buffer when that says more, and the HTTP status when one arrived.
 std::string TransferFailure(CURL* curl, CURLcode code, const ErrorBuffer& buffer) {
   std::string cause = curl_easy_strerror(code);
@@ -122,12 +126,6 @@ std::string TooSlow(CURL* curl, const HttpClientOptions& options) {
                       " bytes/sec on average over " + std::to_string(options.averageRateWindowSeconds) + " seconds";
   if (long status = ResponseStatus(curl); status > 0) cause += ", " + StatusText(status);
   return cause;
-}
-
-HttpResponse Failure(Status cause) {
-  HttpResponse response;
-  response.cause = std::move(cause);
-  return response;
 }
 
 }  // namespace
@@ -190,9 +188,9 @@ void HttpClient::ApplyCommonOptions(CURL* handle, const std::string& url) const 
   }
 }
 
-RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
+StatusOr<std::int64_t> HttpClient::QueryRemoteSize(const std::string& url) {
   CURL* curl = FreshHandle();
-  if (!curl) return {.bytes = -1, .cause = Status::IoError("curl_easy_init failed")};
+  if (!curl) return Status::IoError("curl_easy_init failed");
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -203,30 +201,28 @@ RemoteSize HttpClient::QueryRemoteSize(const std::string& url) {
   ApplyCommonOptions(curl, url);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   CURLcode result = Perform(curl);
-  if (result != CURLE_OK) return {.bytes = -1, .cause = Status::IoError(TransferFailure(curl, result, error_buffer))};
+  if (result != CURLE_OK) return Status::IoError(TransferFailure(curl, result, error_buffer));
   curl_off_t length = -1;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length > 0) return {.bytes = static_cast<std::int64_t>(length), .cause = {}};
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  return {.bytes = -1,
-          .cause = Status::IoError(StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"))};
+  if (length > 0) return static_cast<std::int64_t>(length);
+  long status = ResponseStatus(curl);
+  return StatusFailure(status, StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"));
 }
 
-HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
-                                      const CancelToken& cancel) {
-  RemoteSize size = QueryRemoteSize(url);
-  if (size.bytes == -1) return Failure(Status::IoError("cannot get remote file size: " + size.cause.cause()));
+StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std::string& path,
+                                               const ProgressCallback& progress, const CancelToken& cancel) {
+  StatusOr<std::int64_t> size = QueryRemoteSize(url);
+  if (!size.ok()) return size.status().WithContext("cannot get remote file size");
 
   errno = 0;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) {
     int error = errno != 0 ? errno : EIO;
-    return Failure(Status::PosixError("failed to open file " + path, error));
+    return Status::PosixError("failed to open file " + path, error);
   }
 
   CURL* curl = FreshHandle();
-  if (!curl) return Failure(Status::IoError("curl_easy_init failed"));
+  if (!curl) return Status::IoError("curl_easy_init failed");
   ErrorBuffer error_buffer{};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer.data());
 
@@ -236,7 +232,7 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
   ApplyCommonOptions(curl, url);
-  Headers headers;
+  HttpHeaders headers;
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -247,7 +243,7 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   ProgressContext context{.curl = curl,
                           .progress = &progress,
                           .cancel = &cancel,
-                          .total = size.bytes,
+                          .total = *size,
                           .rate = {.window = std::chrono::seconds(options_.averageRateWindowSeconds),
                                    .min_bytes_per_second = options_.minAverageBytesPerSecond}};
   // The progress calls also keep the average-rate rule, so they are always on.
@@ -255,7 +251,6 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
 
-  HttpResponse response;
   CURLcode result = Perform(curl);
   // The last buffered bytes reach the file only here; a full disk may refuse them too.
   if (result == CURLE_OK) {
@@ -266,25 +261,14 @@ HttpResponse HttpClient::DownloadFile(const std::string& url, const std::string&
       result = CURLE_WRITE_ERROR;
     }
   }
-  response.status = ResponseStatus(curl);
-  if (body.refused_status != 0) {
-    response.cause = Status::IoError(StatusText(body.refused_status));
-    return response;
-  }
+  if (body.refused_status != 0) return StatusFailure(body.refused_status, StatusText(body.refused_status));
   if (result != CURLE_OK) {
-    response.status = 0;
-    if (context.rate.too_slow) {
-      response.cause = Status::IoError(TooSlow(curl, options_));
-      return response;
-    }
+    if (context.rate.too_slow) return Status::IoError(TooSlow(curl, options_));
     std::string cause = TransferFailure(curl, result, error_buffer);
-    response.cause =
-        body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::IoError(cause);
-    return response;
+    return body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::IoError(cause);
   }
-  response.headers = std::move(headers);
-  if (!IsSuccess(response.status)) response.cause = Status::IoError(StatusText(response.status));
-  return response;
+  if (long status = ResponseStatus(curl); !IsSuccess(status)) return StatusFailure(status, StatusText(status));
+  return headers;
 }
 
 }  // namespace zel

@@ -50,23 +50,8 @@ struct HttpClientOptions {
   int averageRateWindowSeconds = 60;
 };
 
-// The answer of a body-less size request.
-struct RemoteSize {
-  // -1 when unknown, 0 or unreachable.
-  std::int64_t bytes = -1;
-  // Why there is no size: libcurl's text with its error buffer, or the HTTP status without a length.
-  Status cause;
-};
-
-struct HttpResponse {
-  // 0 until a transfer completes.
-  long status = 0;
-  // Ok for a whole 2xx answer in the file; otherwise everything known of why not: libcurl's text with its error
-  // buffer and the HTTP status, errno's text for the file, or the HTTP status alone.
-  Status cause;
-  // Every response of a redirect chain; a later header replaces an earlier one of the same name.
-  std::map<std::string, std::string> headers;
-};
+// Response headers by name; of two with one name, the later counts.
+using HttpHeaders = std::map<std::string, std::string>;
 
 // Set it to stop the running transfer at its next progress report.
 using CancelToken = std::shared_ptr<std::atomic<bool>>;
@@ -82,15 +67,18 @@ class HttpClient {
 
   HttpClientOptions& options() { return options_; }
 
-  // Content length announced for `url` (a body-less request), or -1 with the cause when unknown, 0 or
-  // unreachable.
-  RemoteSize QueryRemoteSize(const std::string& url);
+  // Content length announced for `url` (a body-less request); a failure when it is unknown, 0 or unreachable:
+  // libcurl's text with its error buffer, or the HTTP status without a length.
+  StatusOr<std::int64_t> QueryRemoteSize(const std::string& url);
 
-  // Downloads `url` into the file `path` (UTF-8), which it truncates first. Progress reports (bytes in the file,
-  // full size), or (bytes received, -1) while the size is unknown. The body of an answer outside 2xx never
-  // reaches the file nor the progress: the transfer stops at its first bytes, with the status as its cause.
-  HttpResponse DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
-                            const CancelToken& cancel);
+  // Downloads `url` into the file `path` (UTF-8), which it truncates first, and returns the headers of every
+  // response of its redirect chain. Progress reports (bytes in the file, full size), or (bytes received, -1)
+  // while the size is unknown. The body of an answer outside 2xx never reaches the file nor the progress: the
+  // transfer stops at its first bytes, with the status as its cause (kNotFound for 404 and 410). Any other
+  // failure says what is known of it: libcurl's text with its error buffer and the HTTP status, or errno's text
+  // for the file.
+  StatusOr<HttpHeaders> DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
+                                     const CancelToken& cancel);
 
  private:
   // Also the silence limit and the redirects' bound and schemes (those of `url`), which every exchange shares.

@@ -98,7 +98,9 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
       ZLOG_ERROR << "升级失败超过限制次数，跳过升级逻辑";
       return kExitRefused;
     }
-    if (!steps.checkVersionUpdate()) return kExitDone;
+    StatusOr<bool> newer = steps.checkVersionUpdate();
+    if (!newer.ok()) ZLOG_ERROR << "检查更新失败，跳过升级逻辑" << Because(newer.status());
+    if (!newer.ok() || !*newer) return kExitDone;
   }
 
   steps.runMainThread(args, instanceLock);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/lock/named_lock.h"
+#include "updater/common/status.h"
 #include "updater/startup/upgrade_args.h"
 
 namespace zel {
@@ -18,8 +19,8 @@ struct StartupSteps {
   // journal once every file is back; false when files remain that it could not put back in that time (the
   // journal then stays for the next start).
   std::function<bool(const std::wstring& journalPath)> rollBackJournal;
-  // Fetches the server's file list; true when it is newer than the local one.
-  std::function<bool()> checkVersionUpdate;
+  // Fetches the server's file list; true when it is newer than the local one, or why it could not tell.
+  std::function<StatusOr<bool>()> checkVersionUpdate;
   // Runs the UI loop with the update window until it closes. Its clean-up releases `instanceLock`.
   std::function<void(const UpgradeArgs& args, NamedLock& instanceLock)> runMainThread;
 };

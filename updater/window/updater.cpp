@@ -125,13 +125,13 @@ void Updater::Download(const Work& work) {
   PostToWindow(work.onWindow, [](Updater& window) { window.SelectPage(kProgressPage); });
   Downloader& downloader = *work.downloader;
   // The confirmation page only for a newer list that was read whole and whose files are in "Update/".
-  VersionCheck check = downloader.checkVersionUpdate();
-  if (!check.status.ok()) {
-    ZLOG_ERROR << "下载文件失败！" << Because(check.status);
+  StatusOr<bool> newer = downloader.checkVersionUpdate();
+  if (!newer.ok()) {
+    ZLOG_ERROR << "下载文件失败！" << Because(newer.status());
     Finish(work, false, true);
     return;
   }
-  if (!check.newer) {
+  if (!*newer) {
     ZLOG_ERROR << "版本已更新，退出升级逻辑";
     PostMessage(work.window, WM_UPDATER_CLOSE, 0, 0);
     return;
@@ -165,14 +165,14 @@ bool Updater::UpgradeButtonClick() {
     Close(kCloseCode);
     return true;
   }
-  VersionCheck check = Downloader().checkVersion();
-  if (!check.status.ok()) {
-    ZLOG_ERROR << "更新文件失败！" << Because(check.status);
+  StatusOr<bool> newer = Downloader().checkVersion();
+  if (!newer.ok()) {
+    ZLOG_ERROR << "更新文件失败！" << Because(newer.status());
     upgrade_started_ = true;
     Finish(MakeWork(), false, true);
     return true;
   }
-  if (!check.newer) {
+  if (!*newer) {
     ZLOG_ERROR << "版本已更新，退出升级逻辑";
     Close(kCloseCode);
     return true;

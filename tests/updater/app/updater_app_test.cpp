@@ -411,11 +411,11 @@ TEST_F(UpdaterProcessTest, ListThatCannotBeInstalledWholeIsRefusedBeforeTheClien
     std::string record;
   } cases[] = {
       {"SameFileTwice", layout_again,
-       "localpath=/data/./ name=layout.txt，错误原因：与条目 localpath=/data/ name=layout.txt 是同一个文件：" +
+       "localpath=/data/./ name=layout.txt: 与条目 localpath=/data/ name=layout.txt 是同一个文件：" +
            App("data/layout.txt")},
-      {"Folder", folder, "localpath=/ name=data，错误原因：目标是安装目录中的文件夹：" + App("data")},
+      {"Folder", folder, "localpath=/ name=data: 目标是安装目录中的文件夹：" + App("data")},
       {"NameWithALineFeed", newline,
-       "localpath=/data/ name=notes.txt\\n" + forged + "，错误原因：路径含有升级记录无法保存的字符（|、CR 或 LF）"},
+       "localpath=/data/ name=notes.txt\\n" + forged + ": 路径含有升级记录无法保存的字符（|、CR 或 LF）"},
   };
   // Release 2's list with one more entry.
   auto with_entry = [this](const ListEntry& added) {
@@ -435,7 +435,9 @@ TEST_F(UpdaterProcessTest, ListThatCannotBeInstalledWholeIsRefusedBeforeTheClien
     auto updater = StartUpdater();
 
     EXPECT_EQ(ExitCode(*updater), 0);
-    EXPECT_NE(Log().find("] 文件列表条目不可安装，拒绝升级：" + c.record + "\r\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("] 下载文件失败！，错误原因：文件列表条目不可安装，拒绝升级：" + c.record + "\r\n"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(Log().find("\n2026-01-01"), std::string::npos) << "no forged record: " << Log();
     EXPECT_EQ(Log().find("文件下载成功"), std::string::npos) << Log();
     std::vector<std::string> in_update;

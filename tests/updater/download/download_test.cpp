@@ -93,7 +93,7 @@ TEST_F(DownloadTest, UpdateListHoldsNewEntriesAndEntriesThatDifferInComparedFiel
     ListEntry added{.md5 = Md5Of("n"), .name = "new.dll", .zipsize = 10, .filesize = 20};
     FileMap server{{program_.Path("bin/a.dll"), ToInfo(changed)}, {program_.Path("new.dll"), ToInfo(added)}};
     auto downloader = MakeDownloader();
-    ASSERT_TRUE(downloader->generateUpdateFileList(local, server));
+    ASSERT_TRUE(downloader->generateUpdateFileList(local, server).ok());
     FileMap list = downloader->takeUpdateFileList();
     EXPECT_EQ(list.count(program_.Path("bin/a.dll")), c.downloaded ? 1u : 0u);
     EXPECT_EQ(list.count(program_.Path("new.dll")), 1u);
@@ -108,11 +108,11 @@ TEST_F(DownloadTest, EmptyListsAndNothingToDownloadAreFailures) {
   FileMap some{{program_.Path("a.dll"), info}};
   auto downloader = MakeDownloader();
   LogCapture log;
-  EXPECT_FALSE(downloader->generateUpdateFileList({}, some));
-  EXPECT_FALSE(downloader->generateUpdateFileList(some, {}));
+  EXPECT_EQ(downloader->generateUpdateFileList({}, some).cause(), "本地filelists文件没有条目");
+  EXPECT_EQ(downloader->generateUpdateFileList(some, {}).cause(), "服务端filelists文件没有条目");
   EXPECT_EQ(log.Count("] 解析本地和下载的filelists文件存在空！\r\n"), 2) << log.Text();
 
-  EXPECT_TRUE(downloader->generateUpdateFileList(some, some));
+  EXPECT_TRUE(downloader->generateUpdateFileList(some, some).ok());
   EXPECT_TRUE(downloader->takeUpdateFileList().empty());
   EXPECT_FALSE(downloader->downloadFile(Utf8ToWide(BaseUrl())).ok());
   EXPECT_EQ(log.Count("] 更新文件列表为空！\r\n"), 1) << log.Text();
@@ -122,7 +122,7 @@ TEST_F(DownloadTest, MissingListsSettingsOrLocalEntriesStopTheDownload) {
   auto downloader = MakeDownloader();
   {
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad().ok());
+    EXPECT_EQ(downloader->DownLoad().cause(), "文件不存在：" + WideToUtf8(program_.Path("filelists.xml")));
     EXPECT_EQ(log.Count("] 开始下载文件...\r\n"), 1) << log.Text();
     EXPECT_EQ(log.Count("] filelists 文件存在缺失！\r\n"), 1) << log.Text();
   }
@@ -131,19 +131,16 @@ TEST_F(DownloadTest, MissingListsSettingsOrLocalEntriesStopTheDownload) {
   {
     WriteSettings(BaseUrl(), "");
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad().ok());
+    EXPECT_EQ(downloader->DownLoad().cause(),
+              "升级配置缺少设置：updatetips，文件：" + WideToUtf8(program_.Path("Config/urlconfig.xml")));
     EXPECT_EQ(log.Count("文件存在缺失"), 0) << log.Text();
     EXPECT_EQ(log.Count("开始解析"), 0) << log.Text();
-    EXPECT_EQ(log.Count("] 升级配置缺少设置：updatetips，文件：" + WideToUtf8(program_.Path("Config/urlconfig.xml")) +
-                        "\r\n"),
-              1)
-        << log.Text();
   }
   {
     WriteSettings(BaseUrl());
     WriteLists({}, {entry});
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad().ok());
+    EXPECT_EQ(downloader->DownLoad().cause(), "本地filelists文件没有条目");
     EXPECT_EQ(log.Count("开始解析"), 2) << log.Text();
     EXPECT_EQ(log.Count("存在空"), 0) << log.Text();
   }
@@ -169,7 +166,7 @@ TEST_P(FullDownloadTest, BringsChangedFilesIntoUpdateAndSkipsTheRest) {
   auto downloader = MakeDownloader();
   ProgressLog progress;
   progress.Attach(*downloader);
-  ASSERT_TRUE(downloader->checkVersionUpdate().newer);
+  ASSERT_TRUE(FoundNewer(downloader->checkVersionUpdate()));
   LogCapture log;
   ASSERT_TRUE(downloader->DownLoad().ok()) << log.Text();
 
@@ -289,7 +286,7 @@ TEST_F(DownloadTest, ArchiveAnswering404IsTriedThreeTimesThenTheDownloadStops) {
       "] [下载] 第 3 次尝试：" + url + "\r\n",
       "] [下载失败] 第 3 次，错误原因：HTTP 404\r\n",
       "] [下载终止] 文件：" + WideToUtf8(program_.Path("Update/bin/gone.dll")) + " 连续失败 3 次\r\n",
-      "] 文件下载出现异常，下载终止...，错误原因：HTTP 404\r\n",
+      "] 文件下载出现异常，下载终止...\r\n",
   };
   size_t at = 0;
   for (const auto& record : expected) {
@@ -354,7 +351,8 @@ TEST_F(DownloadTest, FirstEntryIsWhatTheListedFileBecomes) {
     WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
 
     LogCapture log;
-    EXPECT_EQ(MakeDownloader()->DownLoad().ok(), c.ok);
+    Status result = MakeDownloader()->DownLoad();
+    EXPECT_EQ(result.ok(), c.ok);
     EXPECT_EQ(program_.Read("Update/bin/a.dll"), c.unpacked);
     EXPECT_EQ(std::filesystem::exists(program_.path() / "Update/bin/a.dll"), c.ok) << "only verified files stay";
     EXPECT_FALSE(std::filesystem::exists(program_.path() / "escaped.dll"));
@@ -363,10 +361,8 @@ TEST_F(DownloadTest, FirstEntryIsWhatTheListedFileBecomes) {
     if (!c.ok) {
       EXPECT_EQ(log.Count(std::string("] MD5 不一致，计算值：") + kEmptyMd5 + " 期望值：" + c.listed_md5 + "\r\n"), 1)
           << log.Text();
-      EXPECT_EQ(log.Count("] 文件下载出现异常，下载终止...，错误原因：MD5 不一致：" +
-                          WideToUtf8(program_.Path("Update/bin/a.dll")) + "\r\n"),
-                1)
-          << log.Text();
+      EXPECT_EQ(log.Count("] 文件下载出现异常，下载终止...\r\n"), 1) << log.Text();
+      EXPECT_EQ(result.cause(), "MD5 不一致：" + WideToUtf8(program_.Path("Update/bin/a.dll")));
     }
   }
 }
@@ -559,13 +555,13 @@ TEST_F(DownloadTest, EntriesLeadingOutsideTheProgramFolderAreRefused) {
     WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {good, evil});
     auto downloader = MakeDownloader();
     LogCapture log;
-    EXPECT_FALSE(downloader->DownLoad().ok());
-    EXPECT_EQ(log.Count("] 文件路径超出程序目录，拒绝下载：localpath=" + c.localpath + " name=" + c.name + "\r\n"), 0)
-        << "the record shows the paths as read";
+    Status result = downloader->DownLoad();
+    // The paths as read, each "\" as "/".
     std::string shown = c.localpath;
     std::replace(shown.begin(), shown.end(), '\\', '/');
-    EXPECT_EQ(log.Count("] 文件路径超出程序目录，拒绝下载：localpath=" + shown + " name=" + c.name + "\r\n"), 1)
-        << log.Text();
+    EXPECT_EQ(result.cause(), "文件路径超出程序目录，拒绝下载：localpath=" + shown + " name=" + c.name);
+    EXPECT_EQ(result.code(), StatusCode::kRefused);
+    EXPECT_EQ(log.Count("ERROR"), 0) << "the caller records it: " << log.Text();
     EXPECT_TRUE(downloader->takeUpdateFileList().empty());
     EXPECT_EQ(Gets("files/good.dll.zip"), 0);
     EXPECT_EQ(Gets("files/escaped.dll.zip"), 0);
@@ -587,16 +583,14 @@ TEST_F(DownloadTest, ServerListThatCannotBeInstalledWholeIsRefusedBeforeAnyDownl
   } cases[] = {
       {"SameFileTwice",
        {Publish("a.dll", "new a", "\\bin\\"), Publish("a.dll", "new a", "\\bin\\\\")},
-       "localpath=/bin// name=a.dll，错误原因：与条目 localpath=/bin/ name=a.dll 是同一个文件：" + bin},
+       "localpath=/bin// name=a.dll: 与条目 localpath=/bin/ name=a.dll 是同一个文件：" + bin},
       {"SameFileThroughADotPart",
        {Publish("a.dll", "new a", "\\bin\\"), Publish("a.dll", "new a", "\\bin\\.\\")},
-       "localpath=/bin/./ name=a.dll，错误原因：与条目 localpath=/bin/ name=a.dll 是同一个文件：" + bin},
-      {"Folder",
-       {Publish("data", "a file for a folder")},
-       "localpath=/ name=data，错误原因：目标是安装目录中的文件夹：" + data},
+       "localpath=/bin/./ name=a.dll: 与条目 localpath=/bin/ name=a.dll 是同一个文件：" + bin},
+      {"Folder", {Publish("data", "a file for a folder")}, "localpath=/ name=data: 目标是安装目录中的文件夹：" + data},
       {"NameWithALineFeed",
        {Publish("a.dll&#10;" + forged, "x")},
-       "localpath=/ name=a.dll\\n" + forged + "，错误原因：路径含有升级记录无法保存的字符（|、CR 或 LF）"},
+       "localpath=/ name=a.dll\n" + forged + ": 路径含有升级记录无法保存的字符（|、CR 或 LF）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -606,8 +600,8 @@ TEST_F(DownloadTest, ServerListThatCannotBeInstalledWholeIsRefusedBeforeAnyDownl
     auto downloader = MakeDownloader();
     LogCapture log;
 
-    EXPECT_FALSE(downloader->DownLoad().ok());
-    EXPECT_EQ(log.Count("] 文件列表条目不可安装，拒绝升级：" + c.record + "\r\n"), 1) << log.Text();
+    Status result = downloader->DownLoad();
+    EXPECT_EQ(result.cause(), "文件列表条目不可安装，拒绝升级：" + c.record);
     EXPECT_EQ(log.Count("\n2026-01-01"), 0) << "no forged record";
     EXPECT_TRUE(downloader->takeUpdateFileList().empty());
     EXPECT_EQ(Gets("files/good.dll.zip"), 0);

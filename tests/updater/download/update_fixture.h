@@ -22,6 +22,9 @@ namespace zel {
 
 std::string Md5Of(const std::string& bytes);
 
+// Whether a version check found a newer list; a failed one finds none.
+inline bool FoundNewer(const StatusOr<bool>& newer) { return newer.ok() && *newer; }
+
 class UpdateFixture : public ::testing::Test {
  protected:
   explicit UpdateFixture(LocalHttpServer::Scheme scheme = LocalHttpServer::Scheme::kHttp);

@@ -112,6 +112,10 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
       response.status = 404;
       response.set_content("<html>not found</html>", "text/html");
     });
+    http.Get(R"(/answer/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = std::stoi(request.matches[1]);
+      response.set_content("<html>error page</html>", "text/html");
+    });
     server_.Start();
     client_ = std::make_shared<HttpClient>();
     if (GetParam() == Scheme::kHttps) client_->options().caFile = server_.CaCertPath();
@@ -155,17 +159,16 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
 };
 
 TEST_P(HttpClientTest, DownloadsIntoTheFileWithHeadersAndProgress) {
-  EXPECT_EQ(client_->QueryRemoteSize(Url("/data")).bytes, 5000);
+  EXPECT_EQ(*client_->QueryRemoteSize(Url("/data")), 5000);
   Progress progress;
   std::string path = (folder_.path() / "data.zip").string();
-  HttpResponse response = client_->DownloadFile(Url("/data"), path, progress.callback(), nullptr);
+  StatusOr<HttpHeaders> headers = client_->DownloadFile(Url("/data"), path, progress.callback(), nullptr);
 
-  EXPECT_TRUE(response.cause.ok()) << response.cause.cause();
-  EXPECT_EQ(response.status, 200);
+  ASSERT_TRUE(headers.ok()) << headers.status().cause();
   EXPECT_EQ(folder_.Read("data.zip"), data_);
-  EXPECT_EQ(response.headers["EagleId"], "0b2f1a");
-  EXPECT_EQ(response.headers["X-Spaced"], "padded value");
-  EXPECT_EQ(response.headers.count("eagleid"), 0u);
+  EXPECT_EQ(headers->at("EagleId"), "0b2f1a");
+  EXPECT_EQ(headers->at("X-Spaced"), "padded value");
+  EXPECT_EQ(headers->count("eagleid"), 0u);
   ASSERT_FALSE(progress.calls.empty());
   EXPECT_EQ(progress.calls.back(), std::make_pair(5000.0, 5000.0));
 
@@ -177,10 +180,9 @@ TEST_P(HttpClientTest, DownloadsIntoTheFileWithHeadersAndProgress) {
 }
 
 TEST_P(HttpClientTest, SizeQueriesAndDownloadsShareOneConnection) {
-  EXPECT_EQ(client_->QueryRemoteSize(Url("/data")).bytes, 5000);
+  EXPECT_EQ(*client_->QueryRemoteSize(Url("/data")), 5000);
   for (const char* name : {"first", "second"}) {
-    HttpResponse response = client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), nullptr, nullptr);
-    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), nullptr, nullptr).ok());
     EXPECT_EQ(folder_.Read(name), data_);
   }
   EXPECT_EQ(RequestsByPort().size(), 1u) << "five requests, one connection";
@@ -189,29 +191,29 @@ TEST_P(HttpClientTest, SizeQueriesAndDownloadsShareOneConnection) {
   // An aborted transfer gives its connection up; the next exchange opens another and succeeds.
   auto cancel = std::make_shared<std::atomic<bool>>(true);
   EXPECT_EQ(client_->DownloadFile(Url("/slow"), (folder_.path() / "slow").string(), nullptr, cancel)
-                .cause.cause()
+                .status()
+                .cause()
                 .rfind(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK), 0),
             0u);
-  EXPECT_EQ(client_->DownloadFile(Url("/data"), (folder_.path() / "third").string(), nullptr, nullptr).status, 200);
+  EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / "third").string(), nullptr, nullptr).ok());
   EXPECT_EQ(folder_.Read("third"), data_);
 }
 
 TEST_P(HttpClientTest, CookiesReachTheJarAfterEachExchange) {
   client_->options().cookieFile = (folder_.path() / "cookies.txt").string();
-  EXPECT_EQ(client_->DownloadFile(Url("/cookie"), (folder_.path() / "c").string(), nullptr, nullptr).status, 200);
+  EXPECT_TRUE(client_->DownloadFile(Url("/cookie"), (folder_.path() / "c").string(), nullptr, nullptr).ok());
   EXPECT_NE(folder_.Read("cookies.txt").find("session\ta1b2"), std::string::npos) << folder_.Read("cookies.txt");
 }
 
 TEST_P(HttpClientTest, WithoutContentLengthNothingIsTouched) {
-  EXPECT_EQ(client_->QueryRemoteSize(Url("/chunked")).bytes, -1);
-  EXPECT_EQ(client_->QueryRemoteSize(Url("/chunked")).cause.cause(), "HTTP 200, no content length");
+  EXPECT_EQ(client_->QueryRemoteSize(Url("/chunked")).status().cause(), "HTTP 200, no content length");
   folder_.Write("old.zip", "previous");
-  HttpResponse response =
+  StatusOr<HttpHeaders> headers =
       client_->DownloadFile(Url("/chunked"), (folder_.path() / "old.zip").string(), nullptr, nullptr);
-  EXPECT_EQ(response.cause.cause(), "cannot get remote file size: HTTP 200, no content length");
-  EXPECT_EQ(response.status, 0);
+  EXPECT_EQ(headers.status().cause(), "cannot get remote file size: HTTP 200, no content length");
+  EXPECT_EQ(headers.status().code(), StatusCode::kIoError);
   EXPECT_EQ(folder_.Read("old.zip"), "previous");
-  client_->DownloadFile(Url("/chunked"), (folder_.path() / "new.zip").string(), nullptr, nullptr);
+  EXPECT_FALSE(client_->DownloadFile(Url("/chunked"), (folder_.path() / "new.zip").string(), nullptr, nullptr).ok());
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "new.zip"));
 }
 
@@ -222,63 +224,73 @@ TEST_P(HttpClientTest, CancelTokenAbortsTheTransfer) {
     progress.calls.emplace_back(done, total);
     if (done > 0) cancel->store(true);
   };
-  HttpResponse response =
+  StatusOr<HttpHeaders> headers =
       client_->DownloadFile(Url("/slow"), (folder_.path() / "slow.zip").string(), on_progress, cancel);
-  EXPECT_EQ(response.cause.cause(),
+  EXPECT_EQ(headers.status().cause(),
             std::string(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)) + ": Callback aborted, HTTP 200");
-  EXPECT_EQ(response.status, 0);
-  EXPECT_TRUE(response.headers.empty());
   ASSERT_FALSE(progress.calls.empty());
   EXPECT_LT(progress.calls.back().first, 1 << 20);
 }
 
 TEST_P(HttpClientTest, RedirectLoopEndsAfterFiveHops) {
   EXPECT_EQ(client_->options().maxRedirects, 5);
-  HttpResponse response = client_->DownloadFile(Url("/loop"), (folder_.path() / "loop").string(), nullptr, nullptr);
-  EXPECT_EQ(response.cause.cause(), std::string("cannot get remote file size: ") +
-                                        curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS) +
-                                        ": Maximum (5) redirects followed, HTTP 302");
+  StatusOr<HttpHeaders> headers =
+      client_->DownloadFile(Url("/loop"), (folder_.path() / "loop").string(), nullptr, nullptr);
+  EXPECT_EQ(headers.status().cause(), std::string("cannot get remote file size: ") +
+                                          curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS) +
+                                          ": Maximum (5) redirects followed, HTTP 302");
   EXPECT_EQ(loop_requests_, 6) << "the first request and five hops";
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "loop"));
 }
 
 TEST_P(HttpClientTest, RedirectsAreFollowedAndTheirHeadersCollected) {
-  HttpResponse response =
+  StatusOr<HttpHeaders> headers =
       client_->DownloadFile(Url("/redirect"), (folder_.path() / "final").string(), nullptr, nullptr);
-  EXPECT_EQ(response.status, 200);
+  ASSERT_TRUE(headers.ok()) << headers.status().cause();
   EXPECT_EQ(folder_.Read("final"), "arrived");
-  EXPECT_EQ(response.headers["X-Hop"], "second");
-  EXPECT_EQ(response.headers["X-First-Only"], "yes");
+  EXPECT_EQ(headers->at("X-Hop"), "second");
+  EXPECT_EQ(headers->at("X-First-Only"), "yes");
 }
 
 TEST_P(HttpClientTest, ErrorAnswerHasItsStatusForCauseAndNeverReachesTheFile) {
-  // Whatever the body-less request said, and however large the error page.
-  for (const char* path : {"/missing", "/missing-large"}) {
-    SCOPED_TRACE(path);
+  // Whatever the body-less request said, and however large the error page. Only a resource that is not there
+  // (404, 410) is kNotFound.
+  struct Case {
+    const char* path;
+    const char* cause;
+    StatusCode code;
+  } cases[] = {
+      {"/missing", "HTTP 404", StatusCode::kNotFound},    {"/missing-large", "HTTP 404", StatusCode::kNotFound},
+      {"/answer/410", "HTTP 410", StatusCode::kNotFound}, {"/answer/403", "HTTP 403", StatusCode::kIoError},
+      {"/answer/500", "HTTP 500", StatusCode::kIoError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     folder_.Write("missing", "previous");
     Progress progress;
-    HttpResponse response =
-        client_->DownloadFile(Url(path), (folder_.path() / "missing").string(), progress.callback(), nullptr);
-    EXPECT_EQ(response.status, 404);
-    EXPECT_EQ(response.cause.cause(), "HTTP 404");
+    StatusOr<HttpHeaders> headers =
+        client_->DownloadFile(Url(c.path), (folder_.path() / "missing").string(), progress.callback(), nullptr);
+    EXPECT_EQ(headers.status().cause(), c.cause);
+    EXPECT_EQ(headers.status().code(), c.code);
     EXPECT_EQ(folder_.Read("missing"), "");
     for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
   }
-  EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), nullptr, nullptr).cause.ok());
+  EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), nullptr, nullptr).ok());
 }
 
 TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReportedWithErrno) {
   std::string path = (folder_.path() / "no/such/folder/x").string();
-  HttpResponse response = client_->DownloadFile(Url("/data"), path, nullptr, nullptr);
-  EXPECT_EQ(response.cause.cause(), "failed to open file " + path + ": No such file or directory");
+  EXPECT_EQ(client_->DownloadFile(Url("/data"), path, nullptr, nullptr).status().cause(),
+            "failed to open file " + path + ": No such file or directory");
 }
 
 TEST_P(HttpClientTest, SilentTransferIsAbandonedAfterTheSilenceWindow) {
   EXPECT_EQ(client_->options().lowSpeedBytesPerSecond, 1);
   EXPECT_EQ(client_->options().lowSpeedWindowSeconds, 20);
   client_->options().lowSpeedWindowSeconds = 1;
-  HttpResponse response = client_->DownloadFile(Url("/stall"), (folder_.path() / "stall").string(), nullptr, nullptr);
-  EXPECT_EQ(response.cause.cause(),
+  StatusOr<HttpHeaders> headers =
+      client_->DownloadFile(Url("/stall"), (folder_.path() / "stall").string(), nullptr, nullptr);
+  EXPECT_EQ(headers.status().cause(),
             std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) +
                 ": Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds, HTTP 200");
   EXPECT_EQ(folder_.Read("stall"), "");
@@ -291,11 +303,11 @@ TEST_P(HttpClientTest, TrickleBelowOneKilobyteASecondOnAverageIsTooSlow) {
   // The silence rule alone never ends it: a few bytes arrive every second.
   client_->options().lowSpeedWindowSeconds = 2;
   auto started = std::chrono::steady_clock::now();
-  HttpResponse response =
+  StatusOr<HttpHeaders> headers =
       client_->DownloadFile(Url("/trickle"), (folder_.path() / "trickle").string(), nullptr, nullptr);
   auto taken = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(response.cause.cause(), "Operation too slow: less than 1024 bytes/sec on average over 2 seconds, HTTP 200");
-  EXPECT_EQ(response.status, 0);
+  EXPECT_EQ(headers.status().cause(),
+            "Operation too slow: less than 1024 bytes/sec on average over 2 seconds, HTTP 200");
   EXPECT_LT(taken, 10s) << "given up only when the server stopped";
 }
 
@@ -330,15 +342,15 @@ TEST_P(HttpClientTest, RedirectsKeepToTheSchemeOfTheAddress) {
     SCOPED_TRACE(c.target);
     httplib::Params params{{"where", c.target}};
     std::string url = Url("/to?" + httplib::detail::params_to_query_str(params));
-    HttpResponse response = client_->DownloadFile(url, (folder_.path() / "got").string(), nullptr, nullptr);
+    StatusOr<HttpHeaders> headers = client_->DownloadFile(url, (folder_.path() / "got").string(), nullptr, nullptr);
     if (c.followed) {
-      EXPECT_TRUE(response.cause.ok()) << response.cause.cause();
+      EXPECT_TRUE(headers.ok()) << headers.status().cause();
       EXPECT_EQ(folder_.Read("got"), "moved here");
     } else {
-      EXPECT_EQ(response.cause.cause().rfind(
+      EXPECT_EQ(headers.status().cause().rfind(
                     std::string("cannot get remote file size: ") + curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL), 0),
                 0u)
-          << response.cause.cause();
+          << headers.status().cause();
     }
   }
   // Its kept connections would hold the servers' ends for their keep-alive time.
@@ -366,16 +378,16 @@ TEST(HttpClientTlsTest, VerifiesTheServerAgainstTheSystemStoreByDefault) {
   std::string path = (folder.path() / "data").string();
   auto client = std::make_shared<HttpClient>();
 
-  EXPECT_EQ(client->QueryRemoteSize(server.BaseUrl() + "/data").bytes, -1);
-  HttpResponse refused = client->DownloadFile(server.BaseUrl() + "/data", path, nullptr, nullptr);
+  EXPECT_FALSE(client->QueryRemoteSize(server.BaseUrl() + "/data").ok());
+  StatusOr<HttpHeaders> refused = client->DownloadFile(server.BaseUrl() + "/data", path, nullptr, nullptr);
   EXPECT_EQ(
-      refused.cause.cause().rfind(
+      refused.status().cause().rfind(
           std::string("cannot get remote file size: ") + curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION) + ": ", 0),
       0u)
-      << refused.cause.cause();
+      << refused.status().cause();
 
   client->options().verifyTls = false;
-  EXPECT_EQ(client->DownloadFile(server.BaseUrl() + "/data", path, nullptr, nullptr).status, 200);
+  EXPECT_TRUE(client->DownloadFile(server.BaseUrl() + "/data", path, nullptr, nullptr).ok());
   EXPECT_EQ(folder.Read("data"), "secret");
 }
 

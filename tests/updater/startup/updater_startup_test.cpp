@@ -71,6 +71,7 @@ struct StartupCase {
   bool journal = false;
   bool rollbackFinishes = true;
   bool newerList = true;
+  std::string checkFailure{};  // the version check's cause, when it fails
   bool logsIsAFile = false;
   int exitCode = 0;
   std::string steps{};  // the steps run, in order
@@ -103,7 +104,7 @@ class StartupTest : public testing::Test {
   }
 
   // Steps that note their runs in `steps_`.
-  StartupSteps RecordingSteps(bool newerList, bool rollbackFinishes = true) {
+  StartupSteps RecordingSteps(StatusOr<bool> newerList, bool rollbackFinishes = true) {
     return StartupSteps{
         .rollBackJournal =
             [this, rollbackFinishes](const std::wstring& journalPath) {
@@ -144,7 +145,8 @@ TEST_P(StartupTableTest, RunsTheStepsOfItsStage) {
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
   size_t logStart = LogEnvironment::Size();
 
-  EXPECT_EQ(RunUpdater(arguments, RecordingSteps(c.newerList, c.rollbackFinishes)), c.exitCode);
+  StatusOr<bool> newer = c.checkFailure.empty() ? StatusOr<bool>(c.newerList) : Status::IoError(c.checkFailure);
+  EXPECT_EQ(RunUpdater(arguments, RecordingSteps(newer, c.rollbackFinishes)), c.exitCode);
 
   EXPECT_EQ(steps_.empty() ? steps_ : steps_.substr(1), c.steps);
   if (c.steps.ends_with("main")) {
@@ -241,6 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
             .records = {{"ERROR", "RunUpdater", "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑"}}},
         StartupCase{
             .name = "NoNewerListEndsWithoutAWindow", .newerList = false, .steps = "check", .stateAfter = kNewDay},
+        StartupCase{.name = "FailedVersionCheckEndsWithoutAWindowAndRecordsItsCause",
+                    .checkFailure = "下载文件列表失败：https://127.0.0.1/update/filelists.xml: HTTP 404",
+                    .steps = "check",
+                    .stateAfter = kNewDay,
+                    .records = {{"ERROR", "RunUpdater",
+                                 "检查更新失败，跳过升级逻辑，错误原因：下载文件列表失败：https://127.0.0.1/update/"
+                                 "filelists.xml: HTTP 404"}}},
         StartupCase{.name = "LogsFolderThatCannotBeMadeDoesNotStopTheStart",
                     .logsIsAFile = true,
                     .steps = "check main",

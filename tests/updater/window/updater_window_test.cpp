@@ -220,6 +220,7 @@ TEST_F(UpdaterWindowTest, FailedLookAtTheListCountsAFailureAndClosesTheWindow) {
   EXPECT_EQ(loop_.Join(), 0);
   EXPECT_EQ(log_.Count("] 下载文件失败！，错误原因：下载文件列表失败：" + BaseUrl() + "filelists.xml: HTTP 500\r\n"), 1)
       << log_.Text();
+  EXPECT_EQ(log_.Count("HTTP 500"), 1) << "the cause is written once: " << log_.Text();
   EXPECT_EQ(log_.Count("版本已更新"), 0) << log_.Text();
   EXPECT_EQ(program_.Read("Update/filelists.xml"), earlier) << "the answer's body is no list";
   EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
@@ -234,9 +235,11 @@ TEST_F(UpdaterWindowTest, ListThatCannotBeComparedAtTheButtonCountsAFailure) {
   Click(L"btn_upgrade");
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
   EXPECT_EQ(loop_.Join(), 0);
-  EXPECT_EQ(log_.Count("] 文件列表ID不是数字：" + WideToUtf8(program_.Path("Update/filelists.xml")) + " ID：2x\r\n"), 1)
+  EXPECT_EQ(log_.Count("] 更新文件失败！，错误原因：文件列表ID不是数字：" +
+                       WideToUtf8(program_.Path("Update/filelists.xml")) + " ID：2x\r\n"),
+            1)
       << log_.Text();
-  EXPECT_EQ(log_.Count("] 更新文件失败！，错误原因：文件列表ID不是数字\r\n"), 1) << log_.Text();
+  EXPECT_EQ(log_.Count("ID：2x"), 1) << "the cause is written once: " << log_.Text();
   EXPECT_EQ(log_.Count("开始更新文件"), 0) << log_.Text();
   EXPECT_EQ(program_.Read("upgrade_state.ini"), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n");
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
@@ -255,7 +258,9 @@ TEST_F(UpdaterWindowTest, NewerListThatChangesNoFileBecomesTheInstallationsList)
   EXPECT_EQ(log_.Count("] 文件升级成功！！！\r\n"), 1) << log_.Text();
   EXPECT_EQ(log_.Count("ERROR"), 0) << log_.Text();
   EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
-  EXPECT_FALSE(MakeDownloader()->checkVersionUpdate().newer) << "the next look finds nothing newer";
+  StatusOr<bool> newer = MakeDownloader()->checkVersionUpdate();
+  ASSERT_TRUE(newer.ok()) << newer.status().cause();
+  EXPECT_FALSE(*newer) << "the next look finds nothing newer";
 }
 
 TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) {
