@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade.txn", reinterpret_cast<const std::uint8_t*>(journal.data()),
                      journal.size());
-  zel::UpgradeJournal journal(zel::FuzzProgramFolder().wstring() + L"/upgrade.txn");
-  static_cast<void>(journal.load(zel::FuzzProgramFolder().wstring()));
+  zel::UpgradeJournal loaded(zel::FuzzProgramFolder().wstring() + L"/upgrade.txn");
+  static_cast<void>(loaded.load(zel::FuzzProgramFolder().wstring()));
   const std::wstring inside = zel::ResolvedPath(zel::FuzzProgramFolder().wstring()) + L"/";
-  for (std::size_t i = 0; i < journal.size(); ++i) {
-    const zel::UpgradeEntry& entry = journal.entry(i);
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    const zel::UpgradeEntry& entry = loaded.entry(i);
     if (!Inside(entry.target, inside) || !Inside(entry.update, inside) ||
         (!entry.backup.empty() && !Inside(entry.backup, inside))) {
       std::abort();
