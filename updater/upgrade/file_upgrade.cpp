@@ -44,7 +44,7 @@ std::wstring AsideName(const std::wstring& backup) {
   return backup + suffix;
 }
 
-// `failure`, and the rollback's cause when that failed too.
+// `failure`, and why undoing it failed too.
 Status WithRollback(const Status& failure, const Status& restored) {
   return restored.ok() ? failure : Status::IoError(failure.cause() + "；" + restored.cause());
 }
@@ -154,6 +154,8 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
 
   if (Files().Exists(entry.backup))
     ZEL_RETURN_IF_ERROR(mover_.moveUnflushed(entry.backup, AsideName(entry.backup), false));
+  // The running client's executable is copied away and deleted; where the system refuses that, it is moved like
+  // any other file (the copy's records say why).
   if (entry.target != running_executable_ || !mover_.CopyDeleteFileRetry(entry.target, entry.backup).ok()) {
     ZEL_RETURN_IF_ERROR(mover_.moveUnflushed(entry.target, entry.backup, false));
   }

@@ -30,9 +30,10 @@ class FileUpgrade {
   // Paths under the program folder; the mover's pauses and clock as `mover` says.
   explicit FileUpgrade(MoverSettings mover = {});
 
-  // Makes "Update/" and an empty "Backup/" and keeps the update list. A journal of an unfinished run is
-  // recovered first, whose backups must not be thrown away: when that fails, the backups stay and so does the
-  // failure (rollbackUnfinished() tells whether files are left of both releases).
+  // Makes "Update/" and an empty "Backup/" (failing where either cannot be a folder of its own) and keeps the
+  // update list. A journal of an unfinished run is recovered first, whose backups must not be thrown away: when
+  // that fails, the backups stay and so does the failure (rollbackUnfinished() tells whether files are left of
+  // both releases).
   Status prepare(FileMap updates, const std::wstring& processName);
   // After prepare() succeeded: replaces every file and then "filelists.xml" by "Update/filelists.xml". Fails,
   // with the installation left as it was, when the update list cannot be journaled, the journal cannot be
@@ -42,9 +43,10 @@ class FileUpgrade {
   // files that the upgrade added back to "Update/". Goes on past a file that cannot be put back, records each one
   // and then fails: the journal must stay for the next start to finish the work.
   Status rollback();
-  // Start-up's recovery: loads the journal, rolls it back within `budget` and deletes it once every entry is
-  // back, so that a later start never acts on it again. Fails, the journal kept, when it was refused, a line was
-  // skipped, a file could not be put back or the budget ran out (the cause says how many entries remain).
+  // Start-up's recovery: loads the journal, rolls it back within `budget` (none: as long as it takes) and
+  // deletes it once every entry is back, so that a later start never acts on it again. Fails, the journal kept, when it
+  // was refused, a line was skipped, a file could not be put back or the budget ran out (the cause says how many
+  // entries remain).
   Status recover(std::optional<std::chrono::milliseconds> budget = kRecoveryBudget);
   // The installation holds neither release whole: a rollback (this object's or an earlier run's) left files
   // that it could not put back.

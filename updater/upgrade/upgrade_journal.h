@@ -58,8 +58,9 @@ class UpgradeJournal {
   // Replaces the journal by `entries`, written whole and on disk when it returns: a replacement without its
   // journal on disk could never be put back.
   Status write(std::vector<UpgradeEntry> entries);
-  // Marks the entry done, its one flag rewritten in place, or the whole journal again where that fails. It need
-  // not wait for the disk, nor succeed: the rollback reads what was replaced from the files themselves.
+  // After write(): marks the entry done, its one flag rewritten in place, or the whole journal again where that
+  // fails. It need not wait for the disk, nor succeed: the rollback reads what was replaced from the files
+  // themselves.
   void markDone(std::size_t index);
   // Replaces the entries by the journal's lines; none when there is no journal. A line whose paths do not all
   // lead below `root` (resolved, ending in "/") is skipped with a record and counted. A journal larger than
