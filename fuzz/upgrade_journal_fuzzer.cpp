@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_folder.h"
 #include "platform/fs/resolved_path.h"
-#include "updater/upgrade/file_upgrade.h"
 #include "updater/upgrade/upgrade_journal.h"
 
 namespace {
@@ -34,13 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (safe && zel::ParseJournal(zel::FormatJournal(entries)) != entries) std::abort();
   // A replacement marks each entry done by changing one byte in place: the journal must read as if written whole.
   if (safe) {
+    zel::UpgradeJournal marked(zel::FuzzProgramFolder().wstring() + L"/marked.txn");
+    if (!marked.write(entries).ok()) std::abort();
     std::vector<zel::UpgradeEntry> done = entries;
-    std::vector<std::uint64_t> flags;
-    std::string written = zel::FormatJournal(done, &flags);
     for (std::size_t i = 0; i < done.size(); ++i) {
-      written[flags[i]] = '1';
+      marked.markDone(i);
       done[i].done = true;
     }
+    std::ifstream file(zel::FuzzProgramFolder() / "marked.txn", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (written != zel::FormatJournal(done)) std::abort();
   }
 
@@ -51,10 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade.txn", reinterpret_cast<const std::uint8_t*>(journal.data()),
                      journal.size());
-  zel::FileUpgrade recovery;
-  recovery.loadJournal();
+  zel::UpgradeJournal loaded(zel::FuzzProgramFolder().wstring() + L"/upgrade.txn");
+  static_cast<void>(loaded.load(zel::FuzzProgramFolder().wstring()));
   const std::wstring inside = zel::ResolvedPath(zel::FuzzProgramFolder().wstring()) + L"/";
-  for (const auto& entry : recovery.entries()) {
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    const zel::UpgradeEntry& entry = loaded.entry(i);
     if (!Inside(entry.target, inside) || !Inside(entry.update, inside) ||
         (!entry.backup.empty() && !Inside(entry.backup, inside))) {
       std::abort();

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
       .rollBackJournal =
           [](const std::wstring&) {
             zel::FileUpgrade recovery;
-            return recovery.recover().ok();
+            return recovery.recover();
           },
       .checkVersionUpdate = [] { return zel::Downloader().checkVersionUpdate(); },
       .runMainThread = [](const zel::UpgradeArgs& args,

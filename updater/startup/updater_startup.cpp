@@ -90,9 +90,12 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
   if (args.stage != UpgradeStage::Replace) {
     // A half-replaced installation is put back even on a day without attempts left.
     std::wstring journal = ProgramFolder() + L"upgrade.txn";
-    if (Files().Exists(journal) && !steps.rollBackJournal(journal)) {
-      ZLOG_ERROR << "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑";
-      return kExitRefused;
+    if (Files().Exists(journal)) {
+      const Status recovered = steps.rollBackJournal(journal);
+      if (!recovered.ok()) {
+        ZLOG_ERROR << "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑" << Because(recovered);
+        return kExitRefused;
+      }
     }
     if (!UpgradeAllowedToday()) {
       ZLOG_ERROR << "升级失败超过限制次数，跳过升级逻辑";

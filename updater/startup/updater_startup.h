@@ -16,9 +16,9 @@ namespace zel {
 // The steps that other parts of the update program carry out for the start-up.
 struct StartupSteps {
   // Rolls back the replacement recorded in the journal at `journalPath` within a bounded time and deletes the
-  // journal once every file is back; false when files remain that it could not put back in that time (the
-  // journal then stays for the next start).
-  std::function<bool(const std::wstring& journalPath)> rollBackJournal;
+  // journal once every file is back; fails, saying why, when files remain that it could not put back in that time
+  // (the journal then stays for the next start).
+  std::function<Status(const std::wstring& journalPath)> rollBackJournal;
   // Fetches the server's file list; true when it is newer than the local one, or why it could not tell.
   std::function<StatusOr<bool>()> checkVersionUpdate;
   // Runs the UI loop with the update window until it closes. Its clean-up releases `instanceLock`.

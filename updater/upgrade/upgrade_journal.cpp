@@ -1,17 +1,44 @@
 #include "updater/upgrade/upgrade_journal.h"
 
+#include <fstream>
+
+#include "platform/error/system_error.h"
+#include "platform/fs/file_system.h"
+#include "platform/fs/resolved_path.h"
 #include "platform/text/wide_text.h"
+#include "updater/common/folder_tools.h"
+#include "updater/log/updater_log.h"
+#include "updater/upgrade/file_mover.h"
 
 namespace zel {
 
-std::string FormatJournal(const std::vector<UpgradeEntry>& entries, std::vector<std::uint64_t>* done_flags) {
+namespace {
+
+// The line without its flag and line end: the flag stands right after it.
+std::string LineStart(const UpgradeEntry& entry) {
+  return WideToUtf8(entry.target) + "|" + WideToUtf8(entry.backup) + "|" + WideToUtf8(entry.update) + "|";
+}
+
+const char* LineEnd(const UpgradeEntry& entry) { return entry.done ? "1\r\n" : "0\r\n"; }
+
+// Every path of a journaled entry leads below `root` (resolved, ending in "/").
+bool StaysInside(const UpgradeEntry& entry, const std::wstring& root) {
+  auto below = [&root](const std::wstring& path) {
+    std::wstring resolved = ResolvedPath(path);
+    return !root.empty() && resolved.size() > root.size() && resolved.starts_with(root);
+  };
+  return below(entry.target) && below(entry.update) && (entry.backup.empty() || below(entry.backup));
+}
+
+Status TooLarge(const std::wstring& path, const std::string& why) {
+  return Status::TooLarge(why).WithContext("读取升级记录失败：" + WideToUtf8(path));
+}
+
+}  // namespace
+
+std::string FormatJournal(const std::vector<UpgradeEntry>& entries) {
   std::string text;
-  if (done_flags) done_flags->clear();
-  for (const auto& entry : entries) {
-    text += WideToUtf8(entry.target) + "|" + WideToUtf8(entry.backup) + "|" + WideToUtf8(entry.update) + "|";
-    if (done_flags) done_flags->push_back(text.size());
-    text += entry.done ? "1\r\n" : "0\r\n";
-  }
+  for (const auto& entry : entries) text += LineStart(entry) + LineEnd(entry);
   return text;
 }
 
@@ -46,5 +73,67 @@ std::vector<UpgradeEntry> ParseJournal(std::string_view text) {
 }
 
 bool IsJournalSafePath(std::wstring_view path) { return path.find_first_of(L"|\r\n") == std::wstring_view::npos; }
+
+bool UpgradeJournal::exists() const { return Files().Exists(path_); }
+
+Status UpgradeJournal::write(std::vector<UpgradeEntry> entries) {
+  lines_.clear();
+  for (auto& entry : entries) lines_.push_back({std::move(entry)});
+  return writeWhole();
+}
+
+Status UpgradeJournal::writeWhole() {
+  std::string text;
+  for (auto& line : lines_) {
+    text += LineStart(line.entry);
+    line.flag_offset = text.size();
+    text += LineEnd(line.entry);
+  }
+  if (!Files().ReplaceFileContent(path_, text)) return Status::PosixError(L"write " + path_, LastSystemError());
+  return {};
+}
+
+void UpgradeJournal::markDone(std::size_t index) {
+  Line& line = lines_[index];
+  line.entry.done = true;
+  // One byte instead of the whole journal after each file: the replacement stays linear in the number of files.
+  if (!Files().OverwriteFileBytes(path_, line.flag_offset, "1")) static_cast<void>(writeWhole());
+}
+
+Status UpgradeJournal::load(const std::wstring& root) {
+  lines_.clear();
+  skipped_lines_ = 0;
+  std::ifstream file(WideToUtf8(path_), std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  const std::streamoff bytes = file.tellg();
+  if (bytes < 0 || static_cast<std::uint64_t>(bytes) > kMaxJournalBytes) {
+    return TooLarge(path_,
+                    "升级记录过大：" + std::to_string(bytes) + " 字节，上限 " + std::to_string(kMaxJournalBytes));
+  }
+  file.seekg(0);
+  std::vector<UpgradeEntry> entries;
+  for (std::string text; std::getline(file, text);) {
+    UpgradeEntry entry;
+    if (!ParseJournalLine(text, entry)) continue;
+    if (entries.size() == kMaxJournalEntries) {
+      return TooLarge(path_, "升级记录超过 " + std::to_string(kMaxJournalEntries) + " 行");
+    }
+    entries.push_back(std::move(entry));
+  }
+  // The rollback acts on what the journal names: never on a file outside the program folder.
+  const std::wstring inside = AppendBackslash(ResolvedPath(root));
+  for (auto& entry : entries) {
+    if (StaysInside(entry, inside)) {
+      lines_.push_back({std::move(entry)});
+    } else {
+      ++skipped_lines_;
+      ZLOG_ERROR << "升级记录中的路径超出程序目录，跳过：" << entry.target << "|" << entry.backup << "|"
+                 << entry.update;
+    }
+  }
+  return {};
+}
+
+Status UpgradeJournal::remove(FileMover& mover) const { return exists() ? mover.DeleteFileExRetry(path_) : Status(); }
 
 }  // namespace zel

@@ -1,5 +1,7 @@
 // The replacement journal "upgrade.txn": one line per file, "target|backup|update|done" with done "1" or
-// "0", each ending in CR LF, UTF-8. Plain values; any thread.
+// "0", each ending in CR LF, UTF-8; written whole before the first file is touched, each done flag then
+// rewritten in place, read back by the rollback of an interrupted run. The text functions are plain values for
+// any thread; an UpgradeJournal belongs to one thread.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "updater/common/status.h"
+
 namespace zel {
+
+class FileMover;
 
 struct UpgradeEntry {
   std::wstring target;  // the installed file
@@ -26,9 +32,7 @@ struct UpgradeEntry {
 inline constexpr std::size_t kMaxJournalEntries = 100001;
 inline constexpr std::uint64_t kMaxJournalBytes = 64 << 20;
 
-// With `done_flags`, also where each entry's done flag stands in the text: marking an entry done later changes
-// that one byte in place, and the journal reads exactly as if it had been written whole again.
-std::string FormatJournal(const std::vector<UpgradeEntry>& entries, std::vector<std::uint64_t>* done_flags = nullptr);
+std::string FormatJournal(const std::vector<UpgradeEntry>& entries);
 
 // One line, without its LF (a CR before it is dropped): split at its first three "|"; false for a line with
 // fewer; done only for a fourth field that is exactly "1". Size and digest are not journaled: they read as 0
@@ -40,5 +44,45 @@ std::vector<UpgradeEntry> ParseJournal(std::string_view text);
 
 // A path that a journal line can carry: no "|", CR or LF in it.
 bool IsJournalSafePath(std::wstring_view path);
+
+// The journal file of one replacement, or of the recovery of an interrupted one, with its entries.
+class UpgradeJournal {
+ public:
+  explicit UpgradeJournal(std::wstring path) : path_(std::move(path)) {}
+
+  const std::wstring& path() const { return path_; }
+  bool exists() const;
+  std::size_t size() const { return lines_.size(); }
+  const UpgradeEntry& entry(std::size_t index) const { return lines_[index].entry; }
+
+  // Replaces the journal by `entries`, written whole and on disk when it returns: a replacement without its
+  // journal on disk could never be put back.
+  Status write(std::vector<UpgradeEntry> entries);
+  // After write(): marks the entry done, its one flag rewritten in place, or the whole journal again where that
+  // fails. It need not wait for the disk, nor succeed: the rollback reads what was replaced from the files
+  // themselves.
+  void markDone(std::size_t index);
+  // Replaces the entries by the journal's lines; none when there is no journal. A line whose paths do not all
+  // lead below `root` (resolved, ending in "/") is skipped with a record and counted. A journal larger than
+  // kMaxJournalBytes or with more than kMaxJournalEntries lines is refused, with no entries.
+  Status load(const std::wstring& root);
+  // Lines that load() skipped: the files they name are not put back.
+  std::size_t skippedLines() const { return skipped_lines_; }
+  // Deletes the journal, when there is one, through the mover's retries.
+  Status remove(FileMover& mover) const;
+
+ private:
+  struct Line {
+    UpgradeEntry entry;
+    // Where its done flag stands in the file.
+    std::uint64_t flag_offset = 0;
+  };
+
+  Status writeWhole();
+
+  std::wstring path_;
+  std::vector<Line> lines_;
+  std::size_t skipped_lines_ = 0;
+};
 
 }  // namespace zel

@@ -206,16 +206,18 @@ void Updater::Upgrade(const Work& work) {
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
   upgrade.setKnownDigests(work.downloader->takeKnownDigests());
-  upgrade.prepare(std::move(list), work.processName);
-  // A client that starts itself again must not have its files replaced under it: look once more right before
-  // the first file moves.
-  stopped = CheckClientStopped(work.processName);
-  if (!stopped.ok()) {
-    ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！" << Because(stopped);
-    Finish(work, false, !upgrade.rollbackUnfinished());
-    return;
+  Status committed = upgrade.prepare(std::move(list), work.processName);
+  if (committed.ok()) {
+    // A client that starts itself again must not have its files replaced under it: look once more right before
+    // the first file moves.
+    stopped = CheckClientStopped(work.processName);
+    if (!stopped.ok()) {
+      ZLOG_ERROR << "强杀进程：" << work.processName << " 失败！" << Because(stopped);
+      Finish(work, false, !upgrade.rollbackUnfinished());
+      return;
+    }
+    committed = upgrade.commit();
   }
-  Status committed = upgrade.commit();
   if (!committed.ok()) {
     ZLOG_ERROR << "更新文件失败！" << Because(committed);
     Finish(work, false, !upgrade.rollbackUnfinished());

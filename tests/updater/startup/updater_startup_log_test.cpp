@@ -15,7 +15,7 @@ TEST(StartupLogTest, LogOpensInTheLogsFolderBesideTheProgram) {
   ScopedEnvironmentVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
   OverrideProgramFolder(program.Path());
   StartupSteps steps{
-      .rollBackJournal = [](const std::wstring&) { return true; },
+      .rollBackJournal = [](const std::wstring&) { return Status(); },
       .checkVersionUpdate = [] { return false; },
       .runMainThread = [](const UpgradeArgs&, NamedLock&) {},
   };

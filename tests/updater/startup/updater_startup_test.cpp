@@ -110,7 +110,7 @@ class StartupTest : public testing::Test {
             [this, rollbackFinishes](const std::wstring& journalPath) {
               EXPECT_EQ(journalPath, ProgramFolder() + L"upgrade.txn");
               steps_ += " rollback";
-              return rollbackFinishes;
+              return rollbackFinishes ? Status() : Status::IoError("未能回退 1 个文件");
             },
         .checkVersionUpdate =
             [this, newerList] {
@@ -240,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
             .rollbackFinishes = false,
             .exitCode = -1,
             .steps = "rollback",
-            .records = {{"ERROR", "RunUpdater", "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑"}}},
+            .records =
+                {{"ERROR", "RunUpdater",
+                  "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑，错误原因：未能回退 1 个文件"}}},
         StartupCase{
             .name = "NoNewerListEndsWithoutAWindow", .newerList = false, .steps = "check", .stateAfter = kNewDay},
         StartupCase{.name = "FailedVersionCheckEndsWithoutAWindowAndRecordsItsCause",
@@ -269,7 +271,11 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
 TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
   bool secondRan = false;
   StartupSteps secondSteps{
-      .rollBackJournal = [&](const std::wstring&) { return secondRan = true; },
+      .rollBackJournal =
+          [&](const std::wstring&) {
+            secondRan = true;
+            return Status();
+          },
       .checkVersionUpdate = [&] { return secondRan = true; },
       .runMainThread = [&](const UpgradeArgs&, NamedLock&) { secondRan = true; },
   };

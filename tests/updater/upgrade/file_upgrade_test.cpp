@@ -18,7 +18,6 @@
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
 #include "updater/filelist/known_digests.h"
-#include "updater/log/log_escape.h"
 
 namespace zel {
 namespace {
@@ -36,6 +35,9 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
+// Pauses of a millisecond: the tests that look at the pauses see them with their own sleep.
+const MoverSettings kQuick{.first_pause = std::chrono::milliseconds(1)};
+
 class FileUpgradeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,18 +50,15 @@ class FileUpgradeTest : public ::testing::Test {
   std::optional<std::string> At(const std::string& relative) const { return ReadFile(program_ + relative); }
   std::wstring Path(const std::string& relative) const { return Utf8ToWide(program_ + relative); }
 
-  // Stages the two releases and readies `upgrade`; returns the files in the order it replaces them, without
-  // the file list, which always comes last.
+  // Stages the two releases and readies `upgrade`; returns the files in the order it replaces them (the update
+  // list's), without the file list, which always comes last.
   Order Prepare(FileUpgrade& upgrade, const std::vector<ReleaseFile>& files,
                 const std::wstring& process_name = L"ZelClient.exe") {
     StageRelease(program_, files);
-    upgrade.setRetryPause(std::chrono::milliseconds(1));
-    EXPECT_TRUE(upgrade.prepare(MakeUpdateList(program_, files), process_name));
-    EXPECT_TRUE(upgrade.buildEntries());
+    FileMap list = MakeUpdateList(program_, files);
     Order order;
-    for (const auto& entry : upgrade.entries()) order.push_back(WideToUtf8(entry.target).substr(program_.size()));
-    EXPECT_EQ(order.back(), "filelists.xml");
-    order.pop_back();
+    for (const auto& [target, info] : list) order.push_back(WideToUtf8(target).substr(program_.size()));
+    EXPECT_TRUE(upgrade.prepare(std::move(list), process_name).ok());
     return order;
   }
 
@@ -79,6 +78,8 @@ struct CommitCase {
   Content updates[3];
   const char* list;
   std::function<std::vector<std::string>(const std::string& program, const Order& order)> records;
+  // What the window shows after "更新文件失败！"; empty for a success.
+  std::function<std::string(const std::string& program, const Order& order)> cause;
 };
 
 std::optional<std::string> Expected(Content content, const std::string& relative) {
@@ -113,7 +114,8 @@ std::vector<CommitCase> CommitCases() {
              "源文件：" + program + "filelists.xml 移动到目标文件：" + program + "Backup/filelists.xml 成功！",
              "源文件：" + program + "Update/filelists.xml 移动到目标文件：" + program + "filelists.xml 成功！",
              " 删除目标文件：" + program + "upgrade.txn 成功！"};
-       }},
+       },
+       [](const std::string&, const Order&) { return std::string(); }},
       {"SecondCannotMoveIn",
        nullptr,
        [](const std::string& program, const Order& order) -> FaultFileSystem::Rule {
@@ -131,6 +133,9 @@ std::vector<CommitCase> CommitCases() {
                                "错误，错误信息：Permission denied";
          return std::vector<std::string>{failure + "\r\n", kFramedRollback, "回退升级文件成功！",
                                          " 删除目标文件：" + program + "upgrade.txn 成功！"};
+       },
+       [](const std::string& program, const Order& order) {
+         return "move " + program + "Update/" + order[1] + " to " + program + order[1] + ": Permission denied";
        }},
       {"SecondDigestDiffers",
        [](const std::string& program, const Order& order) { WriteFile(program + "Update/" + order[1], "tampered"); },
@@ -143,6 +148,9 @@ std::vector<CommitCase> CommitCases() {
          return std::vector<std::string>{program + "Update/" + order[1] + "文件MD5:" + WideToUtf8(Md5Hex("tampered")) +
                                              "升级文件不存在或者文件MD5不一致！",
                                          "回退升级文件成功！"};
+       },
+       [](const std::string& program, const Order& order) {
+         return "升级文件不存在或者文件MD5不一致：" + program + "Update/" + order[1];
        }},
       {"SecondUpdateMissing",
        [](const std::string& program, const Order& order) { fs::remove(program + "Update/" + order[1]); },
@@ -153,6 +161,9 @@ std::vector<CommitCase> CommitCases() {
        kOldFileList,
        [](const std::string& program, const Order& order) {
          return std::vector<std::string>{program + "Update/" + order[1] + "文件MD5:升级文件不存在或者文件MD5不一致！"};
+       },
+       [](const std::string& program, const Order& order) {
+         return "升级文件不存在或者文件MD5不一致：" + program + "Update/" + order[1];
        }},
       {"ServerListMissing",
        [](const std::string& program, const Order&) { fs::remove(program + "Update/filelists.xml"); },
@@ -161,7 +172,10 @@ std::vector<CommitCase> CommitCases() {
        {C::kOld, C::kOld, C::kOld},
        {C::kNew, C::kNew, C::kNew},
        kOldFileList,
-       [](const std::string&, const Order&) { return std::vector<std::string>{kFramedStart}; }},
+       [](const std::string&, const Order&) { return std::vector<std::string>{kFramedStart}; },
+       [](const std::string& program, const Order&) {
+         return "缺少服务端文件列表：" + program + "Update/filelists.xml";
+       }},
       {"MovesCannotReachTheDisk",
        nullptr,
        [](const std::string&, const Order&) -> FaultFileSystem::Rule {
@@ -174,9 +188,10 @@ std::vector<CommitCase> CommitCases() {
        {C::kNew, C::kNew, C::kNew},
        kOldFileList,
        [](const std::string& program, const Order&) {
-         return std::vector<std::string>{
-             "升级文件写入磁盘失败，错误原因：fsync " + program.substr(0, program.size() - 1),
-             ": Input/output error\r\n", "回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
+         return std::vector<std::string>{"回退升级文件成功！", " 删除目标文件：" + program + "upgrade.txn 成功！"};
+       },
+       [](const std::string& program, const Order&) {
+         return "fsync " + program.substr(0, program.size() - 1) + ": Input/output error";
        }},
       {"ListCannotMoveIn",
        nullptr,
@@ -194,6 +209,9 @@ std::vector<CommitCase> CommitCases() {
          return std::vector<std::string>{
              "源文件：" + program + "Backup/filelists.xml 移动到目标文件：" + program + "filelists.xml 成功！",
              "回退升级文件成功！"};
+       },
+       [](const std::string& program, const Order&) {
+         return "move " + program + "Update/filelists.xml to " + program + "filelists.xml: Input/output error";
        }},
   };
 }
@@ -203,17 +221,19 @@ TEST_F(FileUpgradeTest, CommitOutcomes) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root_.path());
     log_.emplace();
-    FileUpgrade upgrade;
+    FileUpgrade upgrade(kQuick);
     Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll", "bin/deep/c.dat"}));
     ASSERT_EQ(order.size(), 3u);
     if (c.arrange) c.arrange(program_, order);
-    bool result;
+    Status result;
     {
       std::optional<FaultFileSystem> fault;
       if (c.fault) fault.emplace(c.fault(program_, order));
-      result = upgrade.commit().ok();
+      result = upgrade.commit();
     }
-    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(result.ok(), c.result);
+    EXPECT_EQ(result.cause(), c.cause(program_, order));
+    EXPECT_FALSE(upgrade.rollbackUnfinished());
     for (size_t i = 0; i < order.size(); ++i) {
       EXPECT_EQ(At(order[i]), Expected(c.targets[i], order[i])) << order[i];
       EXPECT_EQ(At("Update/" + order[i]), Expected(c.updates[i], order[i])) << order[i];
@@ -225,59 +245,12 @@ TEST_F(FileUpgradeTest, CommitOutcomes) {
   }
 }
 
-TEST_F(FileUpgradeTest, EachFailureIsRetriedThreeTimesWithDoublingPausesBetween) {
-  EXPECT_EQ(FileUpgrade::kDefaultRetryPause, std::chrono::milliseconds(2000));
-  WriteFile(program_ + "locked.dll", "x");
-  FileUpgrade upgrade;
-  upgrade.setRetryPause(std::chrono::milliseconds(40));
-  std::vector<std::chrono::milliseconds> pauses;
-  upgrade.setPauseForTesting([&](std::chrono::milliseconds pause) { pauses.push_back(pause); });
-  int attempts = 0;
-  FaultFileSystem locked([&](Operation operation, const std::wstring&, const std::wstring&) {
-    if (operation != Operation::kMove && operation != Operation::kCopy && operation != Operation::kDelete) return 0;
-    ++attempts;
-    return EBUSY;
-  });
-
-  EXPECT_FALSE(upgrade.MoveFileExRetry(Path("locked.dll"), Path("moved.dll")).ok());
-  EXPECT_EQ(attempts, 3);
-  // Nothing is gained by waiting after the last attempt.
-  using std::chrono::milliseconds;
-  EXPECT_EQ(pauses, (std::vector<milliseconds>{milliseconds(40), milliseconds(80)}));
-  EXPECT_FALSE(upgrade.CopyFileRetry(Path("locked.dll"), Path("copy.dll")).ok());
-  EXPECT_FALSE(upgrade.DeleteFileExRetry(Path("locked.dll")).ok());
-  EXPECT_EQ(attempts, 9);
-  EXPECT_EQ(pauses.size(), 6u);
-
-  std::string log = Log();
-  EXPECT_EQ(Count(log, "[FileUpgrade::MoveFileExRetry@"), 3u) << log;
-  EXPECT_EQ(Count(log, "移动到目标文件：" + program_ + "moved.dll错误，错误信息：Device or resource busy\r\n"), 3u);
-  EXPECT_EQ(Count(log, "复制到目标文件：" + program_ + "copy.dll 错误，错误信息：Device or resource busy\r\n"), 3u);
-  EXPECT_EQ(Count(log, " 删除目标文件：" + program_ + "locked.dll错误，错误信息：Device or resource busy\r\n"), 3u);
-  EXPECT_EQ(Count(log, "ERROR "), 9u);
-}
-
-TEST_F(FileUpgradeTest, RetrySucceedsAfterOneFailure) {
-  WriteFile(program_ + "busy.dll", "x");
-  FileUpgrade upgrade;
-  upgrade.setRetryPause(std::chrono::milliseconds(1));
-  int attempts = 0;
-  FaultFileSystem once([&](Operation operation, const std::wstring&, const std::wstring&) {
-    return operation == Operation::kMove && ++attempts == 1 ? EBUSY : 0;
-  });
-  EXPECT_TRUE(upgrade.MoveFileExRetry(Path("busy.dll"), Path("moved.dll")).ok());
-  EXPECT_EQ(At("moved.dll"), "x");
-  std::string log = Log();
-  EXPECT_EQ(Count(log, "错误，错误信息：Device or resource busy"), 1u);
-  EXPECT_EQ(Count(log, "源文件：" + program_ + "busy.dll 移动到目标文件：" + program_ + "moved.dll 成功！"), 1u);
-}
-
 TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMoved) {
   for (bool delete_refused : {false, true}) {
     SCOPED_TRACE(delete_refused ? "delete refused" : "delete allowed");
     fs::remove_all(root_.path());
     log_.emplace();
-    FileUpgrade upgrade;
+    FileUpgrade upgrade(kQuick);
     Prepare(upgrade, SampleRelease({"ZelClient.exe"}));
     fs::permissions(program_ + "ZelClient.exe", fs::perms::owner_all);
     const std::wstring running = Path("ZelClient.exe");
@@ -307,7 +280,7 @@ TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMov
 }
 
 TEST_F(FileUpgradeTest, OtherTargetsAreMovedNotCopied) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"ZelWeb.exe"}), L"zelclient.exe");
   ASSERT_TRUE(upgrade.commit().ok());
   EXPECT_EQ(Count(Log(), "复制到目标文件"), 0u);
@@ -315,7 +288,7 @@ TEST_F(FileUpgradeTest, OtherTargetsAreMovedNotCopied) {
 }
 
 TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"bin/a.dll"}));
   WriteFile(program_ + "Backup/bin/a.dll", "earlier backup");
   ASSERT_TRUE(upgrade.commit().ok());
@@ -332,7 +305,7 @@ TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
 }
 
 TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll", "fresh.dat"}));
   const std::wstring server_list = Path("Update/filelists.xml");
   bool result;
@@ -353,7 +326,7 @@ TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
 }
 
 TEST_F(FileUpgradeTest, FolderThatTookATargetsPlaceIsNeverMoved) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"a.dll", "data", "z.dll"}));
   // Made after the list was read: the folder and what it holds stay where they are.
   fs::remove(program_ + "data");
@@ -370,8 +343,21 @@ TEST_F(FileUpgradeTest, FolderThatTookATargetsPlaceIsNeverMoved) {
   EXPECT_NE(Log().find("错误，错误信息：Is a directory"), std::string::npos) << Log();
 }
 
+TEST_F(FileUpgradeTest, LinkWhereANewFolderShouldBeFailsTheReplacement) {
+  FileUpgrade upgrade(kQuick);
+  Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
+  const fs::path outside = root_.path() / "outside";
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, program_ + "plugins");
+  EXPECT_EQ(upgrade.commit().cause(), "mkdir " + program_ + "plugins: Not a directory");
+  EXPECT_TRUE(fs::is_empty(outside)) << "nothing written through the link";
+  EXPECT_EQ(At("a.dll"), "old a.dll");
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+}
+
 TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
   ASSERT_TRUE(upgrade.commit().ok());
   EXPECT_EQ(At("plugins/new.dll"), "new plugins/new.dll");
@@ -384,7 +370,7 @@ TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles)
   for (bool in_place : {true, false}) {
     SCOPED_TRACE(in_place ? "flag changed in place" : "journal written whole");
     fs::remove_all(root_.path());
-    FileUpgrade upgrade;
+    FileUpgrade upgrade(kQuick);
     auto files = SampleRelease({"a.dll", "bin/bb.dll", "c/ccc.dll"});
     Order order = Prepare(upgrade, files);
     std::vector<std::pair<double, double>> progress;
@@ -431,7 +417,7 @@ TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIs
     SCOPED_TRACE(changed ? "changed since" : "unchanged since");
     fs::remove_all(root_.path());
     log_.emplace();
-    FileUpgrade upgrade;
+    FileUpgrade upgrade(kQuick);
     Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
     const std::string second = program_ + "Update/" + order[1];
     KnownDigests known;
@@ -449,19 +435,19 @@ TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIs
 }
 
 TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFile) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}, {"c.dll"}));
   int changes = 0;
-  bool result;
+  Status result;
   {
     FaultFileSystem full([&](Operation operation, const std::wstring&, const std::wstring&) {
       if (operation == Operation::kReplace) return ENOSPC;
       if (operation == Operation::kMove || operation == Operation::kCopy || operation == Operation::kDelete) ++changes;
       return 0;
     });
-    result = upgrade.commit().ok();
+    result = upgrade.commit();
   }
-  EXPECT_FALSE(result);
+  EXPECT_EQ(result.cause(), "write " + program_ + "upgrade.txn: No space left on device");
   EXPECT_EQ(changes, 0);
   for (const char* name : {"a.dll", "b.dll"}) {
     EXPECT_EQ(At(name), "old " + std::string(name));
@@ -470,15 +456,13 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFi
   EXPECT_EQ(At("c.dll"), std::nullopt);
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
   EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
-  EXPECT_NE(Log().find("写入升级记录：" + program_ + "upgrade.txn 错误，错误信息：No space left on device"),
-            std::string::npos)
-      << Log();
+  EXPECT_EQ(Count(Log(), "No space left on device"), 0u) << "the cause is the window's to write";
 }
 
 TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Prepare(upgrade, SampleRelease({"a.dll"}));
-  const std::wstring journal = upgrade.journalPath();
+  const std::wstring journal = Path("upgrade.txn");
   bool result;
   {
     FaultFileSystem stuck([&](Operation operation, const std::wstring& path, const std::wstring&) {
@@ -490,14 +474,13 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
   // The journal would roll the release back at the next start: the client starts on the old one already.
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
   EXPECT_EQ(At("a.dll"), "old a.dll");
-  FileUpgrade recovery;
-  ASSERT_TRUE(recovery.loadJournal().ok());
-  EXPECT_TRUE(recovery.rollback().ok());
+  FileUpgrade recovery(kQuick);
+  EXPECT_TRUE(recovery.recover().ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
 }
 
 TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll"}, {"plugins/new.dll"}));
   struct Step {
     Operation operation;
@@ -562,7 +545,7 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
 }
 
 TEST_F(FileUpgradeTest, FoldersMadeOnTheWayReachTheDiskThroughTheirParents) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   // Backup/deep/er/ and plugins/sub/ are made by the run; nothing else is moved into deep/ or plugins/.
   Prepare(upgrade, SampleRelease({"deep/er/x.dll"}, {"plugins/sub/new.dll"}));
   std::vector<std::pair<Operation, std::string>> steps;
@@ -600,7 +583,7 @@ TEST_F(FileUpgradeTest, FoldersMadeOnTheWayReachTheDiskThroughTheirParents) {
 }
 
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
   const std::wstring first_backup = Path("Backup/" + order[0]);
   const std::wstring second_update = Path("Update/" + order[1]);
@@ -615,10 +598,10 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
   ASSERT_TRUE(fs::exists(program_ + "upgrade.txn"));
   EXPECT_EQ(Count(Log(), "回退升级文件成功！"), 0u);
 
-  FileUpgrade recovery;
-  ASSERT_TRUE(recovery.loadJournal().ok());
-  ASSERT_EQ(recovery.entries().size(), 4u);
-  EXPECT_TRUE(recovery.rollback().ok());
+  ASSERT_EQ(ParseJournal(At("upgrade.txn").value_or("")).size(), 4u);
+  FileUpgrade recovery(kQuick);
+  EXPECT_TRUE(recovery.recover().ok());
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
   for (const auto& relative : order) {
     EXPECT_EQ(At(relative), "old " + relative);
     EXPECT_EQ(At("Update/" + relative), "new " + relative);
@@ -655,14 +638,14 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
     if (c.target) WriteFile(program_ + "x.dll", "new");
     if (c.backup) WriteFile(program_ + "Backup/x.dll", "old");
     if (c.update) WriteFile(program_ + "Update/x.dll", "new");
-    WriteFile(
-        program_ + "upgrade.txn",
-        FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}}));
-    FileUpgrade recovery;
-    ASSERT_TRUE(recovery.loadJournal().ok());
-    EXPECT_TRUE(recovery.rollback().ok());
-    // A second start finds nothing more to do.
-    EXPECT_TRUE(recovery.rollback().ok());
+    const std::string journal =
+        FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}});
+    // A recovery stopped before its journal went runs again on the same lines and finds nothing more to do.
+    for (int start = 0; start < 2; ++start) {
+      WriteFile(program_ + "upgrade.txn", journal);
+      FileUpgrade recovery(kQuick);
+      EXPECT_TRUE(recovery.recover().ok()) << start;
+    }
     EXPECT_EQ(At("x.dll"), c.expected_target ? std::optional<std::string>(c.expected_target) : std::nullopt);
     EXPECT_EQ(At("Update/x.dll"), c.expected_update ? std::optional<std::string>(c.expected_update) : std::nullopt);
   }
@@ -706,7 +689,7 @@ class ImmutableFile {
 };
 
 TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFinishesIt) {
-  FileUpgrade upgrade;
+  FileUpgrade upgrade(kQuick);
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
   // Halfway: the first file, already replaced, turns immutable; then the third cannot be replaced.
   ImmutableFile stuck(program_ + order[0]);
@@ -739,20 +722,20 @@ TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFin
     FaultFileSystem still([&](Operation operation, const std::wstring& source, const std::wstring& destination) {
       return stuck.Refuse(operation, source, destination);
     });
-    FileUpgrade again;
-    again.setRetryPause(std::chrono::milliseconds(1));
-    again.prepare(MakeUpdateList(program_, SampleRelease({"a.dll", "b.dll", "c.dll"})), L"ZelClient.exe");
-    EXPECT_EQ(again.commit().cause(), "上次升级的回退未完成，升级记录保留：" + program_ + "upgrade.txn");
+    FileUpgrade again(kQuick);
+    EXPECT_EQ(
+        again.prepare(MakeUpdateList(program_, SampleRelease({"a.dll", "b.dll", "c.dll"})), L"ZelClient.exe").cause(),
+        "未能回退 1 个文件");
+    EXPECT_TRUE(again.rollbackUnfinished());
+    EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
     EXPECT_EQ(At("Backup/" + order[0]), "old " + order[0]);
     EXPECT_EQ(At(order[1]), "old " + order[1]);
   }
 
   // Once the file can move again, the next start's rollback finishes the work.
   stuck.Clear();
-  FileUpgrade recovery;
-  recovery.setRetryPause(std::chrono::milliseconds(1));
-  ASSERT_TRUE(recovery.loadJournal().ok());
-  EXPECT_TRUE(recovery.rollback().ok());
+  FileUpgrade recovery(kQuick);
+  EXPECT_TRUE(recovery.recover().ok());
   for (const auto& relative : order) EXPECT_EQ(At(relative), "old " + relative);
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
 }
@@ -781,8 +764,7 @@ TEST_F(FileUpgradeTest, RecoveryDeletesTheJournalOnlyOnceEveryEntryIsBack) {
     if (c.line_outside) lines.push_back({root_.Path("outside.dll"), L"", Path("Update/o.dll"), 0, L"", true});
     WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
 
-    FileUpgrade recovery;
-    recovery.setRetryPause(std::chrono::milliseconds(1));
+    FileUpgrade recovery(kQuick);
     Status recovered;
     {
       const std::wstring stuck = Path("a.dll");
@@ -806,7 +788,7 @@ TEST_F(FileUpgradeTest, RecoveryDeletesTheJournalOnlyOnceEveryEntryIsBack) {
 }
 
 TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
-  EXPECT_EQ(FileUpgrade::kDefaultRecoveryBudget, std::chrono::seconds(30));
+  EXPECT_EQ(FileUpgrade::kRecoveryBudget, std::chrono::seconds(30));
   // Ten files that stay locked for the whole start-up.
   std::vector<UpgradeEntry> lines;
   for (int i = 0; i < 10; ++i) {
@@ -816,9 +798,9 @@ TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
     lines.push_back({Path(name), Path("Backup/" + name), Path("Update/" + name), 0, L"", true});
   }
   WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
-  FileUpgrade recovery;
-  recovery.setRetryPause(std::chrono::milliseconds(20));
-  recovery.setRecoveryBudget(std::chrono::milliseconds(150));
+  // Time passes only in the pauses, 2 and 4 s after the first and second attempt at each file.
+  MoverSettings::Clock::time_point now{};
+  FileUpgrade recovery({.sleep = [&](std::chrono::milliseconds pause) { now += pause; }, .now = [&] { return now; }});
   int attempts = 0;
   Status recovered;
   {
@@ -831,10 +813,11 @@ TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
   }
   EXPECT_FALSE(recovered.ok());
   EXPECT_TRUE(recovery.rollbackUnfinished());
-  EXPECT_LT(attempts, 30) << "gave up once the budget was spent";
+  // Five files fill the 30 s; the sixth's first failure would pause past them.
+  EXPECT_EQ(attempts, 5 * 3 + 1);
+  EXPECT_EQ(now, MoverSettings::Clock::time_point(std::chrono::seconds(30)));
   // Those it tried and those it had no time for.
-  EXPECT_EQ(recovered.cause(), "回退超出时限，还有 10 条升级记录未回退");
-  EXPECT_EQ(Count(Log(), "] 启动时回退超出时限 150 毫秒，还有 10 条升级记录未回退，升级记录保留\r\n"), 1u) << Log();
+  EXPECT_EQ(recovered.cause(), "启动时回退超出时限 30000 毫秒，还有 10 条升级记录未回退");
   EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
   for (const auto& line : lines) EXPECT_EQ(ReadFile(WideToUtf8(line.backup)), "old");
 }
@@ -856,66 +839,53 @@ TEST_F(FileUpgradeTest, JournalLinesLeadingOutsideTheProgramFolderAreSkipped) {
   };
   WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
 
-  FileUpgrade recovery;
-  ASSERT_TRUE(recovery.loadJournal().ok());
-  ASSERT_EQ(recovery.entries().size(), 1u);
-  EXPECT_EQ(recovery.entries()[0].target, Path("a.dll"));
-  EXPECT_TRUE(recovery.rollback().ok());
+  FileUpgrade recovery(kQuick);
+  EXPECT_EQ(recovery.recover().cause(), "升级记录中有 5 行超出程序目录，其文件未回退");
+  EXPECT_TRUE(recovery.rollbackUnfinished());
+  EXPECT_TRUE(fs::exists(program_ + "upgrade.txn")) << "kept until someone looks at it";
   EXPECT_EQ(At("a.dll"), "old a.dll");
   for (const char* name : {"x.dll", "y.dll", "z.dll", "w.dll"}) {
     EXPECT_EQ(ReadFile(outside + name), "not ours") << name;
   }
   EXPECT_EQ(ReadFile(outside + "backup.dll"), "not ours either");
-  for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    EXPECT_EQ(Count(Log(), "] 升级记录中的路径超出程序目录，跳过：" + WideToUtf8(lines[i].target) + "|" +
-                               WideToUtf8(lines[i].backup) + "|" + WideToUtf8(lines[i].update) + "\r\n"),
-              1u)
-        << i << Log();
-  }
 }
 
-TEST_F(FileUpgradeTest, JournalOverItsCapsIsRefusedWithTheReason) {
-  struct Case {
-    const char* what;
-    std::function<void()> write;
-    std::string reason;
-  } cases[] = {
-      {"larger than 64 MiB",
-       [&] {
-         std::ofstream journal(program_ + "upgrade.txn", std::ios::binary);
-         journal << std::string((64 << 20) + 1, 'x');
-       },
-       "升级记录过大：67108865 字节，上限 67108864"},
-      {"more lines than a list has files",
-       [&] {
-         std::ofstream journal(program_ + "upgrade.txn", std::ios::binary);
-         for (int i = 0; i < 100002; ++i) journal << "t|b|u|1\r\n";
-       },
-       "升级记录超过 100001 行"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    log_.emplace();
-    fs::create_directories(program_);
-    c.write();
-    FileUpgrade recovery;
-    EXPECT_EQ(recovery.loadJournal().cause(), c.reason);
-    EXPECT_TRUE(recovery.entries().empty());
-    EXPECT_EQ(Count(Log(), "] 读取升级记录失败：" + program_ + "upgrade.txn，错误原因：" + c.reason + "\r\n"), 1u)
-        << Log();
+TEST_F(FileUpgradeTest, RecoveryKeepsAJournalOverItsCaps) {
+  fs::create_directories(program_);
+  {
+    std::ofstream journal(program_ + "upgrade.txn", std::ios::binary);
+    for (int i = 0; i < 100002; ++i) journal << program_ << "t|" << program_ << "b|" << program_ << "u|1\r\n";
   }
+  FileUpgrade recovery(kQuick);
+  Status recovered = recovery.recover();
+  EXPECT_EQ(recovered.code(), StatusCode::kTooLarge);
+  EXPECT_EQ(recovered.cause(), "读取升级记录失败：" + program_ + "upgrade.txn: 升级记录超过 100001 行");
+  EXPECT_TRUE(recovery.rollbackUnfinished());
+  EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
+  EXPECT_EQ(Count(Log(), "开始回退文件"), 0u) << "nothing acted on";
 }
 
 TEST_F(FileUpgradeTest, PrepareMakesTheFoldersAndEmptiesTheBackups) {
   WriteFile(program_ + "Backup/old/leftover.dll", "x");
-  FileUpgrade upgrade;
-  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe"));
+  FileUpgrade upgrade(kQuick);
+  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe").ok());
   EXPECT_TRUE(fs::is_directory(program_ + "Update"));
   EXPECT_TRUE(fs::is_directory(program_ + "Backup"));
   EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
-  EXPECT_FALSE(upgrade.buildEntries());
-  EXPECT_FALSE(upgrade.commit().ok());
-  EXPECT_EQ(upgrade.journalPath(), Path("upgrade.txn"));
+  EXPECT_EQ(upgrade.commit().cause(), "升级文件列表为空");
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+}
+
+TEST_F(FileUpgradeTest, PrepareFailsWhereItsOwnFolderCannotBe) {
+  for (const std::string own : {"Update", "Backup"}) {
+    SCOPED_TRACE(own);
+    fs::remove_all(root_.path());
+    WriteFile(program_ + own, "the user's");
+    FileUpgrade upgrade(kQuick);
+    EXPECT_EQ(upgrade.prepare(MakeUpdateList(program_, SampleRelease({"a.dll"})), L"ZelClient.exe").cause(),
+              "升级目录不可用：" + program_ + own + ": mkdir " + program_ + own + ": Not a directory");
+    EXPECT_EQ(At(own), "the user's") << "never removed";
+  }
 }
 
 TEST_F(FileUpgradeTest, PrepareRestoresAnInterruptedRunBeforeEmptyingTheBackups) {
@@ -925,9 +895,10 @@ TEST_F(FileUpgradeTest, PrepareRestoresAnInterruptedRunBeforeEmptyingTheBackups)
   WriteFile(program_ + "upgrade.txn",
             FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", false}}));
 
-  FileUpgrade upgrade;
-  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe"));
+  FileUpgrade upgrade(kQuick);
+  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe").ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn")) << "no later start acts on it again";
   EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
 }
 
@@ -952,15 +923,14 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
         c.key ? root_.Write(c.key, "not ours") : Path("").substr(0, program_.size() - 1) + c.localpath + c.name;
     updates[key] = bad;
 
-    FileUpgrade upgrade;
-    upgrade.prepare(updates, L"ZelClient.exe");
-    EXPECT_FALSE(upgrade.commit().ok());
+    FileUpgrade upgrade(kQuick);
+    ASSERT_TRUE(upgrade.prepare(updates, L"ZelClient.exe").ok());
+    EXPECT_EQ(upgrade.commit().cause(), "升级文件路径不合法：" + WideToUtf8(key));
     EXPECT_EQ(At("a.dll"), "old a.dll");
     if (c.key) {
       EXPECT_EQ(root_.Read(c.key), "not ours");
     }
     EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
-    EXPECT_NE(Log().find("升级文件路径不合法：" + EscapeForLog(WideToUtf8(key)) + "\r\n"), std::string::npos);
   }
 }
 

@@ -4,7 +4,7 @@
 // n = 0 never kills. torn = 1 makes a copy or a journal write stop half way before the kill. With n = 0 and a
 // trace file, the kinds of all changes are written there, one a line.
 // With ZEL_CRASH_REFUSED_MOVE set to a path, every move of that file fails (EIO).
-// Exit: 0 commit true or recovery done, 1 commit false, 2 wrong use.
+// Exit: 0 the replacement or the recovery succeeded, 1 it failed, 2 wrong use.
 #include <signal.h>
 
 #include <cerrno>
@@ -87,14 +87,12 @@ int main(int argc, char** argv) {
     return 0;
   });
 
-  zel::FileUpgrade upgrade;
-  upgrade.setRetryPause(std::chrono::milliseconds(1));
+  zel::FileUpgrade upgrade({.first_pause = std::chrono::milliseconds(1)});
   if (mode == "recover") {
-    // Its outcome is what the crash test reads from the files.
-    if (zel::Files().Exists(upgrade.journalPath())) static_cast<void>(upgrade.recover());
-    return 0;
+    if (!zel::Files().Exists(zel::Utf8ToWide(program + "upgrade.txn"))) return 0;
+    return upgrade.recover().ok() ? 0 : 1;
   }
   if (mode != "commit") return 2;
-  upgrade.prepare(zel::MakeUpdateList(program, zel::CrashTestRelease()), zel::kCrashTestProcess);
+  if (!upgrade.prepare(zel::MakeUpdateList(program, zel::CrashTestRelease()), zel::kCrashTestProcess).ok()) return 1;
   return upgrade.commit().ok() ? 0 : 1;
 }

@@ -54,18 +54,13 @@ class UpgradeCrashTest : public ::testing::Test {
     }
   }
 
-  const std::string& LastInOrder() {
-    if (last_in_order_.empty()) {
-      Stage(false);
-      FileUpgrade probe;
-      probe.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess);
-      probe.buildEntries();
-      for (auto entry = probe.entries().rbegin(); entry != probe.entries().rend(); ++entry) {
-        last_in_order_ = WideToUtf8(entry->target).substr(program_.size());
-        if (last_in_order_ != "filelists.xml") break;
-      }
+  // The replacement goes through the update list in the list's order.
+  std::string LastInOrder() const {
+    std::string last;
+    for (const auto& [target, info] : MakeUpdateList(program_, CrashTestRelease())) {
+      last = WideToUtf8(target).substr(program_.size());
     }
-    return last_in_order_;
+    return last;
   }
 
   int Run(const std::string& mode, long kill_at, bool torn, const std::string& trace = {}) {
@@ -146,9 +141,8 @@ class UpgradeCrashTest : public ::testing::Test {
   void CheckNextAttemptSucceeds() {
     for (const auto& file : CrashTestRelease()) WriteFile(program_ + "Update/" + file.relative, file.new_content);
     WriteFile(program_ + "Update/filelists.xml", kNewFileList);
-    FileUpgrade upgrade;
-    upgrade.setRetryPause(milliseconds(1));
-    upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess);
+    FileUpgrade upgrade({.first_pause = milliseconds(1)});
+    ASSERT_TRUE(upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess).ok());
     EXPECT_TRUE(upgrade.commit().ok());
     EXPECT_EQ(Classify(), Release::kNew);
     EXPECT_EQ(ReadFile(program_ + "filelists.xml"), kNewFileList);
@@ -174,7 +168,6 @@ class UpgradeCrashTest : public ::testing::Test {
 
   TempFolder root_;
   std::string program_;
-  std::string last_in_order_;
   int kill_points_ = 0;
 };
 
