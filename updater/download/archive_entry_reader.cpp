@@ -13,6 +13,9 @@
 #include "platform/error/system_error.h"
 #include "platform/text/wide_text.h"
 
+// The zip records are read here rather than by minizip (which reads the skin) ahead of a raw read: Debian's
+// minizip 1.1 never takes sizes from the zip64 field on 64-bit systems, and its 1 KiB and 16 KiB seek-and-read
+// steps made unpacking about 1.4 times slower.
 namespace zel {
 
 namespace {
