@@ -16,15 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = folder / "a.dll";
   zel::WriteFuzzFile(archive, data, size);
   zel::DigestingWriter writer;
-  zel::Unpacked unpacked = zel::UnpackFirstEntry(archive.wstring(), file.wstring(), kLimit, writer);
+  zel::StatusOr<zel::KnownDigest> unpacked = zel::UnpackFirstEntry(archive.wstring(), file.wstring(), kLimit, writer);
   std::error_code error;
   const bool present = std::filesystem::is_regular_file(file, error);
-  if (present != (unpacked.status == zel::UnpackStatus::kDone)) std::abort();
+  if (present != unpacked.ok()) std::abort();
   if (present) {
     if (std::filesystem::file_size(file) > kLimit) std::abort();
-    if (unpacked.file.md5 != zel::GetFileMd5(file.wstring())) std::abort();
+    if (unpacked->md5 != zel::GetFileMd5(file.wstring())) std::abort();
     std::filesystem::remove(file);
-  } else if (unpacked.cause.ok()) {
+  } else if (unpacked.status().cause().empty()) {
     std::abort();
   }
   return 0;

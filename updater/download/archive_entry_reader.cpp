@@ -4,15 +4,18 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/error/system_error.h"
 #include "platform/text/wide_text.h"
 
+// The zip records are read here rather than by minizip (which reads the skin) ahead of a raw read: Debian's
+// minizip 1.1 never takes sizes from the zip64 field on 64-bit systems, and its 1 KiB and 16 KiB seek-and-read
+// steps made unpacking about 1.4 times slower.
 namespace zel {
 
 namespace {
@@ -49,20 +52,17 @@ std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 std::uint32_t Le32(const unsigned char* p) { return Le16(p) | static_cast<std::uint32_t>(Le16(p + 2)) << 16; }
 std::uint64_t Le64(const unsigned char* p) { return Le32(p) | static_cast<std::uint64_t>(Le32(p + 4)) << 32; }
 
-std::wstring Hex32(std::uint32_t value) {
-  wchar_t text[9];
-  std::swprintf(text, std::size(text), L"%08x", value);
+std::string Hex32(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
   return text;
 }
 
-EntryReadResult Result(EntryReadStatus status, std::wstring cause) {
-  EntryReadResult result;
-  result.status = status;
-  result.cause = std::move(cause);
-  return result;
-}
+Status Damaged(const std::string& what) { return Status::Corrupt("压缩包损坏：" + what); }
 
-EntryReadResult Damaged(const std::wstring& what) { return Result(EntryReadStatus::kDamaged, L"压缩包损坏：" + what); }
+Status NoEndRecord() { return Status::Corrupt("不是zip压缩包：找不到目录结尾记录"); }
+
+Status WriteRefused() { return Status::IoError("写入解压数据失败"); }
 
 class ArchiveFile {
  public:
@@ -123,21 +123,15 @@ struct Entry {
 
 // The end record and, when the archive needs it, the zip64 end record. Searched from the end back, across
 // a comment of at most 64 KiB.
-std::optional<Directory> ReadDirectory(ArchiveFile& file, std::wstring& cause) {
+StatusOr<Directory> ReadDirectory(ArchiveFile& file) {
   std::size_t tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kEndSize + kMaxCommentSize));
   std::vector<unsigned char> tail(tail_size);
-  if (tail_size < kEndSize || !file.ReadAt(file.size() - tail_size, tail.data(), tail_size)) {
-    cause = L"不是zip压缩包：找不到目录结尾记录";
-    return std::nullopt;
-  }
+  if (tail_size < kEndSize || !file.ReadAt(file.size() - tail_size, tail.data(), tail_size)) return NoEndRecord();
   std::size_t at = tail_size - kEndSize + 1;
   do {
     --at;
   } while (at > 0 && Le32(&tail[at]) != kEndSignature);
-  if (Le32(&tail[at]) != kEndSignature) {
-    cause = L"不是zip压缩包：找不到目录结尾记录";
-    return std::nullopt;
-  }
+  if (Le32(&tail[at]) != kEndSignature) return NoEndRecord();
   const unsigned char* end = &tail[at];
   Directory directory{Le16(end + 10), Le32(end + 16)};
   if (directory.entries != kCountInZip64 && directory.offset != kInZip64) return directory;
@@ -148,8 +142,7 @@ std::optional<Directory> ReadDirectory(ArchiveFile& file, std::wstring& cause) {
   if (end_offset < kZip64LocatorSize || !file.ReadAt(end_offset - kZip64LocatorSize, locator, sizeof locator) ||
       Le32(locator) != kZip64LocatorSignature || !file.ReadAt(Le64(locator + 8), zip64_end, sizeof zip64_end) ||
       Le32(zip64_end) != kZip64EndSignature) {
-    cause = L"压缩包损坏：找不到zip64目录结尾记录";
-    return std::nullopt;
+    return Damaged("找不到zip64目录结尾记录");
   }
   return Directory{Le64(zip64_end + 32), Le64(zip64_end + 48)};
 }
@@ -179,11 +172,10 @@ bool ReadZip64Extra(const std::vector<unsigned char>& extra, Entry& entry, bool 
 }
 
 // The first entry of the central directory, and where its data begins; a failure when it cannot be read.
-std::optional<Entry> ReadFirstEntry(ArchiveFile& file, const Directory& directory, EntryReadResult& failure) {
+StatusOr<Entry> ReadFirstEntry(ArchiveFile& file, const Directory& directory) {
   unsigned char header[kCentralHeaderSize];
   if (!file.ReadAt(directory.offset, header, sizeof header) || Le32(header) != kCentralHeaderSignature) {
-    failure = Damaged(L"找不到第一个目录条目");
-    return std::nullopt;
+    return Damaged("找不到第一个目录条目");
   }
   Entry entry;
   entry.made_by = Le16(header + 4) >> 8;
@@ -198,35 +190,26 @@ std::optional<Entry> ReadFirstEntry(ArchiveFile& file, const Directory& director
   std::vector<unsigned char> extra(Le16(header + 30));
   if (!file.ReadAt(directory.offset + kCentralHeaderSize + name_length, extra.data(), extra.size()) ||
       !ReadZip64Extra(extra, entry, entry.size == kInZip64, entry.packed == kInZip64, entry.local_offset == kInZip64)) {
-    failure = Damaged(L"目录条目的扩展字段不完整");
-    return std::nullopt;
+    return Damaged("目录条目的扩展字段不完整");
   }
-  if (entry.flags & kEncryptedFlag) {
-    failure = Result(EntryReadStatus::kFailed, L"压缩包条目已加密");
-    return std::nullopt;
-  }
+  if (entry.flags & kEncryptedFlag) return Status::Refused("压缩包条目已加密");
   if (entry.method != kStored && entry.method != kDeflated) {
-    failure = Result(EntryReadStatus::kFailed, L"不支持的压缩方法：" + std::to_wstring(entry.method));
-    return std::nullopt;
+    return Status::Refused("不支持的压缩方法：" + std::to_string(entry.method));
   }
 
   unsigned char local[kLocalHeaderSize];
   if (!file.ReadAt(entry.local_offset, local, sizeof local) || Le32(local) != kLocalHeaderSignature) {
-    failure = Damaged(L"找不到条目的本地头");
-    return std::nullopt;
+    return Damaged("找不到条目的本地头");
   }
   if (Le16(local + 8) != entry.method) {
-    failure = Damaged(L"本地头与目录的压缩方法不一致");
-    return std::nullopt;
+    return Damaged("本地头与目录的压缩方法不一致");
   }
   entry.data_offset = entry.local_offset + kLocalHeaderSize + Le16(local + 26) + Le16(local + 28);
   if (!file.Holds(entry.data_offset, entry.packed) || entry.data_offset + entry.packed > directory.offset) {
-    failure = Damaged(L"条目数据超出压缩包（已截断）");
-    return std::nullopt;
+    return Damaged("条目数据超出压缩包（已截断）");
   }
   if (entry.method == kStored && entry.packed != entry.size) {
-    failure = Damaged(L"未压缩条目的两个大小不一致");
-    return std::nullopt;
+    return Damaged("未压缩条目的两个大小不一致");
   }
   return entry;
 }
@@ -236,26 +219,24 @@ class EntryCopy {
   EntryCopy(ArchiveFile& file, const Entry& entry, const EntryWriter& write)
       : file_(file), entry_(entry), write_(write), output_(kOutputPiece) {}
 
-  EntryReadResult Run() {
-    EntryReadResult result = entry_.method == kStored ? CopyStored() : Inflate();
-    if (result.status == EntryReadStatus::kDone) result = Verify();
-    result.written = written_;
-    return result;
+  Status Run() {
+    ZEL_RETURN_IF_ERROR(entry_.method == kStored ? CopyStored() : Inflate());
+    return Verify();
   }
 
  private:
-  EntryReadResult CopyStored() {
+  Status CopyStored() {
     for (std::uint64_t at = 0; at < entry_.packed;) {
       std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kOutputPiece, entry_.packed - at));
-      if (!file_.ReadAt(entry_.data_offset + at, output_.data(), piece)) return Damaged(L"读取条目数据失败");
+      if (!file_.ReadAt(entry_.data_offset + at, output_.data(), piece)) return Damaged("读取条目数据失败");
       crc_ = crc32_gzip_refl(crc_, output_.data(), piece);
-      if (!Hand(piece)) return Result(EntryReadStatus::kWriteFailed, L"写入解压数据失败");
+      if (!Hand(piece)) return WriteRefused();
       at += piece;
     }
-    return Result(EntryReadStatus::kDone, {});
+    return {};
   }
 
-  EntryReadResult Inflate() {
+  Status Inflate() {
     auto state = std::make_unique<inflate_state>();
     isal_inflate_init(state.get());
     // Raw deflate, with the CRC-32 of the output (the zip one) computed on the way.
@@ -265,7 +246,7 @@ class EntryCopy {
     while (state->block_state != ISAL_BLOCK_FINISH) {
       if (state->avail_in == 0 && read < entry_.packed) {
         std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kInputPiece, entry_.packed - read));
-        if (!file_.ReadAt(entry_.data_offset + read, input.data(), piece)) return Damaged(L"读取条目数据失败");
+        if (!file_.ReadAt(entry_.data_offset + read, input.data(), piece)) return Damaged("读取条目数据失败");
         read += piece;
         state->next_in = input.data();
         state->avail_in = static_cast<std::uint32_t>(piece);
@@ -274,30 +255,29 @@ class EntryCopy {
       state->next_out = output_.data();
       state->avail_out = static_cast<std::uint32_t>(kOutputPiece);
       int code = isal_inflate(state.get());
-      if (code != ISAL_DECOMP_OK) return Damaged(L"deflate 数据错误，错误码：" + std::to_wstring(code));
+      if (code != ISAL_DECOMP_OK) return Damaged("deflate 数据错误，错误码：" + std::to_string(code));
       std::size_t produced = kOutputPiece - state->avail_out;
       if (produced > entry_.size - written_) {
-        return Damaged(L"解压数据超出记录大小 " + std::to_wstring(entry_.size));
+        return Damaged("解压数据超出记录大小 " + std::to_string(entry_.size));
       }
-      if (produced > 0 && !Hand(produced)) return Result(EntryReadStatus::kWriteFailed, L"写入解压数据失败");
+      if (produced > 0 && !Hand(produced)) return WriteRefused();
       // No input taken and no output made: the data ended before the stream did.
       if (produced == 0 && state->avail_in == available && state->block_state != ISAL_BLOCK_FINISH) {
-        return Damaged(L"deflate 数据不完整");
+        return Damaged("deflate 数据不完整");
       }
     }
     crc_ = state->crc;
-    return Result(EntryReadStatus::kDone, {});
+    return {};
   }
 
-  EntryReadResult Verify() const {
+  Status Verify() const {
     if (written_ != entry_.size) {
-      return Damaged(L"解压大小 " + std::to_wstring(written_) + L" 与记录大小 " + std::to_wstring(entry_.size) +
-                     L" 不符");
+      return Damaged("解压大小 " + std::to_string(written_) + " 与记录大小 " + std::to_string(entry_.size) + " 不符");
     }
     if (crc_ != entry_.crc) {
-      return Damaged(L"CRC32 不一致，计算值：" + Hex32(crc_) + L" 记录值：" + Hex32(entry_.crc));
+      return Damaged("CRC32 不一致，计算值：" + Hex32(crc_) + " 记录值：" + Hex32(entry_.crc));
     }
-    return Result(EntryReadStatus::kDone, {});
+    return {};
   }
 
   bool Hand(std::size_t size) {
@@ -316,30 +296,29 @@ class EntryCopy {
 
 }  // namespace
 
-EntryReadResult ReadFirstArchiveEntry(const std::wstring& archive, std::uint64_t size_limit, const EntryWriter& write) {
+StatusOr<ArchiveEntry> ReadFirstArchiveEntry(const std::wstring& archive, std::uint64_t size_limit,
+                                             const EntryWriter& write) {
   ArchiveFile file(archive);
   if (!file.ok()) {
-    return Result(EntryReadStatus::kFailed, L"无法打开压缩包：" + SystemErrorText(file.open_error()));
+    std::string cause = "无法打开压缩包：" + WideToUtf8(SystemErrorText(file.open_error()));
+    return file.open_error() == ENOENT ? Status::NotFound(cause) : Status::IoError(cause);
   }
-  std::wstring cause;
-  std::optional<Directory> directory = ReadDirectory(file, cause);
-  if (!directory) return Result(EntryReadStatus::kFailed, cause);
-  if (directory->entries == 0) return Result(EntryReadStatus::kFailed, L"压缩包中没有条目");
-
-  EntryReadResult failure;
-  std::optional<Entry> entry = ReadFirstEntry(file, *directory, failure);
-  if (!entry) return failure;
+  StatusOr<Directory> directory = ReadDirectory(file);
+  if (!directory.ok()) return directory.status();
+  if (directory->entries == 0) return Status::Corrupt("压缩包中没有条目");
+  StatusOr<Entry> entry = ReadFirstEntry(file, *directory);
+  if (!entry.ok()) return entry.status();
   if (entry->size > size_limit) {
-    return Result(EntryReadStatus::kTooLarge,
-                  L"条目大小 " + std::to_wstring(entry->size) + L" 超出上限 " + std::to_wstring(size_limit));
+    return Status::TooLarge("条目大小 " + std::to_string(entry->size) + " 超出上限 " + std::to_string(size_limit));
   }
-  EntryReadResult result = EntryCopy(file, *entry, write).Run();
+  ZEL_RETURN_IF_ERROR(EntryCopy(file, *entry, write).Run());
+  ArchiveEntry read{.size = entry->size};
   const unsigned mode = entry->external_attributes >> 16;
   const unsigned type = mode & kFileTypeBits;
   if ((entry->made_by == kHostUnix || entry->made_by == kHostMacOsX) && (type == 0 || type == kPlainFileType)) {
-    result.unix_mode = mode & kPermissionBits;
+    read.unix_mode = mode & kPermissionBits;
   }
-  return result;
+  return read;
 }
 
 }  // namespace zel

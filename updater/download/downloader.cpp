@@ -375,21 +375,21 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   // The list's size bounds the unpacked file: a small archive must not fill the disk.
   std::optional<DigestingWriter> own_writer;
   DigestingWriter& writer = writer_ ? *writer_ : own_writer.emplace();
-  Unpacked unpacked = UnpackFirstEntry(archive, file, static_cast<std::uint32_t>(filesize), writer);
+  StatusOr<KnownDigest> unpacked = UnpackFirstEntry(archive, file, static_cast<std::uint32_t>(filesize), writer);
   RemovePartialFile(archive);
-  if (unpacked.status == UnpackStatus::kTooLarge) {
+  if (unpacked.status().code() == StatusCode::kTooLarge) {
     ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);
   }
-  if (unpacked.status != UnpackStatus::kDone) {
-    ZLOG_ERROR << "解压失败：" << archive << Because(unpacked.cause);
+  if (!unpacked.ok()) {
+    ZLOG_ERROR << "解压失败：" << archive << Because(unpacked.status());
     RemovePartialFile(file);
-    return unpacked.cause;
+    return unpacked.status();
   }
-  if (unpacked.file.md5 == md5) {
-    known_digests_[file] = std::move(unpacked.file);
+  if (unpacked->md5 == md5) {
+    known_digests_[file] = std::move(unpacked).value();
     return {};
   }
-  ZLOG_ERROR << "MD5 不一致，计算值：" << unpacked.file.md5 << " 期望值：" << md5;
+  ZLOG_ERROR << "MD5 不一致，计算值：" << unpacked->md5 << " 期望值：" << md5;
   RemovePartialFile(file);
   return Status::Corrupt("MD5 不一致：" + WideToUtf8(file));
 }

@@ -1,7 +1,6 @@
 #include "updater/download/entry_unpacker.h"
 
 #include "platform/fs/file_system.h"
-#include "platform/text/wide_text.h"
 #include "updater/download/archive_entry_reader.h"
 
 namespace zel {
@@ -14,29 +13,26 @@ constexpr unsigned kAllowedPermissionBits = 0755;
 
 }  // namespace
 
-Unpacked UnpackFirstEntry(const std::wstring& archive, const std::wstring& file, std::uint64_t size_limit,
-                          DigestingWriter& writer) {
-  Unpacked unpacked;
-  unpacked.cause = writer.Begin(file, size_limit);
-  if (!unpacked.cause.ok()) return unpacked;
-  EntryReadResult read = ReadFirstArchiveEntry(
-      archive, size_limit, [&writer](const char* data, std::size_t size) { return writer.Write(data, size); });
-  if (read.status == EntryReadStatus::kDone) {
-    unpacked.cause = writer.Finish(read.unix_mode & kAllowedPermissionBits, unpacked.file);
-    if (unpacked.cause.ok()) {
-      unpacked.status = UnpackStatus::kDone;
-      return unpacked;
-    }
+StatusOr<KnownDigest> UnpackFirstEntry(const std::wstring& archive, const std::wstring& file, std::uint64_t size_limit,
+                                       DigestingWriter& writer) {
+  ZEL_RETURN_IF_ERROR(writer.Begin(file, size_limit));
+  bool refused = false;
+  StatusOr<ArchiveEntry> read = ReadFirstArchiveEntry(archive, size_limit, [&](const char* data, std::size_t size) {
+    refused = !writer.Write(data, size);
+    return !refused;
+  });
+  KnownDigest digest;
+  Status result;
+  if (read.ok()) {
+    result = writer.Finish(read->unix_mode & kAllowedPermissionBits, digest);
   } else {
+    // The writer knows why it refused a piece; the reader only that it did.
     Status write_failure = writer.Abandon();
-    unpacked.status = read.status == EntryReadStatus::kTooLarge ? UnpackStatus::kTooLarge : UnpackStatus::kFailed;
-    unpacked.cause = read.status == EntryReadStatus::kWriteFailed && !write_failure.ok() ? write_failure
-                     : read.status == EntryReadStatus::kTooLarge ? Status::TooLarge(WideToUtf8(read.cause))
-                     : read.status == EntryReadStatus::kDamaged  ? Status::Corrupt(WideToUtf8(read.cause))
-                                                                 : Status::IoError(WideToUtf8(read.cause));
+    result = refused && !write_failure.ok() ? write_failure : read.status();
   }
+  if (result.ok()) return digest;
   Files().DeleteFile(file);
-  return unpacked;
+  return result;
 }
 
 }  // namespace zel

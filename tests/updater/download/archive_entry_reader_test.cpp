@@ -9,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "platform/text/wide_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
 
@@ -27,16 +26,20 @@ std::string Content(std::size_t size, unsigned seed = 1) {
 }
 
 struct Read {
-  EntryReadResult result;
+  Status status;
+  ArchiveEntry entry;
   std::string content;
 };
 
 Read ReadEntry(const TempFolder& folder, const char* archive, std::uint64_t limit = kNoLimit) {
   Read read;
-  read.result = ReadFirstArchiveEntry(folder.Path(archive), limit, [&](const char* data, std::size_t size) {
-    read.content.append(data, size);
-    return true;
-  });
+  StatusOr<ArchiveEntry> entry =
+      ReadFirstArchiveEntry(folder.Path(archive), limit, [&](const char* data, std::size_t size) {
+        read.content.append(data, size);
+        return true;
+      });
+  read.status = entry.status();
+  if (entry.ok()) read.entry = *entry;
   return read;
 }
 
@@ -115,9 +118,8 @@ TEST(ArchiveEntryReaderTest, ReadsTheFirstEntryOfArchivesFromEitherMaker) {
        {"deflated.zip", "stored.zip", "tool.zip", "tool-stored.zip", "tool-zip64.zip", "tool-streamed.zip"}) {
     SCOPED_TRACE(archive);
     Read read = ReadEntry(folder, archive);
-    EXPECT_EQ(read.result.status, EntryReadStatus::kDone) << WideToUtf8(read.result.cause);
-    EXPECT_EQ(read.result.cause, L"");
-    EXPECT_EQ(read.result.written, content.size());
+    EXPECT_TRUE(read.status.ok()) << read.status.cause();
+    EXPECT_EQ(read.entry.size, content.size());
     EXPECT_TRUE(read.content == content);
   }
 }
@@ -129,7 +131,7 @@ TEST(ArchiveEntryReaderTest, FolderOrEmptyFirstEntryGivesNoContent) {
   for (const char* archive : {"folder.zip", "empty.zip"}) {
     SCOPED_TRACE(archive);
     Read read = ReadEntry(folder, archive, 0);
-    EXPECT_EQ(read.result.status, EntryReadStatus::kDone);
+    EXPECT_TRUE(read.status.ok()) << read.status.cause();
     EXPECT_EQ(read.content, "");
   }
 }
@@ -151,13 +153,20 @@ TEST(ArchiveEntryReaderTest, RefusesWhatIsNoReadableArchive) {
   folder.Write("bzip2.zip", bzip2);
   std::filesystem::create_directory(folder.path() / "folder.zip");
 
-  for (const char* archive : {"missing.zip", "folder.zip", "empty.zip", "junk.zip", "no-entries.zip", "cut.zip",
-                              "encrypted.zip", "bzip2.zip"}) {
-    SCOPED_TRACE(archive);
-    Read read = ReadEntry(folder, archive);
-    EXPECT_EQ(read.result.status, EntryReadStatus::kFailed);
-    EXPECT_NE(read.result.cause, L"");
-    EXPECT_EQ(read.result.written, 0u);
+  struct Case {
+    const char* archive;
+    StatusCode code;
+  } cases[] = {
+      {"missing.zip", StatusCode::kNotFound},   {"folder.zip", StatusCode::kCorrupt},
+      {"empty.zip", StatusCode::kCorrupt},      {"junk.zip", StatusCode::kCorrupt},
+      {"no-entries.zip", StatusCode::kCorrupt}, {"cut.zip", StatusCode::kCorrupt},
+      {"encrypted.zip", StatusCode::kRefused},  {"bzip2.zip", StatusCode::kRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    Read read = ReadEntry(folder, c.archive);
+    EXPECT_EQ(read.status.code(), c.code) << read.status.cause();
+    EXPECT_NE(read.status.cause(), "");
     EXPECT_EQ(read.content, "");
   }
 }
@@ -183,37 +192,36 @@ TEST(ArchiveEntryReaderTest, DamagedArchivesEndWithTheirCauseAndNoMoreThanTheEnt
     const char* name;
     const std::string& archive;
     std::function<void(std::string&)> damage;
-    const wchar_t* cause;
+    const char* cause;
     // The most that may reach the writer: what the damaged entry says it holds.
     std::size_t most;
   } cases[] = {
-      {"other CRC", deflated, [](std::string& zip) { Patch(zip, kCrc, 0x12345678); }, L"CRC32", content.size()},
-      {"stored byte changed", stored, [&](std::string& zip) { zip[stored_data + 1000] ^= 0x20; }, L"CRC32",
+      {"other CRC", deflated, [](std::string& zip) { Patch(zip, kCrc, 0x12345678); }, "CRC32", content.size()},
+      {"stored byte changed", stored, [&](std::string& zip) { zip[stored_data + 1000] ^= 0x20; }, "CRC32",
        content.size()},
       {"deflate data changed", deflated,
        [&](std::string& zip) {
          for (std::size_t i = 0; i < 64; ++i) zip[deflated_data + packed / 2 + i] = static_cast<char>(0xFF);
        },
-       L"", content.size()},
-      {"deflate data cut short", deflated, [&](std::string& zip) { Patch(zip, kPacked, packed / 2); }, L"deflate",
+       "", content.size()},
+      {"deflate data cut short", deflated, [&](std::string& zip) { Patch(zip, kPacked, packed / 2); }, "deflate",
        content.size()},
-      {"size says less", deflated, [](std::string& zip) { Patch(zip, kSize, 1000); }, L"超出记录大小", 1000},
+      {"size says less", deflated, [](std::string& zip) { Patch(zip, kSize, 1000); }, "超出记录大小", 1000},
       {"size says more", deflated,
-       [&](std::string& zip) { Patch(zip, kSize, static_cast<std::uint32_t>(content.size() + 1)); }, L"不符",
+       [&](std::string& zip) { Patch(zip, kSize, static_cast<std::uint32_t>(content.size() + 1)); }, "不符",
        content.size()},
-      {"stored sizes differ", stored, [](std::string& zip) { Patch(zip, kSize, 1000); }, L"大小不一致", 0},
-      {"data past the directory", deflated, [&](std::string& zip) { Patch(zip, kPacked, packed + 1000); }, L"已截断",
-       0},
-      {"methods differ", deflated, [](std::string& zip) { Patch(zip, kMethod, 0, false); }, L"压缩方法不一致", 0},
-      {"local header elsewhere", deflated, [](std::string& zip) { Patch(zip, kLocalOffset, 7); }, L"本地头", 0},
-      {"local header past the end", deflated, [](std::string& zip) { Patch(zip, kLocalOffset, 0x7FFFFFFF); }, L"本地头",
+      {"stored sizes differ", stored, [](std::string& zip) { Patch(zip, kSize, 1000); }, "大小不一致", 0},
+      {"data past the directory", deflated, [&](std::string& zip) { Patch(zip, kPacked, packed + 1000); }, "已截断", 0},
+      {"methods differ", deflated, [](std::string& zip) { Patch(zip, kMethod, 0, false); }, "压缩方法不一致", 0},
+      {"local header elsewhere", deflated, [](std::string& zip) { Patch(zip, kLocalOffset, 7); }, "本地头", 0},
+      {"local header past the end", deflated, [](std::string& zip) { Patch(zip, kLocalOffset, 0x7FFFFFFF); }, "本地头",
        0},
       {"directory past the end", deflated,
        [](std::string& zip) {
          std::size_t end = zip.size() - 22;
          for (std::size_t i = 0; i < 4; ++i) zip[end + 16 + i] = static_cast<char>(0x7F);
        },
-       L"目录条目", 0},
+       "目录条目", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,10 +229,9 @@ TEST(ArchiveEntryReaderTest, DamagedArchivesEndWithTheirCauseAndNoMoreThanTheEnt
     c.damage(archive);
     folder.Write("damaged.zip", archive);
     Read read = ReadEntry(folder, "damaged.zip");
-    EXPECT_EQ(read.result.status, EntryReadStatus::kDamaged) << WideToUtf8(read.result.cause);
-    EXPECT_NE(read.result.cause.find(c.cause), std::wstring::npos) << WideToUtf8(read.result.cause);
+    EXPECT_EQ(read.status.code(), StatusCode::kCorrupt) << read.status.cause();
+    EXPECT_NE(read.status.cause().find(c.cause), std::string::npos) << read.status.cause();
     EXPECT_LE(read.content.size(), c.most);
-    EXPECT_EQ(read.result.written, read.content.size());
   }
 }
 
@@ -234,16 +241,14 @@ TEST(ArchiveEntryReaderTest, EntriesAboveTheLimitOrTheirSizeStopBeforeFillingThe
   WriteZip((folder.path() / "a.zip").string(), {{"a", content}});
   struct Case {
     std::uint64_t limit;
-    EntryReadStatus status;
-  } cases[] = {{0, EntryReadStatus::kTooLarge},
-               {49999, EntryReadStatus::kTooLarge},
-               {50000, EntryReadStatus::kDone},
-               {50001, EntryReadStatus::kDone}};
+    StatusCode code;
+  } cases[] = {
+      {0, StatusCode::kTooLarge}, {49999, StatusCode::kTooLarge}, {50000, StatusCode::kOk}, {50001, StatusCode::kOk}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
     Read read = ReadEntry(folder, "a.zip", c.limit);
-    EXPECT_EQ(read.result.status, c.status);
-    EXPECT_EQ(read.content.size(), c.status == EntryReadStatus::kDone ? content.size() : 0u);
+    EXPECT_EQ(read.status.code(), c.code) << read.status.cause();
+    EXPECT_EQ(read.content.size(), c.code == StatusCode::kOk ? content.size() : 0u);
   }
 
   // A bomb: 64 MiB of zeros that say they are 1000 bytes.
@@ -257,7 +262,7 @@ TEST(ArchiveEntryReaderTest, EntriesAboveTheLimitOrTheirSizeStopBeforeFillingThe
   Patch(bomb, kSize, 1000);
   folder.Write("bomb.zip", bomb);
   Read read = ReadEntry(folder, "bomb.zip", 2000);
-  EXPECT_EQ(read.result.status, EntryReadStatus::kDamaged);
+  EXPECT_EQ(read.status.code(), StatusCode::kCorrupt) << read.status.cause();
   EXPECT_EQ(read.content.size(), 0u);
 }
 
@@ -265,16 +270,11 @@ TEST(ArchiveEntryReaderTest, StopsWhenTheWriterRefuses) {
   TempFolder folder;
   WriteZip((folder.path() / "a.zip").string(), {{"a", Content(1 << 20)}});
   int pieces = 0;
-  std::uint64_t taken = 0;
-  EntryReadResult result = ReadFirstArchiveEntry(folder.Path("a.zip"), kNoLimit, [&](const char*, std::size_t size) {
-    if (++pieces > 1) return false;
-    taken += size;
-    return true;
-  });
-  EXPECT_EQ(result.status, EntryReadStatus::kWriteFailed);
-  EXPECT_NE(result.cause, L"");
+  StatusOr<ArchiveEntry> result =
+      ReadFirstArchiveEntry(folder.Path("a.zip"), kNoLimit, [&](const char*, std::size_t) { return ++pieces == 1; });
+  EXPECT_EQ(result.status().code(), StatusCode::kIoError);
+  EXPECT_EQ(result.status().cause(), "写入解压数据失败");
   EXPECT_EQ(pieces, 2);
-  EXPECT_EQ(result.written, taken);
 }
 
 TEST(ArchiveEntryReaderTest, ReportsTheUnixPermissionBitsOfAPlainFileEntry) {
@@ -295,8 +295,8 @@ TEST(ArchiveEntryReaderTest, ReportsTheUnixPermissionBitsOfAPlainFileEntry) {
     SCOPED_TRACE(c.stored);
     WriteZip((folder.path() / "a.zip").string(), {{"tool", "#!/bin/sh\n", c.stored}});
     Read read = ReadEntry(folder, "a.zip");
-    ASSERT_EQ(read.result.status, EntryReadStatus::kDone);
-    EXPECT_EQ(read.result.unix_mode, c.expected);
+    ASSERT_TRUE(read.status.ok()) << read.status.cause();
+    EXPECT_EQ(read.entry.unix_mode, c.expected);
   }
 }
 

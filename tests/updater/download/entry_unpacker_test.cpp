@@ -18,7 +18,8 @@ unsigned ModeOf(const std::wstring& path) {
   return info.st_mode & 07777;
 }
 
-Unpacked Unpack(const TempFolder& folder, const char* archive, const char* file, std::uint64_t limit = kNoLimit) {
+StatusOr<KnownDigest> Unpack(const TempFolder& folder, const char* archive, const char* file,
+                             std::uint64_t limit = kNoLimit) {
   DigestingWriter writer;
   return UnpackFirstEntry(folder.Path(archive), folder.Path(file), limit, writer);
 }
@@ -29,11 +30,11 @@ TEST(EntryUnpackerTest, FirstEntryBecomesTheGivenFileWithItsDigestAndIdentity) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 % 251);
   WriteZip((folder.path() / "a.zip").string(), {{"inner/name.bin", big}, {"second", "no"}});
   folder.Write("out", "previous, longer content that must not survive in the file at all");
-  Unpacked unpacked = Unpack(folder, "a.zip", "out");
-  ASSERT_EQ(unpacked.status, UnpackStatus::kDone);
+  StatusOr<KnownDigest> unpacked = Unpack(folder, "a.zip", "out");
+  ASSERT_TRUE(unpacked.ok()) << unpacked.status().cause();
   EXPECT_EQ(folder.Read("out"), big);
-  EXPECT_EQ(unpacked.file.md5, GetFileMd5(folder.Path("out")));
-  EXPECT_EQ(GetFileIdentity(folder.Path("out")), unpacked.file.identity);
+  EXPECT_EQ(unpacked->md5, GetFileMd5(folder.Path("out")));
+  EXPECT_EQ(GetFileIdentity(folder.Path("out")), unpacked->identity);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner"));
 }
 
@@ -46,19 +47,19 @@ TEST(EntryUnpackerTest, UnreadableArchiveOrTargetFailsWithItsCauseAndLeavesNoFil
   struct Case {
     const char* archive;
     const char* target;
+    StatusCode code;
     std::string cause;
   } cases[] = {
-      {"missing.zip", "out", "无法打开压缩包：No such file or directory"},
-      {"junk.zip", "out", "不是zip压缩包：找不到目录结尾记录"},
-      {"empty.zip", "out", "压缩包中没有条目"},
-      {"a.zip", "no/folder/out", "open " + root + "/no/folder/out: No such file or directory"},
+      {"missing.zip", "out", StatusCode::kNotFound, "无法打开压缩包：No such file or directory"},
+      {"junk.zip", "out", StatusCode::kCorrupt, "不是zip压缩包：找不到目录结尾记录"},
+      {"empty.zip", "out", StatusCode::kCorrupt, "压缩包中没有条目"},
+      {"a.zip", "no/folder/out", StatusCode::kNotFound, "open " + root + "/no/folder/out: No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
-    Unpacked unpacked = Unpack(folder, c.archive, c.target);
-    EXPECT_EQ(unpacked.status, UnpackStatus::kFailed);
-    EXPECT_EQ(unpacked.file.md5, L"");
-    EXPECT_EQ(unpacked.cause.cause(), c.cause);
+    StatusOr<KnownDigest> unpacked = Unpack(folder, c.archive, c.target);
+    EXPECT_EQ(unpacked.status().code(), c.code);
+    EXPECT_EQ(unpacked.status().cause(), c.cause);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out"));
 }
@@ -69,16 +70,14 @@ TEST(EntryUnpackerTest, EntryAboveTheLimitLeavesNoFile) {
   WriteZip((folder.path() / "a.zip").string(), {{"a", content}});
   struct Case {
     std::uint64_t limit;
-    UnpackStatus status;
-  } cases[] = {{0, UnpackStatus::kTooLarge},
-               {49999, UnpackStatus::kTooLarge},
-               {50000, UnpackStatus::kDone},
-               {50001, UnpackStatus::kDone}};
+    StatusCode code;
+  } cases[] = {
+      {0, StatusCode::kTooLarge}, {49999, StatusCode::kTooLarge}, {50000, StatusCode::kOk}, {50001, StatusCode::kOk}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
     folder.Write("out", "an earlier attempt");
-    EXPECT_EQ(Unpack(folder, "a.zip", "out", c.limit).status, c.status);
-    EXPECT_EQ(std::filesystem::exists(folder.path() / "out"), c.status == UnpackStatus::kDone);
+    EXPECT_EQ(Unpack(folder, "a.zip", "out", c.limit).status().code(), c.code);
+    EXPECT_EQ(std::filesystem::exists(folder.path() / "out"), c.code == StatusCode::kOk);
   }
 }
 
@@ -98,10 +97,10 @@ TEST(EntryUnpackerTest, FileTakesTheUnixPermissionBitsOfItsEntry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     WriteZip((folder.path() / "a.zip").string(), {{"tool", "#!/bin/sh\n", c.stored}});
-    Unpacked unpacked = Unpack(folder, "a.zip", "tool");
-    ASSERT_EQ(unpacked.status, UnpackStatus::kDone);
+    StatusOr<KnownDigest> unpacked = Unpack(folder, "a.zip", "tool");
+    ASSERT_TRUE(unpacked.ok()) << unpacked.status().cause();
     EXPECT_EQ(ModeOf(folder.Path("tool")), c.expected);
-    EXPECT_EQ(GetFileIdentity(folder.Path("tool")), unpacked.file.identity) << "taken after the mode was set";
+    EXPECT_EQ(GetFileIdentity(folder.Path("tool")), unpacked->identity) << "taken after the mode was set";
     std::filesystem::remove(folder.path() / "tool");
   }
 
@@ -109,7 +108,7 @@ TEST(EntryUnpackerTest, FileTakesTheUnixPermissionBitsOfItsEntry) {
   WriteZip((folder.path() / "plain.zip").string(), {{"data", "x"}});
   mode_t mask = ::umask(022);
   ::umask(mask);
-  ASSERT_EQ(Unpack(folder, "plain.zip", "data").status, UnpackStatus::kDone);
+  ASSERT_TRUE(Unpack(folder, "plain.zip", "data").ok());
   EXPECT_EQ(ModeOf(folder.Path("data")), 0666u & ~mask);
 }
 
@@ -119,7 +118,7 @@ TEST(EntryUnpackerTest, LinkEntryBecomesAPlainFileAndNoLinkIsFollowed) {
   WriteZip((folder.path() / "link.zip").string(), {{"link", "/etc/passwd", 0120777}});
   mode_t mask = ::umask(022);
   ::umask(mask);
-  ASSERT_EQ(Unpack(folder, "link.zip", "file").status, UnpackStatus::kDone);
+  ASSERT_TRUE(Unpack(folder, "link.zip", "file").ok());
   EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "file"));
   EXPECT_EQ(folder.Read("file"), "/etc/passwd");
   EXPECT_EQ(ModeOf(folder.Path("file")), 0666u & ~mask) << "the usual mode, never the link's 0777";
@@ -127,17 +126,17 @@ TEST(EntryUnpackerTest, LinkEntryBecomesAPlainFileAndNoLinkIsFollowed) {
   // A link already in the file's place is not written through.
   std::filesystem::create_symlink(folder.path() / "outside", folder.path() / "planted");
   WriteZip((folder.path() / "a.zip").string(), {{"a", "new"}});
-  EXPECT_EQ(Unpack(folder, "a.zip", "planted").status, UnpackStatus::kFailed);
+  EXPECT_EQ(Unpack(folder, "a.zip", "planted").status().code(), StatusCode::kRefused);
   EXPECT_EQ(folder.Read("outside"), "kept");
 }
 
 TEST(EntryUnpackerTest, FolderEntryGivesAnEmptyFile) {
   TempFolder folder;
   WriteZip((folder.path() / "folder.zip").string(), {{"bin/", "", 040755}});
-  Unpacked unpacked = Unpack(folder, "folder.zip", "file");
-  ASSERT_EQ(unpacked.status, UnpackStatus::kDone);
+  StatusOr<KnownDigest> unpacked = Unpack(folder, "folder.zip", "file");
+  ASSERT_TRUE(unpacked.ok()) << unpacked.status().cause();
   EXPECT_EQ(folder.Read("file"), "");
-  EXPECT_EQ(unpacked.file.md5, L"d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(unpacked->md5, L"d41d8cd98f00b204e9800998ecf8427e");
 }
 
 }  // namespace
