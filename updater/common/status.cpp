@@ -14,8 +14,6 @@ StatusCode CodeOf(int error_number) {
     case ENOENT:
     case ENOTDIR:
       return StatusCode::kNotFound;
-    case EFBIG:
-      return StatusCode::kTooLarge;
     case EACCES:
     case EPERM:
     case ELOOP:

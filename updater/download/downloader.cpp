@@ -381,7 +381,8 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
     ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);
   }
   if (!unpacked.ok()) {
-    ZLOG_ERROR << "解压失败：" << archive << Because(unpacked.status());
+    // The window's record carries the cause.
+    ZLOG_ERROR << "解压失败：" << archive;
     RemovePartialFile(file);
     return unpacked.status();
   }

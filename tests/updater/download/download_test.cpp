@@ -393,8 +393,7 @@ TEST_F(DownloadTest, ArchivesThatCannotBeUnpackedAreRemovedAndReportedWithTheirC
     LogCapture log;
     Status result = MakeDownloader()->DownLoad();
     EXPECT_EQ(result.cause().rfind(c.cause, 0), 0u) << result.cause();
-    EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "，错误原因：" + c.cause), 1)
-        << log.Text();
+    EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
     EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll.zip"));
     EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll"));
   }
@@ -511,14 +510,15 @@ TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
   entry.filesize = 1000;
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
   LogCapture log;
-  EXPECT_FALSE(MakeDownloader()->DownLoad().ok());
+  Status result = MakeDownloader()->DownLoad();
+  EXPECT_EQ(result.code(), StatusCode::kTooLarge);
+  EXPECT_EQ(result.cause(), "条目大小 100000 超出上限 1000");
   EXPECT_EQ(log.Count("] 解压文件超出列表大小：" + WideToUtf8(program_.Path("Update/a.dll")) + " 列表大小：1000\r\n"),
             1)
       << log.Text();
-  EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) +
-                      "，错误原因：条目大小 100000 超出上限 1000\r\n"),
-            1)
-      << log.Text();
+  EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
+  // The cause is the window's to record.
+  EXPECT_EQ(log.Count(result.cause()), 0u) << log.Text();
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll"));
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/a.dll.zip"));
 
@@ -654,10 +654,7 @@ TEST_F(DownloadTest, FullDiskDuringUnpackingLeavesOnlyVerifiedFilesAndItsSpaceFr
   LogCapture log;
   Status result = MakeDownloader()->DownLoad();
   EXPECT_EQ(result.cause(), "write " + (disk / "Update/large.dll").string() + ": No space left on device");
-  EXPECT_EQ(
-      log.Count("] 解压失败：" + (disk / "Update/large.dll.zip").string() + "，错误原因：" + result.cause() + "\r\n"),
-      1)
-      << log.Text();
+  EXPECT_EQ(log.Count("] 解压失败：" + (disk / "Update/large.dll.zip").string() + "\r\n"), 1) << log.Text();
   std::set<std::string> left;
   std::uint64_t kept_bytes = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(disk / "Update")) {
