@@ -196,7 +196,6 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
     }
     return map;
   } catch (...) {
-    ZLOG_ERROR << "解析文件失败：" << document.GetError();
     return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
   }
 }

@@ -206,8 +206,8 @@ void Updater::Upgrade(const Work& work) {
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
   upgrade.setKnownDigests(work.downloader->takeKnownDigests());
-  Status committed = upgrade.prepare(std::move(list), work.processName);
-  if (committed.ok()) {
+  Status replaced = upgrade.prepare(std::move(list), work.processName);
+  if (replaced.ok()) {
     // A client that starts itself again must not have its files replaced under it: look once more right before
     // the first file moves.
     stopped = CheckClientStopped(work.processName);
@@ -216,10 +216,10 @@ void Updater::Upgrade(const Work& work) {
       Finish(work, false, !upgrade.rollbackUnfinished());
       return;
     }
-    committed = upgrade.commit();
+    replaced = upgrade.commit();
   }
-  if (!committed.ok()) {
-    ZLOG_ERROR << "更新文件失败！" << Because(committed);
+  if (!replaced.ok()) {
+    ZLOG_ERROR << "更新文件失败！" << Because(replaced);
     Finish(work, false, !upgrade.rollbackUnfinished());
     return;
   }
