@@ -21,8 +21,8 @@
 
 #include "background/player/gif_player.h"
 #include "bench/background/giflib_frames.h"
-#include "bench/background/paired_ratios.h"
 #include "bench/background/window_play.h"
+#include "bench/support/run_figures.h"
 #include "platform/app/program_folder.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/recording_gif_host.h"
@@ -51,15 +51,6 @@ double CpuUs() {
 }
 
 double Mib(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  double one = 0, five = 0, fifteen = 0;
-  file >> one >> five >> fifteen;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-  return text;
-}
 
 // A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
 size_t StatusBytes(const std::string& key) {
@@ -192,13 +183,13 @@ void PrintHeader() {
 void PrintGoal(const char* name, int file_frames, unsigned shown, const std::vector<double>& player_us,
                const std::vector<double>& server_us, const std::vector<double>& giflib_us,
                const std::vector<double>& ratios, bool goal = true) {
-  const RatioSummary summary = Summarize(ratios);
+  const Spread summary = SpreadOf(ratios);
   char server[32] = "";
   if (!server_us.empty()) std::snprintf(server, sizeof server, "(%.1f)", Median(server_us));
   char verdict[32] = "(shown only)";
   if (goal) std::snprintf(verdict, sizeof verdict, "<= %.2f %s", kGoal, summary.median <= kGoal ? "met" : "MISSED");
   std::printf("%-9s %6d %8u %11.1f %11s %11.1f %14.2f %5.2f-%-6.2f  %s\n", name, file_frames, shown, Median(player_us),
-              server, Median(giflib_us), summary.median, summary.lowest, summary.highest, verdict);
+              server, Median(giflib_us), summary.median, summary.low, summary.high, verdict);
 }
 
 void RunHeadless(const TempFolder& folder, const Options& options) {
@@ -280,11 +271,11 @@ int Run(const Options& options) {
   }
   std::printf("GIF player against giflib: %d x %d, %d ms a frame, %u frames shown from files of %d and %d frames\n",
               kWidth, kHeight, kDelayCentiseconds * 10, options.shown, kFileFrames[0], kFileFrames[1]);
-  std::printf("load average at the start: %s\n\n", LoadAverage().c_str());
+  std::printf("load average at the start: %s\n\n", LoadAverages().c_str());
   PrintHeader();
   RunHeadless(folder, options);
   const bool window_ran = options.headless_only || RunInWindow(folder, options);
-  std::printf("load average at the end: %s\n", LoadAverage().c_str());
+  std::printf("load average at the end: %s\n", LoadAverages().c_str());
   std::printf(
       "(CPU time per displayed frame: each run's whole time, opening included, over the frames it showed; %d pairs,\n"
       " giflib first in the first pair, the player first in the next, and so on; spread: lowest-highest ratio.\n"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_figures.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,11 +76,6 @@ double ChildPeakMb(Run run, bool& ok) {
   wait4(child, &status, 0, &usage);
   ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -145,12 +141,12 @@ int main(int argc, char** argv) {
       whole.push_back(whole_mb);
       ratios.push_back(whole_mb / bare_mb);
     }
-    auto [bare_min, bare_max] = std::minmax_element(bare.begin(), bare.end());
-    auto [whole_min, whole_max] = std::minmax_element(whole.begin(), whole.end());
-    auto [ratio_min, ratio_max] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("%-11s bare parse   %8.0f (%.0f..%.0f)\n", c.name, Median(bare), *bare_min, *bare_max);
-    std::printf("%-11s ZelHost      %8.0f (%.0f..%.0f)       %5.2f (%.2f..%.2f)        %s\n", c.name, Median(whole),
-                *whole_min, *whole_max, Median(ratios), *ratio_min, *ratio_max, all_ok ? "yes" : "no");
+    const Spread bare_peak = SpreadOf(bare);
+    const Spread whole_peak = SpreadOf(whole);
+    const Spread ratio = SpreadOf(ratios);
+    std::printf("%-11s bare parse   %8.0f (%.0f..%.0f)\n", c.name, bare_peak.median, bare_peak.low, bare_peak.high);
+    std::printf("%-11s ZelHost      %8.0f (%.0f..%.0f)       %5.2f (%.2f..%.2f)        %s\n", c.name, whole_peak.median,
+                whole_peak.low, whole_peak.high, ratio.median, ratio.low, ratio.high, all_ok ? "yes" : "no");
     std::fflush(stdout);
   }
   return 0;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_figures.h"
 #include "datacom/include/qv_earn_scan_records.h"
 #include "datacom/include/qv_multi_screen_records.h"
 #include "datacom/kit/data_com_request.h"
@@ -115,13 +116,6 @@ double StatusBytes(const std::string& key) {
     if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) * 1024;
   }
   return 0;
-}
-
-std::string LoadAverage() {
-  std::ifstream loadavg("/proc/loadavg");
-  std::string one, five, fifteen;
-  loadavg >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 struct Measure {
@@ -282,21 +276,6 @@ Measure RunSideInChild(const Case& c, Side side) {
   return measure;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-struct Spread {
-  double median, low, high;
-};
-
-Spread SpreadOf(const std::vector<double>& values) {
-  return {Median(values), *std::min_element(values.begin(), values.end()),
-          *std::max_element(values.begin(), values.end())};
-}
-
 std::string SizeText(double bytes) {
   char text[32];
   std::snprintf(text, sizeof(text), bytes >= 1e6 ? "%.1f MB" : "%.1f kB", bytes >= 1e6 ? bytes / 1e6 : bytes / 1e3);
@@ -325,7 +304,7 @@ int Run(int pairs) {
   std::printf(
       "completion_bench: %d pairs per case, the bare parse and the whole path alternately, each in a fresh "
       "process\nload average at the start: %s\n\n",
-      pairs, LoadAverage().c_str());
+      pairs, LoadAverages().c_str());
   std::printf("%-42s %9s %11s %11s %19s %9s %9s %19s\n", "case", "body", "bare parse", "whole path", "time ratio",
               "bare peak", "path peak", "memory ratio");
   std::vector<std::string> goals;
@@ -383,7 +362,7 @@ int Run(int pairs) {
       "response beyond taking its package, and the disk's own writing of the files (cache entries are not flushed:\n"
       "one that a power cut empties or loses is read as missing and fetched again).\n"
       "load average at the end: %s\n",
-      LoadAverage().c_str());
+      LoadAverages().c_str());
   return all_ok ? 0 : 1;
 }
 

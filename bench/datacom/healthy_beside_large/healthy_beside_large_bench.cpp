@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/run_figures.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -142,28 +142,10 @@ class Bench {
   LocalHttpServer server_;
 };
 
-struct Spread {
-  double median, low, high;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t middle = values.size() / 2;
-  const double median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  return {median, values.front(), values.back()};
-}
-
 std::string SpreadText(const Spread& spread) {
   char text[64];
   std::snprintf(text, sizeof(text), "%.3f s (%.3f–%.3f)", spread.median, spread.low, spread.high);
   return text;
-}
-
-std::string LoadAverage() {
-  std::ifstream loadavg("/proc/loadavg");
-  std::string one, five, fifteen;
-  loadavg >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 int Main(int pairs, const std::string& host, const std::string& plugin) {
@@ -171,7 +153,7 @@ int Main(int pairs, const std::string& host, const std::string& plugin) {
   std::printf(
       "healthy_beside_large_bench: %d pairs per case, the healthy request alone and beside the large answer "
       "alternately, each a fresh ZelHost\nlarge answer: %s\nload average at the start: %s\n\n",
-      pairs, bench.BodySize().c_str(), LoadAverage().c_str());
+      pairs, bench.BodySize().c_str(), LoadAverages().c_str());
   bool all_ok = true;
   std::vector<std::string> goals;
   for (const Case& c : kCases) {
@@ -207,7 +189,7 @@ int Main(int pairs, const std::string& host, const std::string& plugin) {
       "Left out: the time the server takes to put the answer on the wire, and what a window does with the response\n"
       "beyond taking its package; the large answer is parsed and kept by the data component as in use.\n"
       "load average at the end: %s\n",
-      LoadAverage().c_str());
+      LoadAverages().c_str());
   return all_ok ? 0 : 1;
 }
 

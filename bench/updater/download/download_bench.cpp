@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/run_figures.h"
 #include "bench/updater/generated_content.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
@@ -296,12 +297,6 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-double LoadAverage() {
-  double load = 0;
-  std::ifstream("/proc/loadavg") >> load;
-  return load;
-}
-
 // The pid in "client.pid" when the client it names runs from the installation; 0 otherwise.
 pid_t RunningClient(const fs::path& program) {
   pid_t pid = 0;
@@ -454,20 +449,6 @@ BaselineRun RunBaseline(const fs::path& run_folder, const std::string& base, con
   run.whole = run.phase + replace;
   run.whole_cpu = run.phase_cpu + replace_cpu;
   return run;
-}
-
-struct Spread {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  if (values.empty()) return {};
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {median, values.front(), values.back()};
 }
 
 std::string Show(const Spread& s, const char* unit = "") {
