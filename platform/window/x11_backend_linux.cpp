@@ -87,6 +87,16 @@ SharedPixels* SharedPixelsOf(cairo_surface_t* surface) {
   return static_cast<SharedPixels*>(cairo_surface_get_user_data(surface, &kSharedPixelsKey));
 }
 
+// Held while a connection sets up its extensions and while one closes. libXext keeps one generic-event record for
+// the whole process and makes it, without a lock, when any connection first sets up an extension: connections that
+// did so at the same moment each made one, and the per-display records entered in the one that was lost were freed
+// twice, or never, when their connections closed (Xlib's thread support does not cover it). Closing takes those
+// records out of the lists the others read.
+std::mutex& ExtensionRecords() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
 // Xlib calls it on the thread whose request or read found the connection broken; Xlib's own handler would call
 // exit() there while the other threads still run.
 int OnLostConnection(Display* display) { DisplayLost(DisplayString(display)); }
@@ -129,8 +139,7 @@ class X11Backend final : public DisplayBackend {
   explicit X11Backend(Display* display) : display_(display) {
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
-    int event_base, error_base;
-    has_shape_ = XShapeQueryExtension(display_, &event_base, &error_base);
+    SetUpExtensions();
     wm_protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     wm_delete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
@@ -143,13 +152,11 @@ class X11Backend final : public DisplayBackend {
     cursors_[static_cast<int>(CursorShape::kArrow)] = XCreateFontCursor(display_, XC_left_ptr);
     cursors_[static_cast<int>(CursorShape::kSizeAll)] = XCreateFontCursor(display_, XC_fleur);
     cursors_[static_cast<int>(CursorShape::kHand)] = XCreateFontCursor(display_, XC_hand2);
-    int shm_major, shm_minor;
-    Bool shared_pixmaps;
-    has_shm_ = XShmQueryVersion(display_, &shm_major, &shm_minor, &shared_pixmaps) && ConnectionIsLocal();
   }
 
   ~X11Backend() override {
     for (Cursor cursor : cursors_) XFreeCursor(display_, cursor);
+    std::lock_guard lock(ExtensionRecords());
     XCloseDisplay(display_);
   }
 
@@ -323,6 +330,16 @@ class X11Backend final : public DisplayBackend {
   bool Interactive() const override { return true; }
 
  private:
+  // Every extension the connection will use is set up here, so that no other call adds records for it later.
+  void SetUpExtensions() {
+    std::lock_guard lock(ExtensionRecords());
+    int event_base, error_base;
+    has_shape_ = XShapeQueryExtension(display_, &event_base, &error_base);
+    int shm_major, shm_minor;
+    Bool shared_pixmaps;
+    has_shm_ = XShmQueryVersion(display_, &shm_major, &shm_minor, &shared_pixmaps) && ConnectionIsLocal();
+  }
+
   bool Translate(ThreadQueue& queue, const XEvent& event) {
     auto found = windows_.find(event.xany.window);
     if (found == windows_.end()) return false;
@@ -549,7 +566,7 @@ class X11Backend final : public DisplayBackend {
   Display* display_;
   int screen_;
   ::Window root_;
-  bool has_shape_;
+  bool has_shape_ = false;
   bool has_shm_ = false;
   std::shared_ptr<ReleasedSegments> released_ = std::make_shared<ReleasedSegments>();
   bool button_down_ = false;
