@@ -235,41 +235,59 @@ GifResult GifDecoder::Scan(const char*& reason) {
   if (ScreenTooLarge(gif->SWidth, gif->SHeight)) return fail(GifResult::kTooLarge, "too large");
 
   // The records after the screen, as giflib reads them, with only their sizes looked at: the frames are counted and
-  // a file that breaks off anywhere is refused without decoding or copying a pixel.
+  // a file that breaks off is found without decoding or copying a pixel.
   const off_t records = ftello(stream_->file);
   if (records < 0) return fail(GifResult::kBadImage, "unreadable");
   ForwardReader reader(fileno(stream_->file), records);
   unsigned frames = 0;
   bool next_frame_delayed = false;
-  for (;;) {
+  // Where a file that ends early breaks off: the frames before the end play, and a frame that it cuts fails where it
+  // breaks off, as a frame that does not decode does.
+  enum class Cut { kNone, kBetweenFrames, kInFrame } cut = Cut::kNone;
+  while (cut == Cut::kNone) {
     uint8_t record = 0;
-    if (!reader.Byte(record)) return fail(GifResult::kBadImage, "truncated");
-    if (record == ';') break;
-    if (record == ',') {
+    if (!reader.Byte(record)) {
+      cut = Cut::kBetweenFrames;
+    } else if (record == ';') {
+      break;
+    } else if (record == ',') {
       // Left, top, width and height (little-endian), then the flags.
       uint8_t description[9];
-      if (!reader.Read(description, sizeof description)) return fail(GifResult::kBadImage, "truncated");
+      if (!reader.Read(description, sizeof description)) {
+        cut = Cut::kInFrame;
+        break;
+      }
       if (description[8] & 0x80) reader.Skip(size_t{3} << ((description[8] & 0x07) + 1));
       uint8_t code_size = 0;
-      if (!reader.Byte(code_size)) return fail(GifResult::kBadImage, "truncated");
+      if (!reader.Byte(code_size)) {
+        cut = Cut::kInFrame;
+        break;
+      }
       // giflib refuses an image whose codes start wider than 8 bits.
       if (code_size > 8) return fail(GifResult::kBadImage, "damaged");
       if (TooLarge(description[4] | description[5] << 8, description[6] | description[7] << 8)) {
         return fail(GifResult::kTooLarge, "too large");
       }
-      if (!WalkSubBlocks(reader, nullptr)) return fail(GifResult::kBadImage, "truncated");
       any_frame_delayed_ |= next_frame_delayed;
       next_frame_delayed = false;
-      ++frames;
+      if (WalkSubBlocks(reader, nullptr)) {
+        ++frames;
+      } else {
+        cut = Cut::kInFrame;
+      }
     } else if (record == '!') {
       uint8_t code = 0;
-      if (!reader.Byte(code)) return fail(GifResult::kBadImage, "truncated");
+      if (!reader.Byte(code)) {
+        cut = Cut::kBetweenFrames;
+        break;
+      }
       // Only what stands before the first image belongs to the whole file.
       const bool loop_wanted = frames == 0 && !screen_.loop_extension && code == APPLICATION_EXT_FUNC_CODE;
       const bool control = code == GRAPHICS_EXT_FUNC_CODE;
       std::vector<std::vector<uint8_t>> blocks;
       if (!WalkSubBlocks(reader, loop_wanted || control ? &blocks : nullptr)) {
-        return fail(GifResult::kBadImage, "truncated");
+        cut = Cut::kBetweenFrames;
+        break;
       }
       if (loop_wanted && !blocks.empty() && IsLoopIdentifier(blocks.front())) {
         std::vector<uint8_t> data;
@@ -284,7 +302,8 @@ GifResult GifDecoder::Scan(const char*& reason) {
       return fail(GifResult::kBadImage, "damaged");
     }
   }
-  frame_count_ = frames;
+  if (cut != Cut::kNone && frames == 0) return fail(GifResult::kBadImage, "truncated");
+  frame_count_ = frames + (cut == Cut::kInFrame ? 1 : 0);
   return GifResult::kOk;
 }
 

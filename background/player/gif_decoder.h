@@ -49,7 +49,9 @@ struct GifFrameInfo {
 class GifDecoder {
  public:
   // Opens `path`, a regular file (nothing else is read, so that no FIFO or device can block the caller), and checks
-  // the whole file's structure (a truncated file fails) from its block sizes, without decoding pixels. On failure
+  // the whole file's structure from its block sizes, without decoding pixels. A file that ends before its first frame
+  // is whole fails ("truncated"); one that ends later, its trailer missing or a frame cut short, opens with the frames
+  // before the end, and a frame cut short counts as one that fails to decode. On failure
   // `reason` (when given) receives why: "missing", "unreadable", "not a regular file", "not a GIF", "too large",
   // "truncated" or "damaged".
   static GifResult Open(const std::wstring& path, std::unique_ptr<GifDecoder>& decoder, std::string* reason = nullptr);

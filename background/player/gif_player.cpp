@@ -189,9 +189,8 @@ Rect CGifPlayer::TakeChangedArea() {
   return StretchedArea(Size{logical_size_.width, logical_size_.height}, changed, PictureArea(*client));
 }
 
-GifResult CGifPlayer::ReadFrame(unsigned index) {
+GifResult CGifPlayer::ReadFrame(unsigned index, GifFrameInfo& info) {
   if (!decoder_) return GifResult::kBadImage;
-  GifFrameInfo info;
   GifResult result = decoder_->SeekFrame(index, info);
   if (result != GifResult::kOk) return result;
   // Only what lies on the logical screen is kept.
@@ -210,14 +209,7 @@ GifResult CGifPlayer::ReadFrame(unsigned index) {
   result = decoder_->DecodePixels(cairo_image_surface_get_data(frame_.get()),
                                   cairo_image_surface_get_stride(frame_.get()), size.width, size.height);
   cairo_surface_mark_dirty(frame_.get());
-  if (result != GifResult::kOk) return result;
-  frame_left_ = info.left;
-  frame_top_ = info.top;
-  frame_width_ = info.width;
-  frame_height_ = info.height;
-  delay_ms_ = info.delay_centiseconds.value_or(0) * 10u;
-  disposal_ = info.disposal.value_or(kUndefined);
-  return GifResult::kOk;
+  return result;
 }
 
 GifResult CGifPlayer::DisposeCurrentFrame() {
@@ -247,9 +239,14 @@ GifResult CGifPlayer::DisposeCurrentFrame() {
   }
 }
 
-GifResult CGifPlayer::OverlayNextFrame() {
-  GifResult result = ReadFrame(next_frame_);
-  if (result != GifResult::kOk) return result;
+GifResult CGifPlayer::OverlayNextFrame(const GifFrameInfo& info) {
+  frame_left_ = info.left;
+  frame_top_ = info.top;
+  frame_width_ = info.width;
+  frame_height_ = info.height;
+  delay_ms_ = info.delay_centiseconds.value_or(0) * 10u;
+  disposal_ = info.disposal.value_or(kUndefined);
+  GifResult result = GifResult::kOk;
   // A new loop starts on the background, and that is what a first frame that restores the previous one restores.
   if (next_frame_ == 0) {
     cairo_t* clear = cairo_create(composition_.get());
@@ -282,9 +279,12 @@ GifResult CGifPlayer::OverlayNextFrame() {
   return GifResult::kOk;
 }
 
+// The next frame is read before the one shown is disposed of: a frame that cannot be read leaves the last good picture.
 GifResult CGifPlayer::ComposeNextFrame() {
-  GifResult result = DisposeCurrentFrame();
-  return result == GifResult::kOk ? OverlayNextFrame() : result;
+  GifFrameInfo next;
+  GifResult result = ReadFrame(next_frame_, next);
+  if (result == GifResult::kOk) result = DisposeCurrentFrame();
+  return result == GifResult::kOk ? OverlayNextFrame(next) : result;
 }
 
 // A file without any delay would otherwise compose its whole loop at every tick.

@@ -82,9 +82,11 @@ class CGifPlayer {
  private:
   void ReadGlobalMetadata();
   std::optional<RgbaColor> ReadBackgroundColor() const;
-  GifResult ReadFrame(unsigned index);
+  // Decodes frame `index` into the frame surface and describes it in `info`.
+  GifResult ReadFrame(unsigned index, GifFrameInfo& info);
   GifResult DisposeCurrentFrame();
-  GifResult OverlayNextFrame();
+  // Draws the frame read last, described by `info`, over the composition.
+  GifResult OverlayNextFrame(const GifFrameInfo& info);
   GifResult ComposeNextFrame();
   // Whether the frame composed last goes together with the next one.
   bool ComposedWithNextFrame() const;

@@ -19,16 +19,19 @@ constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
-std::string ThreeFrameGif() {
+// The first `frames` of three frames, red, green and blue, with the trailer.
+std::string FirstFrames(unsigned frames) {
   GifWriter writer(3, 2, kColors, 2, 49);
   writer.AddLoopCount(2);
-  for (uint8_t index = 1; index <= 3; ++index) {
+  for (uint8_t index = 1; index <= frames; ++index) {
     GifWriterFrame frame = SolidFrame(0, 0, 3, 2, index);
     frame.delay_centiseconds = uint16_t{10} * index;
     writer.AddFrame(frame);
   }
   return writer.Finish();
 }
+
+std::string ThreeFrameGif() { return FirstFrames(3); }
 
 struct DecodedFrame {
   GifResult result = GifResult::kOk;
@@ -107,15 +110,38 @@ TEST(GifDecoderTest, DecodesInterlacedRowsInPlaceAndTransparencyAndLocalColours)
   }
 }
 
-TEST(GifDecoderTest, EveryTruncationOfAFileFailsToOpen) {
+TEST(GifDecoderTest, AFileThatEndsEarlyOpensWithTheFramesBeforeItsEnd) {
   const std::string whole = ThreeFrameGif();
+  // Where each frame's records end in the file (the encoder writes the same bytes for the frames before), and its
+  // image description starts 8 bytes later, after its control extension.
+  std::vector<size_t> frame_end;
+  for (unsigned frames = 0; frames <= 3; ++frames) {
+    frame_end.push_back(FirstFrames(frames).size() - 1);
+    ASSERT_EQ(whole.substr(0, frame_end.back()), FirstFrames(frames).substr(0, frame_end.back()));
+  }
   TempFolder folder;
-  std::unique_ptr<GifDecoder> decoder;
-  ASSERT_EQ(GifDecoder::Open(folder.Write("whole.gif", whole), decoder), GifResult::kOk);
+  const uint32_t colours[] = {kRed, kGreen, kBlue};
   for (size_t length = 0; length < whole.size(); ++length) {
-    EXPECT_EQ(GifDecoder::Open(folder.Write("cut.gif", whole.substr(0, length)), decoder), GifResult::kBadImage)
-        << length;
-    EXPECT_FALSE(decoder);
+    SCOPED_TRACE(length);
+    unsigned whole_frames = 0;
+    while (whole_frames < 3 && frame_end[whole_frames + 1] <= length) ++whole_frames;
+    const bool in_frame = whole_frames < 3 && length > frame_end[whole_frames] + 8;
+    std::unique_ptr<GifDecoder> decoder;
+    const GifResult opened = GifDecoder::Open(folder.Write("cut.gif", whole.substr(0, length)), decoder);
+    if (whole_frames == 0) {
+      EXPECT_EQ(opened, GifResult::kBadImage);
+      EXPECT_FALSE(decoder);
+      continue;
+    }
+    ASSERT_EQ(opened, GifResult::kOk);
+    ASSERT_EQ(decoder->frame_count(), whole_frames + (in_frame ? 1 : 0));
+    for (unsigned index = 0; index < whole_frames; ++index) {
+      EXPECT_EQ(Decode(*decoder, index).pixels, std::vector<uint32_t>(6, colours[index])) << index;
+    }
+    if (in_frame) {
+      EXPECT_EQ(Decode(*decoder, whole_frames).result, GifResult::kBadImage);
+      EXPECT_EQ(Decode(*decoder, 0).pixels, std::vector<uint32_t>(6, kRed));
+    }
   }
 }
 
@@ -128,7 +154,6 @@ TEST(GifDecoderTest, RefusesFilesThatAreNoGifOrMalformedAndSaysWhy) {
   oversized_frame.AddRawFrame(0, 0, 60000, 60000, kImageDataWithoutPixels);
   std::string bad_record = GifWriter(4, 4, kColors).Finish();
   bad_record.back() = '!' + 1;  // no record starts with this byte
-  const std::string whole = ThreeFrameGif();
   const struct {
     const char* name;
     std::string bytes;
@@ -138,7 +163,10 @@ TEST(GifDecoderTest, RefusesFilesThatAreNoGifOrMalformedAndSaysWhy) {
       {"empty", "", GifResult::kBadImage, "truncated"},
       {"png", "\x89PNG\r\n\x1a\n0000000000000000", GifResult::kBadImage, "not a GIF"},
       {"bad record", bad_record, GifResult::kBadImage, "damaged"},
-      {"cut in a frame", whole.substr(0, whole.size() - 8), GifResult::kBadImage, "truncated"},
+      {"cut in the first frame", FirstFrames(1).substr(0, FirstFrames(1).size() - 3), GifResult::kBadImage,
+       "truncated"},
+      {"no frame and no trailer", FirstFrames(0).substr(0, FirstFrames(0).size() - 1), GifResult::kBadImage,
+       "truncated"},
       {"oversized screen", oversized_screen.Finish(), GifResult::kTooLarge, "too large"},
       {"65535 x 512 screen", wide_screen.Finish(), GifResult::kTooLarge, "too large"},
       {"8192 x 4096 screen", screen_past_the_limit.Finish(), GifResult::kTooLarge, "too large"},

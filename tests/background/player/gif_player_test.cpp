@@ -275,6 +275,42 @@ TEST_F(GifPlayerTest, DisposalMethodsRestoreWhatTheFormatPrescribes) {
   }
 }
 
+// Red, then green over the middle disposed of with `disposal` (background yellow), then a blue frame that cannot be
+// read: damaged, or cut off by the end of the file.
+TEST_F(GifPlayerTest, AFrameThatCannotBeReadLeavesTheLastGoodPicture) {
+  const std::vector<uint32_t> last_good{kRed, kGreen, kGreen, kRed};
+  for (uint8_t disposal : {2, 3}) {
+    for (bool cut : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "disposal " << int{disposal} << (cut ? ", cut" : ", damaged"));
+      GifWriter writer(4, 1, kColors, kYellowIndex);
+      writer.AddFrame(Frame(0, 4, 1, 10));
+      writer.AddFrame(Frame(1, 2, 2, 10, disposal));
+      if (cut) {
+        writer.AddFrame(Frame(0, 4, 3, 10));
+      } else {
+        writer.AddRawFrame(0, 0, 4, 1, kImageDataWithoutPixels, 10);
+      }
+      std::string gif = writer.Finish();
+      // Without the trailer, the last frame's terminator and the last byte of its pixels.
+      if (cut) gif.resize(gif.size() - 3);
+      ASSERT_EQ(Load(gif), GifResult::kOk);
+      ASSERT_EQ(player.AdvanceAnimation(), GifResult::kOk);
+      ASSERT_EQ(Composition(), last_good);
+      EXPECT_EQ(player.AdvanceAnimation(), GifResult::kBadImage);
+      EXPECT_EQ(Composition(), last_good);
+      EXPECT_FALSE(host.timer_running);
+    }
+  }
+}
+
+TEST_F(GifPlayerTest, AnAnimationWithoutItsTrailerPlaysEveryFrame) {
+  std::string gif = RedGreenBlue();
+  gif.pop_back();
+  ASSERT_EQ(Load(gif), GifResult::kOk);
+  EXPECT_EQ(player.frame_count(), 3u);
+  EXPECT_EQ(Play(6), (std::vector<uint32_t>{kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed}));
+}
+
 TEST_F(GifPlayerTest, EachLoopStartsFromTheBackgroundColour) {
   GifWriter writer(4, 1, kColors, kYellowIndex);
   writer.AddFrame(Frame(0, 1, 1, 10));

@@ -508,18 +508,26 @@ TEST(ZelHostTest, RelativePathsAreTheCallersAndAnUnreadableCaFileStopsTheHostFir
 
 TEST(ZelHostTest, ShowsTheBannerPluginsWindowsUntilInputEnds) {
   TempFolder folder;
-  const std::string gif = WideToUtf8(folder.Write("a.gif", TwoFrameGif(8, 4)));
-  HostRun run = RunHost("--background " + gif + " --banner " + gif + " " + ZEL_BANNER_PLUGIN);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("class object: S_OK (0x00000000)\nbackground window: shown\nbanner window: shown at "),
-            std::string::npos)
-      << run.output;
+  const std::string whole = TwoFrameGif(8, 4);
+  // A file whose frames are whole plays also when its trailer is missing.
+  for (const std::string& bytes : {whole, whole.substr(0, whole.size() - 1)}) {
+    SCOPED_TRACE(bytes.size());
+    const std::string gif = WideToUtf8(folder.Write("a.gif", bytes));
+    HostRun run = RunHost("--background " + gif + " --banner " + gif + " " + ZEL_BANNER_PLUGIN);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("class object: S_OK (0x00000000)\nbackground window: shown\nbanner window: shown at "),
+              std::string::npos)
+        << run.output;
+  }
 }
 
 TEST(ZelHostTest, SaysWhyAGifDoesNotPlay) {
   TempFolder folder;
   const std::string good = WideToUtf8(folder.Write("good.gif", TwoFrameGif(8, 4)));
   const std::string whole = TwoFrameGif(8, 4);
+  // Header, screen, colour table, the first frame's control extension and its description: a cut after it falls in
+  // the first frame, before anything could play.
+  constexpr size_t kFirstFrameData = 6 + 7 + 12 + 8 + 10;
   ASSERT_EQ(mkfifo((folder.path() / "fifo.gif").c_str(), 0600), 0);
   const struct {
     const char* name;
@@ -532,7 +540,7 @@ TEST(ZelHostTest, SaysWhyAGifDoesNotPlay) {
       {"huge.gif", TwoFrameGif(8192, 8192), "too large"},
       {"wide.gif", TwoFrameGif(65535, 512), "too large"},
       {"big.gif", TwoFrameGif(8192, 4096), "too large"},
-      {"truncated.gif", whole.substr(0, whole.size() - 8), "truncated"},
+      {"truncated.gif", whole.substr(0, kFirstFrameData + 2), "truncated"},
   };
   // Bounded: a host that waited on the FIFO for a writer would never end.
   const std::string host = "timeout -s KILL 60 " + std::string(ZEL_HOST_PROGRAM);
