@@ -8,7 +8,7 @@
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
 // CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
 // was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
-// says why).
+// says why), 5 when the X display of the windows went away.
 
 #include <json/json.h>
 
@@ -37,6 +37,7 @@
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/store_writer.h"
+#include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
 #include "host/program/arrival_receiver.h"
 #include "host/program/caller_paths.h"
@@ -44,10 +45,10 @@
 #include "host/program/exchange_trace.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
-#include "host/datamgr/terminal_text.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
+#include "platform/window/display_lost.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "platform/window/window_messages.h"
@@ -60,6 +61,7 @@ constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
 // Longer than any exchange of the transport may last, its wait for a connection included.
 constexpr std::chrono::seconds kAnswerWait(120);
 constexpr int kNotAnsweredExitCode = 4;
+constexpr int kDisplayLostExitCode = 5;
 // How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
 constexpr std::chrono::seconds kCallbackEnd(5);
 
@@ -477,6 +479,9 @@ int Run(Options options) {
 }  // namespace zel
 
 int main(int argc, char** argv) {
+  // The plug-in's window threads cannot go on without their display, nor may the host's clean-up run under them.
+  zel::SetDisplayLostHandler(
+      [](const std::string& display_name) { zel::EndForLostDisplay(display_name, zel::kDisplayLostExitCode); });
   zel::Options options;
   std::string error;
   if (!zel::ParseOptions(argc, argv, options, error)) {

@@ -33,13 +33,15 @@ using namespace std::chrono_literals;
 
 constexpr auto kLimit = 20s;
 
-// The host program on the test's display, its standard output in the test's hands and its standard input too, unless
-// it reads /dev/null as a program started in the background by a script does.
+// The host program on the test's display, its standard output (and its error output, when asked) in the test's hands
+// and its standard input too, unless it reads /dev/null as a program started in the background by a script does.
 class HostProcess {
  public:
   enum class Input { kPipe, kNone };
+  enum class Errors { kOwn, kWithOutput };
 
-  HostProcess(const std::string& display, const std::vector<std::string>& arguments, Input input_kind = Input::kPipe) {
+  HostProcess(const std::string& display, const std::vector<std::string>& arguments, Input input_kind = Input::kPipe,
+              Errors errors = Errors::kOwn) {
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0) return;
@@ -69,6 +71,7 @@ class HostProcess {
       posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (errors == Errors::kWithOutput) posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
     if (posix_spawn(&pid_, ZEL_HOST_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
@@ -227,6 +230,33 @@ TEST(BannerHostX11Test, BackgroundWindowOfAHostWithoutInputStaysOnTheScreenUntil
 
   host.Interrupt();
   EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+}
+
+TEST(BannerHostX11Test, HostEndsOnceWithItsOwnCodeWhenTheDisplayGoesAwayDuringPlay) {
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 2)));
+  const std::string background_gif =
+      WideToUtf8(folder.Write("background.gif", SolidColorGif(200, 100, {kGreenIndex, kYellowIndex}, 2)));
+  const std::string shot = (folder.path() / "screen.png").string();
+
+  HostProcess host(server.display_name(), {"--banner", banner_gif, "--background", background_gif, ZEL_BANNER_PLUGIN},
+                   HostProcess::Input::kPipe, HostProcess::Errors::kWithOutput);
+  ASSERT_TRUE(host.started());
+  ASSERT_TRUE(host.LineStartingWith("banner window: shown at ")) << host.output_seen();
+  ASSERT_TRUE(server.CaptureWhen(
+      shot, [](cairo_surface_t* screen) { return IsOneOf(PixelAt(screen, 100, 80), kGreenPixel, kYellowPixel); }));
+
+  // Both windows' threads lose their connections, each on its own.
+  server.Stop();
+  const std::optional<std::string> lost = host.LineStartingWith("X display lost: ");
+  ASSERT_TRUE(lost) << host.output_seen();
+  EXPECT_EQ(*lost, "X display lost: " + server.display_name());
+  EXPECT_EQ(host.ExitCode(), 5) << host.output_seen();
+  EXPECT_FALSE(host.LineStartingWith("X display lost: ")) << host.output_seen();
+  EXPECT_EQ(host.output_seen().find("XIO"), std::string::npos) << host.output_seen();
 }
 
 // White glyphs on blue with their light edges, as text drawn into a GIF has them: each pixel of the picture must
