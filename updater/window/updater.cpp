@@ -246,8 +246,13 @@ void Updater::StartClient(const std::wstring& mainProcessName, bool wholeRelease
   }
   if (mainProcessName.empty()) return;
   auto running = FindProcessIdsByPath(ProgramFolder() + mainProcessName);
-  if (!running.empty()) {
-    ZLOG_INFO << "客户端仍在运行，不再启动：" << mainProcessName << " 进程ID：" << running.front();
+  if (!running.ok()) {
+    // No second client beside one that may run.
+    ZLOG_ERROR << "无法确定客户端是否在运行，不启动客户端：" << mainProcessName << Because(running.status());
+    return;
+  }
+  if (!running->empty()) {
+    ZLOG_INFO << "客户端仍在运行，不再启动：" << mainProcessName << " 进程ID：" << running->front();
     return;
   }
   LaunchProgram(ProgramFolder(), mainProcessName, L"");

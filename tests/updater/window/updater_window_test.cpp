@@ -284,7 +284,8 @@ TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) 
 struct ClientsStopper {
   std::wstring path;
   ~ClientsStopper() {
-    for (std::uint32_t id : FindProcessIdsByPath(path)) TerminateProcess(id);
+    const std::vector<std::uint32_t> ids = FindProcessIdsByPath(path).value();
+    for (std::uint32_t id : ids) TerminateProcess(id);
   }
 };
 
@@ -294,7 +295,7 @@ TEST_F(UpdaterWindowTest, ClientThatStartsAgainKeepsItsFilesAndIsNotStartedTwice
   ClientsStopper stopper{Utf8ToWide(client)};
   // A watchdog that starts the client again as soon as it ends.
   ChildProcess watchdog("/bin/sh", {"-c", "while :; do \"$0\" sleep 60000; done", client});
-  auto clients = [&] { return FindProcessIdsByPath(Utf8ToWide(client)); };
+  auto clients = [&] { return FindProcessIdsByPath(Utf8ToWide(client)).value(); };
   ASSERT_TRUE(WaitFor([&] { return clients().size() == 1; }, kLimit));
   const std::uint32_t first = clients().front();
 
