@@ -57,6 +57,9 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend();
 void ChooseDisplay(std::optional<std::string> display_name);
 
 std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive);
+// The connection to a display broke, seen on the calling thread: the process ends as the program chose
+// (display_lost.h).
+[[noreturn]] void DisplayLost(const std::string& display_name);
 // Null when the display cannot be opened.
 std::unique_ptr<DisplayBackend> CreateX11Backend(const std::string& display_name);
 

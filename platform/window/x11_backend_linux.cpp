@@ -87,11 +87,16 @@ SharedPixels* SharedPixelsOf(cairo_surface_t* surface) {
   return static_cast<SharedPixels*>(cairo_surface_get_user_data(surface, &kSharedPixelsKey));
 }
 
+// Xlib calls it on the thread whose request or read found the connection broken; Xlib's own handler would call
+// exit() there while the other threads still run.
+int OnLostConnection(Display* display) { DisplayLost(DisplayString(display)); }
+
 void PrepareXlib() {
   static std::once_flag once;
   std::call_once(once, [] {
     XInitThreads();
     XSetErrorHandler(IgnoreXError);
+    XSetIOErrorHandler(OnLostConnection);
   });
 }
 

@@ -68,8 +68,11 @@ XvfbServer::XvfbServer(Size screen) {
   display_ = XOpenDisplay(display_name_.c_str());
 }
 
-XvfbServer::~XvfbServer() {
+XvfbServer::~XvfbServer() { Stop(); }
+
+void XvfbServer::Stop() {
   if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -81,6 +84,7 @@ XvfbServer::~XvfbServer() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  pid_ = -1;
 }
 
 bool XvfbServer::Screenshot(const std::string& png_path) const {

@@ -28,6 +28,9 @@ class XvfbServer {
   const std::string& display_name() const { return display_name_; }
   // The server's process, for benchmarks that count its CPU time.
   pid_t pid() const { return pid_; }
+  // Ends the server as a display that goes away would end, once the test's own connection to it is closed, and
+  // waits (10 s at most) until it is gone.
+  void Stop();
 
   // The whole screen as a PNG file; false on failure.
   bool Screenshot(const std::string& png_path) const;
