@@ -22,6 +22,7 @@
 #include "updater/startup/upgrade_state.h"
 #include "updater/upgrade/file_upgrade.h"
 #include "updater/upgrade/replaceable_targets.h"
+#include "updater/window/outcome_guard.h"
 #include "updater/window/progress_text.h"
 
 namespace zel {
@@ -190,6 +191,8 @@ bool Updater::UpgradeButtonClick() {
     Close(kCloseCode);
     return true;
   }
+  // Left by the worker once the outcome is recorded and the client started: nothing ends the process before.
+  if (!OutcomeGuard::Enter()) return true;
   upgrade_started_ = true;
   // Stopping the client takes half a second or more: the progress page answers the click, not the end of the stop.
   SelectPage(kProgressPage);
@@ -199,6 +202,11 @@ bool Updater::UpgradeButtonClick() {
 }
 
 void Updater::Upgrade(const Work& work) {
+  Replace(work);
+  OutcomeGuard::Leave();
+}
+
+void Updater::Replace(const Work& work) {
   // The client is stopped only when there are files to replace (the worker's fetch of the list may have failed).
   FileMap list = work.downloader->takeUpdateFileList();
   if (list.empty()) {
@@ -250,6 +258,8 @@ void Updater::Upgrade(const Work& work) {
 }
 
 void Updater::Finish(const Work& work, bool ok, bool wholeRelease) {
+  // The process is ending (its display went) and records nothing more.
+  if (!OutcomeGuard::Enter()) return;
   if (ok) {
     RecordUpgradeSuccess();
   } else {
@@ -264,6 +274,7 @@ void Updater::Finish(const Work& work, bool ok, bool wholeRelease) {
     ZLOG_ERROR << "另一个升级程序持有安装目录，不启动客户端：" << work.mainProcessName << Because(installation);
   }
   PostMessage(work.window, WM_UPDATER_CLOSE, 0, 0);
+  OutcomeGuard::Leave();
 }
 
 void Updater::StartClient(const std::wstring& mainProcessName, bool wholeRelease) {

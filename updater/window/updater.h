@@ -66,7 +66,10 @@ class Updater : public ui::WindowBase {
   static std::function<void(double, double)> ProgressDisplay(const WindowChanger& onWindow, const wchar_t* format);
 
   static void Download(const Work& work);
+  // The upgrade worker: Replace(), then lets the process end (see OutcomeGuard).
   static void Upgrade(const Work& work);
+  // Stops the client, replaces the files and ends with Finish().
+  static void Replace(const Work& work);
   // Records the outcome, starts the client again unless the installation holds neither release whole or another
   // update program holds it now, and closes the window.
   static void Finish(const Work& work, bool ok, bool wholeRelease);

@@ -618,6 +618,21 @@ TEST_F(UpdaterProcessTest, LockFileRemovedBeforeTheClickEndsTheRunWhileTheClient
   ExpectReleaseInstalled(1);
 }
 
+TEST_F(UpdaterProcessTest, DisplayLostBeforeTheClickEndsAsLaterDoes) {
+  WriteFile(App("upgrade_state.ini"), TodayState(1));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  xvfb_.Stop();
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_NE(Log().find("] 显示器连接已断开：" + xvfb_.display_name() + "\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(State(), TodayState(1));
+  ExpectReleaseInstalled(1);
+  EXPECT_FALSE(client->Ended());
+  EXPECT_FALSE(fs::exists(App("client.pid"))) << "no second client";
+}
+
 // Release 2 replaces the running client, whose copy to Backup/ lasts long enough for something to happen meanwhile.
 class UpdaterLargeClientTest : public UpdaterProcessTest {
  protected:
@@ -671,9 +686,10 @@ TEST_F(UpdaterLargeClientTest, SecondRunStartedWhileTheFirstReplacesLeavesItsJou
   ExpectUpgradeFinished();
 }
 
-// What may end the window once "立即升级" was clicked, and when.
+// What may end the window or its display once "立即升级" was clicked, and when.
 struct Interruption {
   const char* name;
+  bool display_lost;        // the X server ends (a logout); else the window is closed
   bool during_replacement;  // while the client is copied away; else while it is stopped
 };
 
@@ -693,15 +709,24 @@ TEST_P(UpdaterInterruptionTest, ClickedUpgradeEndsWholeAndIsRecordedBeforeThePro
   } else {
     ASSERT_TRUE(client->WaitUntilEnded(kPageLimit)) << Log();
   }
-  xvfb_.CloseWindows();
+  if (interruption.display_lost) {
+    xvfb_.Stop();
+  } else {
+    xvfb_.CloseWindows();
+  }
 
   EXPECT_EQ(ExitCode(*updater), 0);
   ExpectUpgradeFinished();
+  if (interruption.display_lost) {
+    EXPECT_NE(Log().find("] 显示器连接已断开：" + xvfb_.display_name() + "\r\n"), std::string::npos) << Log();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, UpdaterInterruptionTest,
-                         testing::Values(Interruption{"WindowClosedWhileTheClientStops", false},
-                                         Interruption{"WindowClosedWhileTheClientIsCopied", true}),
+                         testing::Values(Interruption{"WindowClosedWhileTheClientStops", false, false},
+                                         Interruption{"WindowClosedWhileTheClientIsCopied", false, true},
+                                         Interruption{"DisplayLostWhileTheClientStops", true, false},
+                                         Interruption{"DisplayLostWhileTheClientIsCopied", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The program run by a user who owns the program folder but may not write every folder of the installation (the
