@@ -93,7 +93,9 @@ int StopBlind(char** argv) {
   zel::OpenUpdaterLog(L"");
   zel::Status stopped = zel::ProcessTerminator::KillMainProcess(zel::Utf8ToWide(argv[3]));
   report << (stopped.ok() ? "ok" : "failed") << "\n" << stopped.cause() << "\n";
-  return report ? 0 : 5;
+  report.close();
+  // Ends at once: what runs at a normal exit (the sanitizers' leak check) reads the /proc that is covered here.
+  std::_Exit(report ? 0 : 5);
 }
 
 }  // namespace
