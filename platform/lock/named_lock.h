@@ -25,10 +25,15 @@ class NamedLock {
   NamedLock(const NamedLock&) = delete;
   NamedLock& operator=(const NamedLock&) = delete;
 
-  // Takes the lock without waiting. Taking a lock this object already holds succeeds.
+  // Takes the lock without waiting. Taking a lock this object already holds succeeds. The file locked is the one
+  // at path() when this returns.
   Result TryAcquire();
   void Release();
   bool held() const { return handle_ >= 0; }
+  // Held, and the file at path() is still the one locked: a lock whose file was removed or replaced keeps nobody
+  // out, since the next holder locks the new file at its name. False with errno ENOENT (no file there), ESTALE
+  // (another file there) or why the name cannot be looked at.
+  bool StillHeld() const;
 
   // <folder><name>.lock with a folder; otherwise $XDG_RUNTIME_DIR/<name>.lock, or /tmp/<name>.<user id>.lock
   // without a runtime folder.

@@ -7,20 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/lock/lock_file_linux.h"
 #include "platform/lock/named_lock.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
-
-namespace {
-
-void CloseKeepingErrno(int handle) {
-  int saved = errno;
-  ::close(handle);
-  errno = saved;
-}
-
-}  // namespace
 
 NamedLock::NamedLock(std::wstring name) : name_(std::move(name)) {}
 
@@ -38,27 +29,42 @@ std::wstring NamedLock::path() const {
 
 NamedLock::Result NamedLock::TryAcquire() {
   if (held()) return Result::kAcquired;
-  // Close-on-exec: a program started by the holder must not keep the lock after the holder ends.
-  int handle = ::open(WideToUtf8(path()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (handle < 0) return Result::kUnavailable;
-  struct stat info {};
-  if (::fstat(handle, &info) != 0) {
+  const std::string file = WideToUtf8(path());
+  for (int attempt = 1;; ++attempt) {
+    // Close-on-exec: a program started by the holder must not keep the lock after the holder ends.
+    int handle = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (handle < 0) return Result::kUnavailable;
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) {
+      CloseKeepingErrno(handle);
+      return Result::kUnavailable;
+    }
+    if (info.st_uid != ::geteuid()) {
+      // A file planted by another user could otherwise hold our lock forever.
+      ::close(handle);
+      errno = EACCES;
+      return Result::kUnavailable;
+    }
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+      bool busy = errno == EWOULDBLOCK;
+      CloseKeepingErrno(handle);
+      return busy ? Result::kAlreadyExists : Result::kUnavailable;
+    }
+    if (NamesLockedFile(file, handle)) {
+      handle_ = handle;
+      return Result::kAcquired;
+    }
     CloseKeepingErrno(handle);
-    return Result::kUnavailable;
+    if (attempt == kLockAttempts) return Result::kUnavailable;
   }
-  if (info.st_uid != ::geteuid()) {
-    // A file planted by another user could otherwise hold our lock forever.
-    ::close(handle);
-    errno = EACCES;
-    return Result::kUnavailable;
+}
+
+bool NamedLock::StillHeld() const {
+  if (!held()) {
+    errno = EBADF;
+    return false;
   }
-  if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-    bool busy = errno == EWOULDBLOCK;
-    CloseKeepingErrno(handle);
-    return busy ? Result::kAlreadyExists : Result::kUnavailable;
-  }
-  handle_ = handle;
-  return Result::kAcquired;
+  return NamesLockedFile(WideToUtf8(path()), handle_);
 }
 
 void NamedLock::Release() {

@@ -8,7 +8,8 @@
 
 namespace zel {
 
-// Identifiers of every process, ascending.
+// Identifiers of every process, ascending; false with errno when the list cannot be read whole, or ESRCH when
+// what it holds lacks the calling process (it is no list of this system's processes).
 bool ListProcessIds(std::vector<std::uint32_t>& ids);
 
 // Full path of the executable that the process runs; false when the process is gone, has ended without

@@ -51,19 +51,26 @@ bool ParseProcessId(std::string_view name, std::uint32_t& id) {
 }  // namespace
 
 bool ListProcessIds(std::vector<std::uint32_t>& ids) {
+  ids.clear();
   std::error_code error;
   fs::directory_iterator it("/proc", error);
-  if (error) {
-    errno = error.value();
-    return false;
-  }
-  ids.clear();
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     std::uint32_t id = 0;
     if (ParseProcessId(it->path().filename().string(), id)) ids.push_back(id);
   }
+  if (error) {
+    ids.clear();
+    errno = error.value();
+    return false;
+  }
   std::sort(ids.begin(), ids.end());
+  // Without the caller in it, what /proc holds is no list of this system's processes (nothing mounted there, or
+  // another namespace's): finding no client in it would say nothing.
+  if (!std::binary_search(ids.begin(), ids.end(), CurrentProcessId())) {
+    ids.clear();
+    errno = ESRCH;
+    return false;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -129,6 +130,34 @@ void XvfbServer::Click(Point screen) {
   MovePointer(screen);
   PressButton();
   ReleaseButton();
+}
+
+void XvfbServer::CloseWindows() {
+  const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+  const Atom close = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+  ::Window root = DefaultRootWindow(display_);
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    Atom* taken = nullptr;
+    int taken_count = 0;
+    if (!XGetWMProtocols(display_, children[i], &taken, &taken_count)) continue;
+    const bool closes = std::find(taken, taken + taken_count, close) != taken + taken_count;
+    XFree(taken);
+    if (!closes) continue;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = children[i];
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(close);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, children[i], False, NoEventMask, &event);
+  }
+  if (children) XFree(children);
+  XSync(display_, False);
 }
 
 void XvfbServer::WatchWindowMaps() {

@@ -45,6 +45,10 @@ class XvfbServer {
   void ReleaseButton();
   void Click(Point screen);
 
+  // Asks every top-level window that takes the window manager's close (WM_DELETE_WINDOW) to close, as the
+  // title bar's close button does.
+  void CloseWindows();
+
   // Counts the top-level windows that get mapped (shown) from now on; WindowsMapped() reads the count.
   void WatchWindowMaps();
   int WindowsMapped();

@@ -4,12 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/display_lost.h"
 #include "updater/app/main_thread.h"
 #include "updater/download/downloader.h"
+#include "updater/log/updater_log.h"
 #include "updater/startup/updater_startup.h"
 #include "updater/upgrade/file_upgrade.h"
+#include "updater/window/outcome_guard.h"
 
 int main(int argc, char** argv) {
+  // A logout ends the display under the window: an upgrade already clicked still ends whole, is recorded and the
+  // client runs again before the process ends.
+  zel::SetDisplayLostHandler([](const std::string& display) {
+    ZLOG_ERROR << "显示器连接已断开：" << display;
+    zel::OutcomeGuard::WaitAndClose();
+    zel::EndForLostDisplay(display, 0);
+  });
   std::vector<std::string> arguments(argv, argv + argc);
   zel::StartupSteps steps{
       .rollBackJournal =
@@ -22,7 +32,6 @@ int main(int argc, char** argv) {
                           zel::NamedLock& instanceLock) { zel::MainThread(args, instanceLock).RunOnCurrentThread(); },
   };
   int exit_code = zel::RunUpdater(arguments, steps);
-  // A worker may still run (the window was closed during a replacement, whose journal the next start rolls
-  // back): end without destroying the statics it uses.
+  // A worker may still be on its way out after its last post: end without destroying the statics it uses.
   std::quick_exit(exit_code);
 }

@@ -33,7 +33,7 @@ void MainThread::Init() {
   const std::string frame(55, '*');
   ZLOG_INFO << frame << "开始执行下载升级" << frame;
 
-  auto* updater = new Updater(process_name_, main_process_name_);
+  auto* updater = new Updater(process_name_, main_process_name_, instance_lock_);
   WindowHandle window = updater->Create(nullptr, L"ZelUpdater", kWindowStyle, 0, true, Rect{});
   if (!window) {
     // Without a window nothing would ever end the loop.

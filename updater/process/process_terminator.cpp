@@ -57,7 +57,8 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
   std::uint32_t mainId = 0;
   if (!processName.empty()) {
     auto ids = FindProcessIdsByPath(folder + processName);
-    if (!ids.empty()) mainId = ids.front();
+    if (!ids.ok()) return ids.status();
+    if (!ids->empty()) mainId = ids->front();
   }
   ZLOG_INFO << "主进程名：" << processName << " 进程ID：" << mainId;
 
@@ -78,8 +79,9 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
 Status StopProcessesByName(const std::wstring& name) {
   if (name.empty()) return {};
   const std::wstring path = ProgramFolder() + name;
-  auto ids = FindProcessIdsByPath(path);
-  Status stopped;
+  StatusOr<std::vector<std::uint32_t>> found = FindProcessIdsByPath(path);
+  const std::vector<std::uint32_t> ids = found.ok() ? *found : std::vector<std::uint32_t>{};
+  Status stopped = found.status();
   for (std::uint32_t id : ids) {
     stopped = TerminateProcessAndWait(id, path);
     if (!stopped.ok()) break;
@@ -93,18 +95,20 @@ Status CheckClientStopped(const std::wstring& processName) {
   for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
     if (name.empty()) continue;
     auto ids = FindProcessIdsByPath(ProgramFolder() + name);
-    if (!ids.empty())
-      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids.front()));
+    if (!ids.ok()) return ids.status();
+    if (!ids->empty())
+      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids->front()));
   }
   return {};
 }
 
-std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path) {
+StatusOr<std::vector<std::uint32_t>> FindProcessIdsByPath(const std::wstring& path) {
   std::vector<std::uint32_t> ids;
   if (path.empty()) return ids;
   const bool full_path = path.find_first_of(L"\\/") != std::wstring::npos;
   std::vector<std::uint32_t> all;
-  if (!ListProcessIds(all)) return ids;
+  // Not looking is not finding none: the client may run.
+  if (!ListProcessIds(all)) return Status::PosixError("读取进程列表失败", LastSystemError());
   for (std::uint32_t id : all) {
     std::wstring image;
     if (!GetProcessImagePath(id, image) || image.empty()) {

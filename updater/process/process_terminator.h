@@ -18,16 +18,19 @@ class ProcessTerminator {
   static Status KillMainProcess(const std::wstring& processName);
 };
 
-// Ok when no process of program folder + `name` is left; ok at once for an empty name.
+// Ok when no process of program folder + `name` is left; ok at once for an empty name. Fails when the process
+// list cannot be read.
 Status StopProcessesByName(const std::wstring& name);
 
-// Ok when none of the processes that KillMainProcess stops runs; otherwise names the first that does.
+// Ok when none of the processes that KillMainProcess stops runs; otherwise names the first that does, or why the
+// process list cannot be read.
 Status CheckClientStopped(const std::wstring& processName);
 
 // Processes whose executable is `path` (compared in full when it holds a separator, else by file name),
 // ignoring case, by ascending identifier. A process whose executable cannot be read (another user's) is found
 // by the first argument it was started with, or by its command name when that argument is no absolute path.
-std::vector<std::uint32_t> FindProcessIdsByPath(const std::wstring& path);
+// Fails, with the cause, when the system's process list cannot be read.
+StatusOr<std::vector<std::uint32_t>> FindProcessIdsByPath(const std::wstring& path);
 
 // Stops the process and waits (polling every 100 ms, at most 30000 ms) until it is gone.
 Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path);

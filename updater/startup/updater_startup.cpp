@@ -10,6 +10,7 @@
 #include "updater/common/folder_tools.h"
 #include "updater/common/status.h"
 #include "updater/log/updater_log.h"
+#include "updater/startup/installation_lock.h"
 #include "updater/startup/upgrade_state.h"
 
 namespace zel {
@@ -91,7 +92,9 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
     // A half-replaced installation is put back even on a day without attempts left.
     std::wstring journal = ProgramFolder() + L"upgrade.txn";
     if (Files().Exists(journal)) {
-      const Status recovered = steps.rollBackJournal(journal);
+      // A program that no longer holds the installation may be meeting the live journal of the one that does.
+      Status recovered = CheckInstallationLock(instanceLock);
+      if (recovered.ok()) recovered = steps.rollBackJournal(journal);
       if (!recovered.ok()) {
         ZLOG_ERROR << "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑" << Because(recovered);
         return kExitRefused;

@@ -16,8 +16,8 @@ namespace zel {
 // The steps that other parts of the update program carry out for the start-up.
 struct StartupSteps {
   // Rolls back the replacement recorded in the journal at `journalPath` within a bounded time and deletes the
-  // journal once every file is back; fails, saying why, when files remain that it could not put back in that time
-  // (the journal then stays for the next start).
+  // journal once every file is back; fails, saying why, when the journal cannot be read or another run holds it,
+  // or when files remain that it could not put back in that time (the journal then stays for the next start).
   std::function<Status(const std::wstring& journalPath)> rollBackJournal;
   // Fetches the server's file list; true when it is newer than the local one, or why it could not tell.
   std::function<StatusOr<bool>()> checkVersionUpdate;
@@ -31,7 +31,8 @@ extern const char kUpdaterUsage[];
 // `arguments` as the program received them, program path first, UTF-8. Returns the process's exit code: 0 for
 // "--help" (which prints kUpdaterUsage and touches no file); -1 when the program folder's path is not UTF-8 or
 // another instance runs (then its one error record, on standard error and in the log when the log folder exists,
-// is all that is written), when the journal's rollback is unfinished or when today saw too many failed upgrades;
+// is all that is written), when a journal is found after this start's lock went, when the journal's rollback is
+// unfinished or when today saw too many failed upgrades;
 // 0 otherwise.
 int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& steps);
 

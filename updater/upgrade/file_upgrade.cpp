@@ -109,11 +109,17 @@ Status FileUpgrade::commit() {
   // An interrupted run without a journal on disk could never be put back: touch nothing then.
   ZEL_RETURN_IF_ERROR(journal_.write(std::move(entries).value()));
   Status replaced = replaceAll();
-  if (!replaced.ok()) return abandon(replaced);
-  // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
-  // starts on the release that the next start will find.
-  Status deleted = journal_.remove(mover_);
-  return deleted.ok() ? deleted : WithRollback(deleted, rollback());
+  if (!replaced.ok()) {
+    replaced = abandon(replaced);
+  } else {
+    // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
+    // starts on the release that the next start will find.
+    Status deleted = journal_.remove(mover_);
+    if (!deleted.ok()) replaced = WithRollback(deleted, rollback());
+  }
+  // Done with it: a journal that stays is the next start's to finish.
+  journal_.release();
+  return replaced;
 }
 
 Status FileUpgrade::replaceAll() {
@@ -236,10 +242,13 @@ Status FileUpgrade::recover(std::optional<std::chrono::milliseconds> budget) {
   }
   if (!restored.ok()) {
     rollback_unfinished_ = true;
-    return restored;
+  } else {
+    // Kept, the journal would be rolled back at every start, taking out again what was since put in its files'
+    // place.
+    restored = journal_.remove(mover_);
   }
-  // Kept, the journal would be rolled back at every start, taking out again what was since put in its files' place.
-  return journal_.remove(mover_);
+  journal_.release();
+  return restored;
 }
 
 }  // namespace zel

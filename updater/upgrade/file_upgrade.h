@@ -45,8 +45,8 @@ class FileUpgrade {
   Status rollback();
   // Start-up's recovery: loads the journal, rolls it back within `budget` (none: as long as it takes) and
   // deletes it once every entry is back, so that a later start never acts on it again. Fails, the journal kept, when it
-  // was refused, a line was skipped, a file could not be put back or the budget ran out (the cause says how many
-  // entries remain).
+  // was refused (another run holds it, it cannot be read, it is too large), a line was skipped, a file could not be
+  // put back or the budget ran out (the cause says how many entries remain).
   Status recover(std::optional<std::chrono::milliseconds> budget = kRecoveryBudget);
   // The installation holds neither release whole: a rollback (this object's or an earlier run's) left files
   // that it could not put back.

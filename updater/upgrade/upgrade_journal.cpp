@@ -1,6 +1,6 @@
 #include "updater/upgrade/upgrade_journal.h"
 
-#include <fstream>
+#include <cerrno>
 
 #include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
@@ -90,7 +90,19 @@ Status UpgradeJournal::writeWhole() {
     text += LineEnd(line.entry);
   }
   if (!Files().ReplaceFileContent(path_, text)) return Status::PosixError(L"write " + path_, LastSystemError());
-  return {};
+  // Locked from here until it is removed: no other run's start takes this live journal for an interrupted one.
+  // Another run that locked it first is rolling it back, and nothing may move under it.
+  switch (lock_.Lock(path_)) {
+    case LockedFile::Result::kLocked:
+      return {};
+    case LockedFile::Result::kBusy:
+      return Status::Refused("升级记录正被另一个升级程序使用：" + WideToUtf8(path_));
+    case LockedFile::Result::kMissing:
+      return Status::PosixError(L"lock " + path_, ENOENT);
+    case LockedFile::Result::kFailed:
+      break;
+  }
+  return Status::PosixError(L"lock " + path_, LastSystemError());
 }
 
 void UpgradeJournal::markDone(std::size_t index) {
@@ -103,18 +115,35 @@ void UpgradeJournal::markDone(std::size_t index) {
 Status UpgradeJournal::load(const std::wstring& root) {
   lines_.clear();
   skipped_lines_ = 0;
-  std::ifstream file(WideToUtf8(path_), std::ios::binary | std::ios::ate);
-  if (!file) return {};
-  const std::streamoff bytes = file.tellg();
-  if (bytes < 0 || static_cast<std::uint64_t>(bytes) > kMaxJournalBytes) {
-    return TooLarge(path_,
-                    "升级记录过大：" + std::to_string(bytes) + " 字节，上限 " + std::to_string(kMaxJournalBytes));
+  // Locked first: while another run holds its journal, that run is moving the files it names.
+  switch (lock_.Lock(path_)) {
+    case LockedFile::Result::kLocked:
+      break;
+    case LockedFile::Result::kMissing:
+      return {};
+    case LockedFile::Result::kBusy:
+      return Status::Refused("升级记录正被另一个升级程序使用：" + WideToUtf8(path_));
+    case LockedFile::Result::kFailed:
+      return Status::PosixError(L"读取升级记录失败：" + path_, LastSystemError());
   }
-  file.seekg(0);
+  // What cannot be read is no empty journal: the files it names may be in Backup/ alone.
+  std::uint64_t bytes = 0;
+  std::string text;
+  if (!lock_.Size(bytes) || !lock_.ReadAll(kMaxJournalBytes, text)) {
+    const int error = LastSystemError();
+    if (error == EFBIG) {
+      return TooLarge(path_,
+                      "升级记录过大：" + std::to_string(bytes) + " 字节，上限 " + std::to_string(kMaxJournalBytes));
+    }
+    return Status::PosixError(L"读取升级记录失败：" + path_, error);
+  }
   std::vector<UpgradeEntry> entries;
-  for (std::string text; std::getline(file, text);) {
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     UpgradeEntry entry;
-    if (!ParseJournalLine(text, entry)) continue;
+    if (!ParseJournalLine(line, entry)) continue;
     if (entries.size() == kMaxJournalEntries) {
       return TooLarge(path_, "升级记录超过 " + std::to_string(kMaxJournalEntries) + " 行");
     }
@@ -134,6 +163,10 @@ Status UpgradeJournal::load(const std::wstring& root) {
   return {};
 }
 
-Status UpgradeJournal::remove(FileMover& mover) const { return exists() ? mover.DeleteFileExRetry(path_) : Status(); }
+Status UpgradeJournal::remove(FileMover& mover) {
+  const Status removed = exists() ? mover.DeleteFileExRetry(path_) : Status();
+  if (removed.ok()) lock_.Release();
+  return removed;
+}
 
 }  // namespace zel

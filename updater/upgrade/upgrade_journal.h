@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/lock/locked_file.h"
 #include "updater/common/status.h"
 
 namespace zel {
@@ -56,20 +57,24 @@ class UpgradeJournal {
   const UpgradeEntry& entry(std::size_t index) const { return lines_[index].entry; }
 
   // Replaces the journal by `entries`, written whole and on disk when it returns: a replacement without its
-  // journal on disk could never be put back.
+  // journal on disk could never be put back. The journal is then locked for this object until remove(), so that
+  // no other run takes it for the journal of an interrupted one; fails when another run locked it first.
   Status write(std::vector<UpgradeEntry> entries);
   // After write(): marks the entry done, its one flag rewritten in place, or the whole journal again where that
   // fails. It need not wait for the disk, nor succeed: the rollback reads what was replaced from the files
   // themselves.
   void markDone(std::size_t index);
-  // Replaces the entries by the journal's lines; none when there is no journal. A line whose paths do not all
-  // lead below `root` (resolved, ending in "/") is skipped with a record and counted. A journal larger than
-  // kMaxJournalBytes or with more than kMaxJournalEntries lines is refused, with no entries.
+  // Locks the journal and replaces the entries by its lines; none when there is no journal. A journal that
+  // another run holds (it is replacing files), that cannot be opened or read, that is larger than
+  // kMaxJournalBytes or has more than kMaxJournalEntries lines is a failure, with no entries. A line whose paths
+  // do not all lead below `root` (resolved, ending in "/") is skipped with a record and counted.
   Status load(const std::wstring& root);
   // Lines that load() skipped: the files they name are not put back.
   std::size_t skippedLines() const { return skipped_lines_; }
-  // Deletes the journal, when there is one, through the mover's retries.
-  Status remove(FileMover& mover) const;
+  // Deletes the journal, when there is one, through the mover's retries, and then lets go of its lock.
+  Status remove(FileMover& mover);
+  // Lets go of the journal's lock: this run acts on it no more, and another run's start may finish it.
+  void release() { lock_.Release(); }
 
  private:
   struct Line {
@@ -83,6 +88,7 @@ class UpgradeJournal {
   std::wstring path_;
   std::vector<Line> lines_;
   std::size_t skipped_lines_ = 0;
+  LockedFile lock_;
 };
 
 }  // namespace zel

@@ -18,8 +18,11 @@
 #include "updater/log/updater_log.h"
 #include "updater/process/launch_program.h"
 #include "updater/process/process_terminator.h"
+#include "updater/startup/installation_lock.h"
 #include "updater/startup/upgrade_state.h"
 #include "updater/upgrade/file_upgrade.h"
+#include "updater/upgrade/replaceable_targets.h"
+#include "updater/window/outcome_guard.h"
 #include "updater/window/progress_text.h"
 
 namespace zel {
@@ -42,9 +45,10 @@ bool UpdateFolderExists() { return Files().IsFolder(ProgramFolder() + L"Update/"
 
 }  // namespace
 
-Updater::Updater(std::wstring processName, std::wstring mainProcessName)
+Updater::Updater(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock)
     : process_name_(std::move(processName)),
       main_process_name_(std::move(mainProcessName)),
+      instance_lock_(instanceLock),
       silent_updater_lock_(kSilentUpdaterLockName) {}
 
 Updater::~Updater() = default;
@@ -92,7 +96,12 @@ LResult Updater::HandleMessage(uint32_t message, WParam, LParam, bool& handled) 
     zel::ShowWindow(GetHWND(), ShowCommand::kRestore);
     ShowWindow(true, true);
   } else if (message == WM_UPDATER_CLOSE) {
+    worker_ended_ = true;
     Close(kCloseCode);
+    handled = true;
+  } else if (message == WM_CLOSE && upgrade_started_ && !worker_ended_) {
+    // Deferred, not lost: once clicked, the replacement ends whole, is recorded and the client runs again
+    // before anything ends the window; the worker's WM_UPDATER_CLOSE closes it then.
     handled = true;
   }
   return 0;
@@ -107,6 +116,7 @@ Updater::Work Updater::MakeWork() {
       .window = GetHWND(),
       .onWindow = ToWeakCallback([this](const WindowChange& change) { change(*this); }),
       .downloader = downloader_,
+      .instanceLock = &instance_lock_,
   };
 }
 
@@ -181,6 +191,8 @@ bool Updater::UpgradeButtonClick() {
     Close(kCloseCode);
     return true;
   }
+  // Left by the worker once the outcome is recorded and the client started: nothing ends the process before.
+  if (!OutcomeGuard::Enter()) return true;
   upgrade_started_ = true;
   // Stopping the client takes half a second or more: the progress page answers the click, not the end of the stop.
   SelectPage(kProgressPage);
@@ -190,10 +202,23 @@ bool Updater::UpgradeButtonClick() {
 }
 
 void Updater::Upgrade(const Work& work) {
+  Replace(work);
+  OutcomeGuard::Leave();
+}
+
+void Updater::Replace(const Work& work) {
   // The client is stopped only when there are files to replace (the worker's fetch of the list may have failed).
   FileMap list = work.downloader->takeUpdateFileList();
   if (list.empty()) {
     ZLOG_ERROR << "更新文件列表为空！";
+    Finish(work, false, true);
+    return;
+  }
+  // What would refuse the replacement is found while the client still runs.
+  Status replaceable = CheckInstallationLock(*work.instanceLock);
+  if (replaceable.ok()) replaceable = CheckTargetsReplaceable(list, ProgramFolder());
+  if (!replaceable.ok()) {
+    ZLOG_ERROR << "更新文件失败！" << Because(replaceable);
     Finish(work, false, true);
     return;
   }
@@ -206,7 +231,10 @@ void Updater::Upgrade(const Work& work) {
   FileUpgrade upgrade;
   upgrade.setProgressCallback(ProgressDisplay(work.onWindow, kUpgradeFormat));
   upgrade.setKnownDigests(work.downloader->takeKnownDigests());
-  Status replaced = upgrade.prepare(std::move(list), work.processName);
+  // Preparing may roll back an interrupted run's journal, and nothing may move once another program holds the
+  // installation.
+  Status replaced = CheckInstallationLock(*work.instanceLock);
+  if (replaced.ok()) replaced = upgrade.prepare(std::move(list), work.processName);
   if (replaced.ok()) {
     // A client that starts itself again must not have its files replaced under it: look once more right before
     // the first file moves.
@@ -216,7 +244,8 @@ void Updater::Upgrade(const Work& work) {
       Finish(work, false, !upgrade.rollbackUnfinished());
       return;
     }
-    replaced = upgrade.commit();
+    replaced = CheckInstallationLock(*work.instanceLock);
+    if (replaced.ok()) replaced = upgrade.commit();
   }
   if (!replaced.ok()) {
     ZLOG_ERROR << "更新文件失败！" << Because(replaced);
@@ -229,13 +258,23 @@ void Updater::Upgrade(const Work& work) {
 }
 
 void Updater::Finish(const Work& work, bool ok, bool wholeRelease) {
+  // The process is ending (its display went) and records nothing more.
+  if (!OutcomeGuard::Enter()) return;
   if (ok) {
     RecordUpgradeSuccess();
   } else {
     RecordUpgradeFailure();
   }
-  StartClient(work.mainProcessName, wholeRelease);
+  // Another update program that took the installation after this one lost its lock starts the client when it
+  // is done; started now, the client could run on files being replaced.
+  const Status installation = RetakeInstallationLock(*work.instanceLock);
+  if (installation.ok()) {
+    StartClient(work.mainProcessName, wholeRelease);
+  } else {
+    ZLOG_ERROR << "另一个升级程序持有安装目录，不启动客户端：" << work.mainProcessName << Because(installation);
+  }
   PostMessage(work.window, WM_UPDATER_CLOSE, 0, 0);
+  OutcomeGuard::Leave();
 }
 
 void Updater::StartClient(const std::wstring& mainProcessName, bool wholeRelease) {
@@ -246,8 +285,13 @@ void Updater::StartClient(const std::wstring& mainProcessName, bool wholeRelease
   }
   if (mainProcessName.empty()) return;
   auto running = FindProcessIdsByPath(ProgramFolder() + mainProcessName);
-  if (!running.empty()) {
-    ZLOG_INFO << "客户端仍在运行，不再启动：" << mainProcessName << " 进程ID：" << running.front();
+  if (!running.ok()) {
+    // No second client beside one that may run.
+    ZLOG_ERROR << "无法确定客户端是否在运行，不启动客户端：" << mainProcessName << Because(running.status());
+    return;
+  }
+  if (!running->empty()) {
+    ZLOG_INFO << "客户端仍在运行，不再启动：" << mainProcessName << " 进程ID：" << running->front();
     return;
   }
   LaunchProgram(ProgramFolder(), mainProcessName, L"");

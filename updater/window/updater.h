@@ -28,7 +28,8 @@ inline constexpr uint32_t WM_UPDATER_READY = WM_APP + 101;
 
 class Updater : public ui::WindowBase {
  public:
-  Updater(std::wstring processName, std::wstring mainProcessName);
+  // `instanceLock` is the installation's lock that start-up took; it outlives the window and its workers.
+  Updater(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock);
   ~Updater() override;
 
  protected:
@@ -55,6 +56,7 @@ class Updater : public ui::WindowBase {
     WindowHandle window = nullptr;
     WindowChanger onWindow;
     std::shared_ptr<Downloader> downloader;
+    NamedLock* instanceLock = nullptr;
   };
 
   Work MakeWork();
@@ -64,9 +66,12 @@ class Updater : public ui::WindowBase {
   static std::function<void(double, double)> ProgressDisplay(const WindowChanger& onWindow, const wchar_t* format);
 
   static void Download(const Work& work);
+  // The upgrade worker: Replace(), then lets the process end (see OutcomeGuard).
   static void Upgrade(const Work& work);
-  // Records the outcome, starts the client again unless the installation holds neither release whole, and
-  // closes the window.
+  // Stops the client, replaces the files and ends with Finish().
+  static void Replace(const Work& work);
+  // Records the outcome, starts the client again unless the installation holds neither release whole or another
+  // update program holds it now, and closes the window.
   static void Finish(const Work& work, bool ok, bool wholeRelease);
   // Starts the client, unless one already runs from the program folder (it could not be stopped) or the
   // installation is not `wholeRelease`.
@@ -78,11 +83,14 @@ class Updater : public ui::WindowBase {
 
   std::wstring process_name_;
   std::wstring main_process_name_;
+  NamedLock& instance_lock_;
   ui::Label* value_ = nullptr;
   ui::Progress* process_ = nullptr;
   ui::TabBox* tab_switch_ = nullptr;
   std::shared_ptr<Downloader> downloader_;
   bool upgrade_started_ = false;
+  // The worker has recorded its outcome and asked for the close: from then on a close goes through.
+  bool worker_ended_ = false;
   NamedLock silent_updater_lock_;
 };
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,6 +172,41 @@ TEST_F(NamedLockTest, LockInAGivenFolderIsSharedByThatFolderAlone) {
   NamedLock elsewhere(L"ZelUpdater.exe", Utf8ToWide(other.path().string()) + L"/");
   EXPECT_EQ(elsewhere.TryAcquire(), Result::kAcquired);
   EXPECT_TRUE(std::filesystem::is_empty(runtime_.path()));
+}
+
+TEST_F(NamedLockTest, LockWhoseFileWentIsNoLongerHeldAndTheNextHolderLocksTheNewFile) {
+  TempFolder installation;
+  const std::wstring folder = Utf8ToWide(installation.path().string()) + L"/";
+  const std::filesystem::path file = installation.path() / "ZelUpdater.exe.lock";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int error;
+  } cases[] = {
+      {"removed", [&] { std::filesystem::remove(file); }, ENOENT},
+      {"replaced",
+       [&] {
+         std::ofstream(installation.path() / "other") << "x";
+         std::filesystem::rename(installation.path() / "other", file);
+       },
+       ESTALE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NamedLock first(L"ZelUpdater.exe", folder);
+    ASSERT_EQ(first.TryAcquire(), Result::kAcquired);
+    EXPECT_TRUE(first.StillHeld());
+
+    c.change();
+    errno = 0;
+    EXPECT_FALSE(first.StillHeld());
+    EXPECT_EQ(errno, c.error);
+    EXPECT_TRUE(first.held()) << "its own file stays locked";
+    NamedLock second(L"ZelUpdater.exe", folder);
+    ASSERT_EQ(second.TryAcquire(), Result::kAcquired);
+    EXPECT_TRUE(second.StillHeld());
+    EXPECT_FALSE(first.StillHeld());
+  }
 }
 
 TEST_F(NamedLockTest, LockFileOfAnotherUserIsUnavailable) {

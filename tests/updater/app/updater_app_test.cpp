@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,7 @@
 #include "tests/support/file_list_xml.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/message_loop_thread.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scoped_environment_variable.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -63,6 +65,17 @@ std::string SystemXml(const std::string& name, const std::string& version) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <softName>" + name +
          "</softName>\n  <softNameAbbr>ZelClient</softNameAbbr>\n  <companyName>Zel</companyName>\n  <version>" +
          version + "</version>\n</root>\n";
+}
+
+// Gives `top` and everything in it to kOtherUserId, except `kept` and what is in it; links themselves.
+void GiveToOtherUser(const fs::path& top, const fs::path& kept = {}) {
+  auto give = [&](const fs::path& path) {
+    if (!kept.empty() && (path == kept || path.string().starts_with(kept.string() + "/"))) return;
+    ASSERT_EQ(::lchown(path.c_str(), kOtherUserId, kOtherUserId), 0) << path;
+  };
+  give(top);
+  if (!fs::is_directory(fs::symlink_status(top))) return;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) give(entry.path());
 }
 
 struct ReleaseEntry {
@@ -118,6 +131,8 @@ ButtonPlaces ProbeButtonPlaces() {
 
 class UpdaterProcessTest : public testing::Test {
  protected:
+  explicit UpdaterProcessTest(const fs::path& under = fs::temp_directory_path()) : root_(under) {}
+
   void SetUp() override {
     places_ = ProbeButtonPlaces();
     ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
@@ -164,7 +179,15 @@ class UpdaterProcessTest : public testing::Test {
         {"bin/", "report.sh", std::nullopt, "#!/bin/sh\necho release 2\n", 0755},
         {"", "quotes.dat", std::string(70000, 'q'), std::string(70000, 'q')},
     };
-    std::vector<ListEntry> old_list{Entry("", "ZelClient.exe", client_binary_)};
+    std::vector<ListEntry> old_list;
+    if (large_client_) {
+      // Bytes after an executable's end do not keep it from running; the running client is copied away, which
+      // takes a while at this size.
+      release_.push_back({"", "ZelClient.exe", client_binary_ + std::string(kLargeClientPadding, '\0'),
+                          client_binary_ + "release 2", 0755});
+    } else {
+      old_list.push_back(Entry("", "ZelClient.exe", client_binary_));
+    }
     std::vector<ListEntry> new_list = old_list;
     for (const ReleaseEntry& file : release_) {
       if (file.old_content) {
@@ -189,6 +212,10 @@ class UpdaterProcessTest : public testing::Test {
   }
 
   void TearDown() override {
+    // A client started against a test's expectation is stopped too.
+    if (std::optional<std::string> report = ReadFile(App("client.pid")); report && report->ends_with("\n")) {
+      started_clients_.push_back(std::stoi(*report));
+    }
     for (pid_t pid : started_clients_) {
       if (ExecutableOf(pid) == App("ZelClient.exe")) ::kill(pid, SIGKILL);
     }
@@ -232,7 +259,7 @@ class UpdaterProcessTest : public testing::Test {
 
   // Starts the client from the program folder and waits until it runs.
   std::unique_ptr<ChildProcess> StartClient() {
-    auto client = std::make_unique<ChildProcess>(App("ZelClient.exe"), std::vector<std::string>{});
+    auto client = Start(App("ZelClient.exe"), {});
     EXPECT_TRUE(ClientReport()) << "the client did not start";
     return client;
   }
@@ -260,8 +287,14 @@ class UpdaterProcessTest : public testing::Test {
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
   }
 
-  std::unique_ptr<ChildProcess> StartUpdater() {
-    return std::make_unique<ChildProcess>(App("ZelUpdater"), kClientArguments);
+  std::unique_ptr<ChildProcess> StartUpdater() { return Start(App("ZelUpdater"), kClientArguments); }
+  // Starts `program`, through run_as_ when a derived fixture set it.
+  std::unique_ptr<ChildProcess> Start(const std::string& program, std::vector<std::string> arguments) const {
+    if (run_as_.empty()) return std::make_unique<ChildProcess>(program, arguments);
+    std::vector<std::string> through(run_as_.begin() + 1, run_as_.end());
+    through.push_back(program);
+    through.insert(through.end(), arguments.begin(), arguments.end());
+    return std::make_unique<ChildProcess>(run_as_.front(), through);
   }
   // The exit code, or nothing when the program did not end in time.
   static std::optional<int> ExitCode(ChildProcess& process) {
@@ -293,9 +326,21 @@ class UpdaterProcessTest : public testing::Test {
   void ExpectReleaseInstalled(int release) const {
     for (const ReleaseEntry& file : release_) {
       std::optional<std::string> expected = release == 1 ? file.old_content : file.new_content;
-      EXPECT_EQ(ReadFile(App(file.folder + file.name)), expected) << file.folder + file.name;
+      std::optional<std::string> installed = ReadFile(App(file.folder + file.name));
+      // A failure shows the start of each, not two copies of a large file.
+      auto shown = [](const std::optional<std::string>& content) {
+        return content ? std::to_string(content->size()) + " bytes: " + content->substr(0, 100) : "(none)";
+      };
+      EXPECT_TRUE(installed == expected) << file.folder + file.name << " is " << shown(installed) << "\nnot "
+                                         << shown(expected);
     }
   }
+
+  // Set by a derived fixture's constructor: release 1's client is large and release 2 replaces it.
+  bool large_client_ = false;
+  // Set by a derived fixture: the program and arguments that start the client and the update program.
+  std::vector<std::string> run_as_;
+  static constexpr size_t kLargeClientPadding = 256 << 20;
 
   TempFolder root_;
   XvfbServer xvfb_{kScreen};
@@ -552,9 +597,178 @@ TEST_F(UpdaterProcessTest, NewerListThatChangesNoFileIsAdoptedWithoutAFailure) {
   EXPECT_FALSE(client->Ended()) << "no file changed, the client keeps running";
 }
 
+TEST_F(UpdaterProcessTest, LockFileRemovedBeforeTheClickEndsTheRunWhileTheClientRuns) {
+  WriteFile(App("upgrade_state.ini"), TodayState(1));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  // Another program may lock a new file at that name now and replace the same files.
+  fs::remove(App("ZelUpdater.exe.lock"));
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_NE(Log().find("] 更新文件失败！，错误原因：升级锁已失效：" + App("ZelUpdater.exe.lock") +
+                       ": No such file or directory\r\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("结束进程："), std::string::npos) << "the client was stopped: " << Log();
+  EXPECT_FALSE(client->Ended());
+  EXPECT_FALSE(fs::exists(App("client.pid"))) << "no second client";
+  EXPECT_EQ(State(), TodayState(2));
+  ExpectReleaseInstalled(1);
+}
+
+TEST_F(UpdaterProcessTest, DisplayLostBeforeTheClickEndsAsLaterDoes) {
+  WriteFile(App("upgrade_state.ini"), TodayState(1));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  xvfb_.Stop();
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_NE(Log().find("] 显示器连接已断开：" + xvfb_.display_name() + "\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(State(), TodayState(1));
+  ExpectReleaseInstalled(1);
+  EXPECT_FALSE(client->Ended());
+  EXPECT_FALSE(fs::exists(App("client.pid"))) << "no second client";
+}
+
+// Release 2 replaces the running client, whose copy to Backup/ lasts long enough for something to happen meanwhile.
+class UpdaterLargeClientTest : public UpdaterProcessTest {
+ protected:
+  UpdaterLargeClientTest() { large_client_ = true; }
+
+  // Waits until the replacement copies the client away (its journal is written then); whether it did in time.
+  bool WaitForTheCopy() const {
+    const auto deadline = std::chrono::steady_clock::now() + kPageLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (fs::exists(App("Backup/ZelClient.exe"))) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  // What a finished upgrade leaves, however it was interrupted.
+  void ExpectUpgradeFinished() {
+    ExpectReleaseInstalled(2);
+    EXPECT_EQ(ReadFile(App("filelists.xml")), server_list_);
+    EXPECT_FALSE(fs::exists(App("upgrade.txn")));
+    EXPECT_EQ(State(), TodayState(0));
+    EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
+    std::optional<pid_t> restarted = ClientStartedByUpdater();
+    ASSERT_TRUE(restarted) << "the client was not started again";
+    EXPECT_EQ(ExecutableOf(*restarted), App("ZelClient.exe"));
+  }
+};
+
+TEST_F(UpdaterLargeClientTest, SecondRunStartedWhileTheFirstReplacesLeavesItsJournalAlone) {
+  WriteFile(App("upgrade_state.ini"), TodayState(2));
+  auto client = StartClient();
+  auto first = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*first)) << Log();
+  xvfb_.Click(places_.upgrade);
+  ASSERT_TRUE(WaitForTheCopy()) << Log();
+
+  // The lock file goes and a second session starts the program with a runtime folder of its own.
+  fs::remove(App("ZelUpdater.exe.lock"));
+  fs::create_directories(Native("runtime2"));
+  ScopedEnvironmentVariable second_session("XDG_RUNTIME_DIR", Native("runtime2"));
+  auto second = StartUpdater();
+  EXPECT_EQ(ExitCode(*second), -1);
+  EXPECT_NE(
+      Log().find("] 未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑，错误原因：升级记录正被另一个"
+                 "升级程序使用：" +
+                 App("upgrade.txn") + "\r\n"),
+      std::string::npos)
+      << Log();
+  EXPECT_EQ(ExitCode(*first), 0);
+  EXPECT_EQ(Log().find("开始回退文件"), std::string::npos) << Log();
+  ExpectUpgradeFinished();
+}
+
+// What may end the window or its display once "立即升级" was clicked, and when.
+struct Interruption {
+  const char* name;
+  bool display_lost;        // the X server ends (a logout); else the window is closed
+  bool during_replacement;  // while the client is copied away; else while it is stopped
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
+
+class UpdaterInterruptionTest : public UpdaterLargeClientTest, public testing::WithParamInterface<Interruption> {};
+
+TEST_P(UpdaterInterruptionTest, ClickedUpgradeEndsWholeAndIsRecordedBeforeTheProgramEnds) {
+  const Interruption& interruption = GetParam();
+  WriteFile(App("upgrade_state.ini"), TodayState(2));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+  xvfb_.Click(places_.upgrade);
+  if (interruption.during_replacement) {
+    ASSERT_TRUE(WaitForTheCopy()) << Log();
+  } else {
+    ASSERT_TRUE(client->WaitUntilEnded(kPageLimit)) << Log();
+  }
+  if (interruption.display_lost) {
+    xvfb_.Stop();
+  } else {
+    xvfb_.CloseWindows();
+  }
+
+  EXPECT_EQ(ExitCode(*updater), 0);
+  ExpectUpgradeFinished();
+  if (interruption.display_lost) {
+    EXPECT_NE(Log().find("] 显示器连接已断开：" + xvfb_.display_name() + "\r\n"), std::string::npos) << Log();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, UpdaterInterruptionTest,
+                         testing::Values(Interruption{"WindowClosedWhileTheClientStops", false, false},
+                                         Interruption{"WindowClosedWhileTheClientIsCopied", false, true},
+                                         Interruption{"DisplayLostWhileTheClientStops", true, false},
+                                         Interruption{"DisplayLostWhileTheClientIsCopied", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program run by a user who owns the program folder but may not write every folder of the installation (the
+// tests run as root, which may write anywhere).
+class UpdaterOtherUserTest : public UpdaterProcessTest {
+ protected:
+  UpdaterOtherUserTest() : UpdaterProcessTest(FolderOtherUserReaches()) {}
+
+  void SetUp() override {
+    const std::string why_not = WhyNoOtherUser();
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    UpdaterProcessTest::SetUp();
+    CopyExecutable(ZEL_CREDENTIALS_CHILD, Native("credentials_child"));
+    fs::permissions(root_.path(), fs::perms(0755));
+    run_as_ = {Native("credentials_child"), "run-as", std::to_string(kOtherUserId)};
+    GiveToOtherUser(Native("runtime"));
+  }
+};
+
+TEST_F(UpdaterOtherUserTest, FolderThatCannotBeWrittenRefusesTheRunWhileTheClientRuns) {
+  GiveToOtherUser(App(""), App("data"));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_NE(Log().find("] 更新文件失败！，错误原因：目录不可写：" + App("data") + ": Permission denied\r\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("结束进程："), std::string::npos) << "the client was stopped: " << Log();
+  EXPECT_FALSE(client->Ended());
+  EXPECT_FALSE(fs::exists(App("client.pid"))) << "no second client";
+  EXPECT_EQ(State(), TodayState(1));
+  ExpectReleaseInstalled(1);
+}
+
 // The program without a display or server: what it does before any of that.
 class UpdaterProgramTest : public testing::Test {
  protected:
+  explicit UpdaterProgramTest(const fs::path& under = fs::temp_directory_path()) : root_(under) {}
+
   void SetUp() override {
     fs::create_directories(root_.path() / "runtime");
     fs::permissions(root_.path() / "runtime", fs::perms::owner_all);
@@ -567,8 +781,10 @@ class UpdaterProgramTest : public testing::Test {
   // outside its folder; its exit code, or nothing when it did not end within 10 s.
   std::optional<int> Run(const std::string& argument) { return Run(App("ZelUpdater"), argument); }
   std::optional<int> Run(const std::string& program, const std::string& argument) {
-    ChildProcess run("/bin/sh", {"-c", "exec \"$0\" $1 > \"$2\" 2> \"$3\"", program, argument,
-                                 (root_.path() / "out").string(), (root_.path() / "err").string()});
+    std::vector<std::string> shell = run_as_;
+    shell.insert(shell.end(), {"/bin/sh", "-c", "exec \"$0\" $1 > \"$2\" 2> \"$3\"", program, argument,
+                               (root_.path() / "out").string(), (root_.path() / "err").string()});
+    ChildProcess run(shell.front(), std::vector<std::string>(shell.begin() + 1, shell.end()));
     std::optional<int> status = run.Wait(10s);
     if (!status || !WIFEXITED(*status)) return std::nullopt;
     return static_cast<signed char>(WEXITSTATUS(*status));
@@ -586,6 +802,30 @@ class UpdaterProgramTest : public testing::Test {
 
   TempFolder root_;
   ScopedEnvironmentVariable runtime_{"XDG_RUNTIME_DIR", (root_.path() / "runtime").string()};
+  // Set by a derived fixture: what runs the program's shell.
+  std::vector<std::string> run_as_;
+};
+
+// The program run by a user who may change the program folder, though not every file in it.
+class UpdaterProgramOtherUserTest : public UpdaterProgramTest {
+ protected:
+  UpdaterProgramOtherUserTest() : UpdaterProgramTest(FolderOtherUserReaches()) {}
+
+  void SetUp() override {
+    const std::string why_not = WhyNoOtherUser();
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    UpdaterProgramTest::SetUp();
+    const std::string helper = (root_.path() / "credentials_child").string();
+    CopyExecutable(ZEL_CREDENTIALS_CHILD, helper);
+    fs::permissions(root_.path(), fs::perms(0755));
+    for (const char* output : {"out", "err"}) WriteFile((root_.path() / output).string(), "");
+    run_as_ = {helper, "run-as", std::to_string(kOtherUserId)};
+  }
+  void GiveAllButTheJournal() {
+    GiveToOtherUser(root_.path() / "runtime");
+    for (const char* output : {"out", "err"}) GiveToOtherUser(root_.path() / output);
+    GiveToOtherUser(App(""), App("upgrade.txn"));
+  }
 };
 
 TEST_F(UpdaterProgramTest, HelpPrintsTheUsageAndCreatesNoFile) {
@@ -644,6 +884,25 @@ TEST_F(UpdaterProgramTest, LogsLinkIsReplacedByAFolderAndNothingIsWrittenThrough
   std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
   EXPECT_NE(log.find("] 日志目录是符号链接，已删除该链接并新建目录：" + App("Logs") + "\r\n"), std::string::npos)
       << log;
+}
+
+TEST_F(UpdaterProgramOtherUserTest, JournalThatCannotBeOpenedIsKeptWithTheBackupsAndTheStartEnds) {
+  // An interrupted replacement: a.dll is new and its only old copy is in Backup/; the journal is not this user's.
+  WriteFile(App("a.dll"), "new a.dll");
+  WriteFile(App("Backup/a.dll"), "old a.dll");
+  WriteFile(App("upgrade.txn"), App("a.dll") + "|" + App("Backup/a.dll") + "|" + App("Update/a.dll") + "|1\r\n");
+  fs::permissions(App("upgrade.txn"), fs::perms(0600));
+  GiveAllButTheJournal();
+
+  EXPECT_EQ(Run(""), -1);
+  EXPECT_NE(
+      Err().find("] 未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑，错误原因：读取升级记录失败：" +
+                 App("upgrade.txn") + ": Permission denied\n"),
+      std::string::npos)
+      << Err();
+  EXPECT_TRUE(fs::exists(App("upgrade.txn")));
+  EXPECT_EQ(ReadFile(App("Backup/a.dll")), "old a.dll");
+  EXPECT_EQ(ReadFile(App("a.dll")), "new a.dll");
 }
 
 TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {

@@ -6,14 +6,22 @@
 //       stops the client as the update program does and writes to <report-file> whether it could read the
 //       client's executable link beforehand, then "ok" or "failed" and the cause; --without-ptrace first gives
 //       up the right to inspect other users' processes (CAP_SYS_PTRACE), keeping the right to signal them
+//   credentials_child stop-blind <program-folder> <process-name> <report-file> empty|unreadable
+//       stops the client as "stop" does, in a mount namespace of its own where /proc is an empty folder, or for
+//       "unreadable" one that it cannot read (it then runs as user 65534); writes "ok" or "failed" and the cause,
+//       or "no namespace" and why not when the system gives it none
 #include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -67,10 +75,34 @@ int Stop(int argc, char** argv) {
   return report ? 0 : 5;
 }
 
+int StopBlind(char** argv) {
+  const bool unreadable = std::string(argv[5]) == "unreadable";
+  std::ofstream report(argv[4], std::ios::binary);
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("none", "/proc", "tmpfs", 0, unreadable ? "mode=000" : "mode=755") != 0) {
+    report << "no namespace\n" << std::strerror(errno) << "\n";
+    return report ? 0 : 5;
+  }
+  constexpr uid_t kOtherUser = 65534;
+  if (unreadable && (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+                     ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)) {
+    std::perror("credentials_child: cannot change credentials");
+    return 3;
+  }
+  zel::OverrideProgramFolder(zel::Utf8ToWide(argv[2]));
+  zel::OpenUpdaterLog(L"");
+  zel::Status stopped = zel::ProcessTerminator::KillMainProcess(zel::Utf8ToWide(argv[3]));
+  report << (stopped.ok() ? "ok" : "failed") << "\n" << stopped.cause() << "\n";
+  report.close();
+  // Ends at once: what runs at a normal exit (the sanitizers' leak check) reads the /proc that is covered here.
+  std::_Exit(report ? 0 : 5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "run-as") return RunAs(argc, argv);
   if (argc >= 6 && std::string(argv[1]) == "stop") return Stop(argc, argv);
+  if (argc == 6 && std::string(argv[1]) == "stop-blind") return StopBlind(argv);
   return 2;
 }

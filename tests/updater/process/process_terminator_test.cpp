@@ -102,17 +102,17 @@ TEST_F(ProcessTerminatorTest, FindsByFullPathOrFileNameIgnoringCase) {
   auto elsewhere = Start("other/ZelWeb.exe");
 
   std::wstring upper_path = program_.Path("app/ZELWEB.exe");
-  auto by_path = FindProcessIdsByPath(upper_path);
+  auto by_path = FindProcessIdsByPath(upper_path).value();
   EXPECT_TRUE(Contains(by_path, web->pid()));
   EXPECT_FALSE(Contains(by_path, elsewhere->pid()));
 
-  auto by_name = FindProcessIdsByPath(L"zelweb.EXE");
+  auto by_name = FindProcessIdsByPath(L"zelweb.EXE").value();
   EXPECT_TRUE(Contains(by_name, web->pid()));
   EXPECT_TRUE(Contains(by_name, elsewhere->pid()));
   EXPECT_TRUE(std::is_sorted(by_name.begin(), by_name.end()));
 
-  EXPECT_TRUE(FindProcessIdsByPath(L"").empty());
-  EXPECT_TRUE(FindProcessIdsByPath(program_.Path("app/ZelWebNew.exe")).empty());
+  EXPECT_TRUE(FindProcessIdsByPath(L"").value().empty());
+  EXPECT_TRUE(FindProcessIdsByPath(program_.Path("app/ZelWebNew.exe")).value().empty());
 
   EXPECT_TRUE(IsProcessRunning(static_cast<std::uint32_t>(web->pid()), L"/anywhere/zelWEB.exe"));
   EXPECT_FALSE(IsProcessRunning(static_cast<std::uint32_t>(web->pid()), L"ZelClient.exe"));
@@ -215,6 +215,37 @@ TEST_F(OtherUserTest, ClientThatCannotBeStoppedIsAFailureWithItsCause) {
   // it is found by that name, since its link cannot be read, and refused just the same.
   EXPECT_TRUE(report[2].starts_with("kill ") && report[2].ends_with(": Operation not permitted")) << report[2];
   EXPECT_FALSE(client->Ended());
+}
+
+// Not looking is not finding none: without a process list the client may run, and nothing may be replaced.
+TEST_F(ProcessTerminatorTest, ProcessListThatCannotBeReadFailsTheStopAndLeavesTheClient) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace with /proc of its own";
+  auto client = Start("app/ZelClient.exe");
+  const std::string helper = (program_.path() / "credentials_child").string();
+  CopyExecutable(ZEL_CREDENTIALS_CHILD, helper);
+  struct Case {
+    const char* proc;
+    const char* cause;
+  } cases[] = {
+      {"empty", "读取进程列表失败: No such process"},
+      {"unreadable", "读取进程列表失败: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proc);
+    const std::string report = (program_.path() / "report.txt").string();
+    ChildProcess stop(helper, {"stop-blind", (program_.path() / "app").string(), "ZelClient.exe", report, c.proc});
+    auto status = stop.Wait(milliseconds(60000));
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
+    std::istringstream lines(program_.Read("report.txt"));
+    std::string outcome;
+    std::string cause;
+    std::getline(lines, outcome);
+    std::getline(lines, cause);
+    if (outcome == "no namespace") GTEST_SKIP() << "no mount namespace here: " << cause;
+    EXPECT_EQ(outcome, "failed");
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_FALSE(client->Ended()) << "the client was stopped";
+  }
 }
 
 TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "platform/app/program_folder.h"
+#include "platform/lock/locked_file.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/fs/fault_file_system.h"
 #include "tests/support/log_capture.h"
@@ -900,6 +901,49 @@ TEST_F(FileUpgradeTest, PrepareRestoresAnInterruptedRunBeforeEmptyingTheBackups)
   EXPECT_EQ(At("a.dll"), "old a.dll");
   EXPECT_FALSE(fs::exists(program_ + "upgrade.txn")) << "no later start acts on it again";
   EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
+}
+
+TEST_F(FileUpgradeTest, JournalThatCannotBeReadOrThatAnotherRunHoldsIsKeptWithTheBackups) {
+  // An interrupted run, or one still replacing: a.dll is new, its only old copy is in Backup/.
+  const std::string journal = program_ + "upgrade.txn";
+  LockedFile replacing;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    StatusCode code;
+    std::string cause;
+  } cases[] = {
+      {"HeldByTheRunThatIsReplacing",
+       [&] { ASSERT_EQ(replacing.Lock(Utf8ToWide(journal)), LockedFile::Result::kLocked); }, StatusCode::kRefused,
+       "升级记录正被另一个升级程序使用：" + journal},
+      {"AFolderAtItsName",
+       [&] {
+         fs::remove(journal);
+         fs::create_directory(journal);
+       },
+       StatusCode::kIoError, "读取升级记录失败：" + journal + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_.path());
+    log_.emplace();
+    WriteFile(program_ + "a.dll", "new a.dll");
+    WriteFile(program_ + "Backup/a.dll", "old a.dll");
+    WriteFile(journal, FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", true}}));
+    c.arrange();
+
+    FileUpgrade upgrade(kQuick);
+    Status prepared = upgrade.prepare(MakeUpdateList(program_, SampleRelease({"b.dll"})), L"ZelClient.exe");
+    EXPECT_EQ(prepared.code(), c.code);
+    EXPECT_EQ(prepared.cause(), c.cause);
+    FileUpgrade start(kQuick);
+    EXPECT_EQ(start.recover().cause(), c.cause);
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_EQ(At("Backup/a.dll"), "old a.dll");
+    EXPECT_EQ(At("a.dll"), "new a.dll");
+    EXPECT_EQ(Count(Log(), "开始回退文件"), 0u) << "nothing acted on";
+    replacing.Release();
+  }
 }
 
 TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {

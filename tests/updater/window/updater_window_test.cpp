@@ -57,12 +57,13 @@ class UpdaterWindowTest : public UpdateFixture {
 
   // Opens the skin and creates the window hidden on the loop's thread, as the program does.
   void CreateWindow(const std::wstring& processName = L"", const std::wstring& mainProcessName = L"") {
+    ASSERT_EQ(instance_lock_.TryAcquire(), NamedLock::Result::kAcquired);
     ASSERT_TRUE(loop_.Run([&] {
       ASSERT_TRUE(ui::RegisterThread(ui::kThreadUi));
       auto skin = UpdaterSkinArchive();
       ASSERT_TRUE(ui::OpenSkinArchive(skin.data(), skin.size(), ""));
       ASSERT_TRUE(ui::Startup(ui::StartupOptions{}));
-      updater_ = new Updater(processName, mainProcessName);
+      updater_ = new Updater(processName, mainProcessName, instance_lock_);
       window_ = updater_->Create(nullptr, L"ZelUpdater", 0xCE0000, 0);
       ASSERT_NE(window_, nullptr);
       updater_->CenterWindow();
@@ -98,6 +99,8 @@ class UpdaterWindowTest : public UpdateFixture {
     ui::CloseSkinArchive();
     ui::UnregisterThread();
   }};
+  // The installation's lock, as start-up takes it.
+  NamedLock instance_lock_{L"ZelUpdater.exe", program_.Path()};
   // Lives on the loop's thread until its window is destroyed.
   Updater* updater_ = nullptr;
   WindowHandle window_ = nullptr;
@@ -284,7 +287,8 @@ TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) 
 struct ClientsStopper {
   std::wstring path;
   ~ClientsStopper() {
-    for (std::uint32_t id : FindProcessIdsByPath(path)) TerminateProcess(id);
+    const std::vector<std::uint32_t> ids = FindProcessIdsByPath(path).value();
+    for (std::uint32_t id : ids) TerminateProcess(id);
   }
 };
 
@@ -294,7 +298,7 @@ TEST_F(UpdaterWindowTest, ClientThatStartsAgainKeepsItsFilesAndIsNotStartedTwice
   ClientsStopper stopper{Utf8ToWide(client)};
   // A watchdog that starts the client again as soon as it ends.
   ChildProcess watchdog("/bin/sh", {"-c", "while :; do \"$0\" sleep 60000; done", client});
-  auto clients = [&] { return FindProcessIdsByPath(Utf8ToWide(client)); };
+  auto clients = [&] { return FindProcessIdsByPath(Utf8ToWide(client)).value(); };
   ASSERT_TRUE(WaitFor([&] { return clients().size() == 1; }, kLimit));
   const std::uint32_t first = clients().front();
 
