@@ -50,7 +50,7 @@ struct ProgressContext {
   CURL* curl;
   const ProgressCallback* progress;
   const CancelToken* cancel;
-  std::int64_t total;
+  std::uint64_t total;
   RateWatch rate;
 };
 
@@ -188,7 +188,7 @@ void HttpClient::ApplyCommonOptions(CURL* handle, const std::string& url) const 
   }
 }
 
-StatusOr<std::int64_t> HttpClient::QueryRemoteSize(const std::string& url) {
+StatusOr<std::uint64_t> HttpClient::QueryRemoteSize(const std::string& url) {
   CURL* curl = FreshHandle();
   if (!curl) return Status::IoError("curl_easy_init failed");
   ErrorBuffer error_buffer{};
@@ -204,14 +204,14 @@ StatusOr<std::int64_t> HttpClient::QueryRemoteSize(const std::string& url) {
   if (result != CURLE_OK) return Status::IoError(TransferFailure(curl, result, error_buffer));
   curl_off_t length = -1;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length > 0) return static_cast<std::int64_t>(length);
+  if (length > 0) return static_cast<std::uint64_t>(length);
   long status = ResponseStatus(curl);
   return StatusFailure(status, StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"));
 }
 
 StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std::string& path,
                                                const ProgressCallback& progress, const CancelToken& cancel) {
-  StatusOr<std::int64_t> size = QueryRemoteSize(url);
+  StatusOr<std::uint64_t> size = QueryRemoteSize(url);
   if (!size.ok()) return size.status().WithContext("cannot get remote file size");
 
   errno = 0;

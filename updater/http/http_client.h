@@ -69,7 +69,7 @@ class HttpClient {
 
   // Content length announced for `url` (a body-less request); a failure when it is unknown, 0 or unreachable:
   // libcurl's text with its error buffer, or the HTTP status without a length.
-  StatusOr<std::int64_t> QueryRemoteSize(const std::string& url);
+  StatusOr<std::uint64_t> QueryRemoteSize(const std::string& url);
 
   // Downloads `url` into the file `path` (UTF-8), which it truncates first, and returns the headers of every
   // response of its redirect chain. Progress reports (bytes in the file, full size), or (bytes received, -1)
