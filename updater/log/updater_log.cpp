@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/text/masked_credentials.h"
 #include "platform/text/wide_text.h"
 #include "updater/log/log_escape.h"
 
@@ -90,7 +91,9 @@ LogRecord::~LogRecord() {
   if (!enabled_) return;
   std::string function = ShortFunctionName(pretty_function_);
   try {
-    g_active.load(std::memory_order_acquire)->log(spdlog::source_loc{file_, line_, function.c_str()}, level_, text_);
+    // The server's address may carry a user name and password; the log is readable by every user.
+    g_active.load(std::memory_order_acquire)
+        ->log(spdlog::source_loc{file_, line_, function.c_str()}, level_, MaskedCredentials(std::move(text_)));
   } catch (...) {
     // A record that cannot be written is lost; logging never fails the caller.
   }

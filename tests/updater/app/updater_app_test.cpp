@@ -646,6 +646,44 @@ TEST_F(UpdaterProgramTest, LogsLinkIsReplacedByAFolderAndNothingIsWrittenThrough
       << log;
 }
 
+TEST_F(UpdaterProgramTest, CredentialsInTheServersAddressNeverReachTheLogNorStandardError) {
+  // The server's list is newer and names one file, whose archive it does not have; later it fails to list.
+  std::atomic<bool> list_fails{false};
+  const std::string list = FileListXml("2", {{.md5 = WideToUtf8(Md5Hex("new")), .name = "a.txt", .filesize = 3}});
+  LocalHttpServer server;
+  server.server().Get("/update/filelists.xml", [&](const httplib::Request&, httplib::Response& response) {
+    if (list_fails) response.status = 500;
+    response.set_content(list_fails ? "<html>server error</html>" : list, "text/xml");
+  });
+  server.Start();
+  WriteFile(App("filelists.xml"), FileListXml("1", {{.md5 = WideToUtf8(Md5Hex("old")), .name = "a.txt"}}));
+  const std::string with_credentials = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/update/";
+  const std::string masked = "http://***@127.0.0.1:" + std::to_string(server.port()) + "/update/";
+  WriteFile(App("Config/urlconfig.xml"), "<root><common><update>" + with_credentials +
+                                             "</update><updatetips>发现新版本</updatetips></common></root>");
+  ScopedEnvironmentVariable no_display("DISPLAY", "");
+  no_display.Unset();
+
+  EXPECT_EQ(Run(""), 0);
+  std::string first_err = Err();
+  list_fails = true;
+  EXPECT_EQ(Run(""), 0);
+  std::string second_err = Err();
+  std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    EXPECT_NE(log.find("] [下载] 第 " + std::to_string(attempt) + " 次尝试：" + masked + "files/a.txt.zip\r\n"),
+              std::string::npos)
+        << log;
+  }
+  const std::string refusal = "] 检查更新失败，跳过升级逻辑，错误原因：下载文件列表失败：" + masked + "filelists.xml: ";
+  EXPECT_NE(log.find(refusal), std::string::npos) << log;
+  EXPECT_NE(second_err.find(refusal), std::string::npos) << second_err;
+  for (const std::string* text : {&log, &first_err, &second_err}) {
+    EXPECT_EQ(text->find("secret"), std::string::npos) << *text;
+  }
+}
+
 TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {
   // An interrupted replacement had added plugins/new.dll; the start puts it back under Update/.
   WriteFile(App("plugins/new.dll"), "new plugins/new.dll");
