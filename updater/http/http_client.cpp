@@ -15,7 +15,14 @@ using ErrorBuffer = std::array<char, CURL_ERROR_SIZE>;
 
 using Clock = std::chrono::steady_clock;
 
-bool IsSuccess(long status) { return status >= 200 && status <= 299; }
+// Only a 200 answer is the resource whole: another 2xx (206 with part of it, 204 without) is not.
+bool IsWholeResource(long status) { return status == 200; }
+
+// The body as the server sent it is the resource: no encoding, or one that changes nothing. The transfer asks
+// for none, and libcurl decodes none unasked.
+bool IsPlainEncoding(const std::string& encoding) {
+  return encoding.empty() || curl_strequal(encoding.c_str(), "identity");
+}
 
 long ResponseStatus(CURL* curl) {
   long status = 0;
@@ -46,8 +53,16 @@ struct RateWatch {
   }
 };
 
+struct ReceivedHeaders {
+  // Of every answer of the redirect chain.
+  HttpHeaders all;
+  // Content-Encoding of the answer being received, not of a redirect before it.
+  std::string encoding;
+};
+
 struct ProgressContext {
   CURL* curl;
+  const ReceivedHeaders* headers;
   const ProgressCallback* progress;
   const CancelToken* cancel;
   std::uint64_t total;
@@ -57,15 +72,21 @@ struct ProgressContext {
 struct BodyContext {
   CURL* curl;
   std::ofstream* file;
+  const ReceivedHeaders* headers;
   // errno of the write that failed, 0 while every write succeeded.
   int error = 0;
-  // The status of an answer outside 2xx whose body was refused; 0 otherwise.
+  // The status of an answer other than 200 whose body was refused; 0 otherwise.
   long refused_status = 0;
+  // The body came in an encoding that is not decoded here.
+  bool refused_encoding = false;
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
+  auto& received = *static_cast<ReceivedHeaders*>(context);
   size_t length = size * count;
   std::string_view line(data, length);
+  // Each answer of a redirect chain starts with its status line.
+  if (line.starts_with("HTTP/")) received.encoding.clear();
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return length;
   std::string_view name = line.substr(0, colon);
@@ -73,16 +94,26 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
   while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-  if (!name.empty()) (*static_cast<HttpHeaders*>(context))[std::string(name)] = std::string(value);
+  if (name.empty()) return length;
+  received.all[std::string(name)] = std::string(value);
+  constexpr std::string_view kEncoding = "Content-Encoding";
+  if (name.size() == kEncoding.size() && curl_strnequal(name.data(), kEncoding.data(), kEncoding.size())) {
+    received.encoding = std::string(value);
+  }
   return length;
 }
 
 size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
   auto& body = *static_cast<BodyContext*>(context);
-  // An error page is no part of the resource: it must not land in the file nor count against its size.
+  // An error page, part of the resource or the resource in an encoding not decoded here is not the resource: it
+  // must not land in the file nor count against its size.
   long status = ResponseStatus(body.curl);
-  if (!IsSuccess(status)) {
+  if (!IsWholeResource(status)) {
     body.refused_status = status;
+    return 0;
+  }
+  if (!IsPlainEncoding(body.headers->encoding)) {
+    body.refused_encoding = true;
     return 0;
   }
   errno = 0;
@@ -96,7 +127,9 @@ int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t down
   auto& state = *static_cast<ProgressContext*>(context);
   if (*state.cancel && state.cancel->get()->load()) return 1;
   if (!state.rate.Keeps(downloaded)) return 1;
-  if (!*state.progress || !IsSuccess(ResponseStatus(state.curl))) return 0;
+  if (!*state.progress || !IsWholeResource(ResponseStatus(state.curl)) || !IsPlainEncoding(state.headers->encoding)) {
+    return 0;
+  }
   if (download_total > 0) {
     (*state.progress)(static_cast<double>(downloaded), static_cast<double>(state.total));
   } else {
@@ -106,6 +139,10 @@ int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t down
 }
 
 std::string StatusText(long status) { return "HTTP " + std::to_string(status); }
+
+Status EncodingFailure(const std::string& encoding) {
+  return Status::IoError("HTTP 200, Content-Encoding " + encoding + " not decoded");
+}
 
 // The failure of an answer with `status`: 404 and 410 say that the resource is not there.
 Status StatusFailure(long status, std::string cause) {
@@ -232,15 +269,16 @@ StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
   ApplyCommonOptions(curl, url);
-  HttpHeaders headers;
+  ReceivedHeaders headers;
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  BodyContext body{.curl = curl, .file = &file};
+  BodyContext body{.curl = curl, .file = &file, .headers = &headers};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   ProgressContext context{.curl = curl,
+                          .headers = &headers,
                           .progress = &progress,
                           .cancel = &cancel,
                           .total = *size,
@@ -262,13 +300,15 @@ StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std
     }
   }
   if (body.refused_status != 0) return StatusFailure(body.refused_status, StatusText(body.refused_status));
+  if (body.refused_encoding) return EncodingFailure(headers.encoding);
   if (result != CURLE_OK) {
     if (context.rate.too_slow) return Status::IoError(TooSlow(curl, options_));
     std::string cause = TransferFailure(curl, result, error_buffer);
     return body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::IoError(cause);
   }
-  if (long status = ResponseStatus(curl); !IsSuccess(status)) return StatusFailure(status, StatusText(status));
-  return headers;
+  if (long status = ResponseStatus(curl); !IsWholeResource(status)) return StatusFailure(status, StatusText(status));
+  if (!IsPlainEncoding(headers.encoding)) return EncodingFailure(headers.encoding);
+  return std::move(headers.all);
 }
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -63,6 +64,20 @@ std::string SystemXml(const std::string& name, const std::string& version) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <softName>" + name +
          "</softName>\n  <softNameAbbr>ZelClient</softNameAbbr>\n  <companyName>Zel</companyName>\n  <version>" +
          version + "</version>\n</root>\n";
+}
+
+std::string Gzip(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string packed(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
 }
 
 struct ReleaseEntry {
@@ -138,9 +153,8 @@ class UpdaterProcessTest : public testing::Test {
       std::string path = request.matches[1];
       // HEAD requests (a download asks for the size first) are not counted.
       bool list_get = path == "filelists.xml" && request.method == "GET";
-      if (list_get && ++list_requests_ > 1 && fail_list_refetch_) {
-        response.status = 500;
-        response.set_content("<html>server error</html>\n", "text/html");
+      if (list_get && ++list_requests_ > 1 && refetch_ != Refetch::kList) {
+        AnswerRefetch(response);
         return;
       }
       std::lock_guard lock(mutex_);
@@ -285,6 +299,35 @@ class UpdaterProcessTest : public testing::Test {
     return false;
   }
 
+  // How the server answers the window's own look at its list, the second request for it.
+  enum class Refetch {
+    kList,
+    kError,
+    // The list's first 100 bytes as a 206 answer.
+    kPartial,
+    // The list gzipped, which the program never asks for.
+    kGzipped,
+  };
+  void AnswerRefetch(httplib::Response& response) const {
+    switch (refetch_.load()) {
+      case Refetch::kError:
+        response.status = 500;
+        response.set_content("<html>server error</html>\n", "text/html");
+        break;
+      case Refetch::kPartial:
+        response.status = 206;
+        response.set_header("Content-Range", "bytes 0-99/" + std::to_string(server_list_.size()));
+        response.set_content(server_list_.substr(0, 100), "text/xml");
+        break;
+      case Refetch::kGzipped:
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(Gzip(server_list_), "text/xml");
+        break;
+      case Refetch::kList:
+        break;
+    }
+  }
+
   std::optional<std::string> State() const { return ReadFile(App("upgrade_state.ini")); }
   std::string TodayState(int count) const {
     return "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=" + std::to_string(count) + "\n";
@@ -304,7 +347,7 @@ class UpdaterProcessTest : public testing::Test {
   std::mutex mutex_;
   std::map<std::string, std::string> served_;
   std::atomic<int> list_requests_{0};
-  std::atomic<bool> fail_list_refetch_{false};
+  std::atomic<Refetch> refetch_{Refetch::kList};
   LocalHttpServer server_;
   ButtonPlaces places_;
   std::vector<ReleaseEntry> release_;
@@ -508,7 +551,7 @@ TEST_F(UpdaterProcessTest, ReplaceStageWithoutTheServersListLeavesTheClientRunni
 
 TEST_F(UpdaterProcessTest, FailedSecondLookAtTheListCountsAFailureAndNeverShowsTheWindow) {
   WriteFile(App("upgrade_state.ini"), TodayState(1));
-  fail_list_refetch_ = true;
+  refetch_ = Refetch::kError;
   auto updater = StartUpdater();
 
   EXPECT_EQ(ExitCode(*updater), 0);
@@ -522,6 +565,38 @@ TEST_F(UpdaterProcessTest, FailedSecondLookAtTheListCountsAFailureAndNeverShowsT
   EXPECT_EQ(State(), TodayState(2));
   ExpectReleaseInstalled(1);
   ClientStartedByUpdater();
+}
+
+TEST_F(UpdaterProcessTest, ListThatDidNotArriveWholeIsAFailedLookAndNeverTheList) {
+  struct Case {
+    const char* what;
+    Refetch refetch;
+    std::string cause;
+  } cases[] = {
+      {"PartOfTheList", Refetch::kPartial, "HTTP 206"},
+      {"GzippedList", Refetch::kGzipped, "HTTP 200, Content-Encoding gzip not decoded"},
+  };
+  int failures = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(App("Logs/ZelUpdater.log"));
+    list_requests_ = 0;
+    refetch_ = c.refetch;
+    auto updater = StartUpdater();
+
+    EXPECT_EQ(ExitCode(*updater), 0);
+    EXPECT_EQ(list_requests_, 2);
+    EXPECT_NE(Log().find("] 下载文件失败！，错误原因：下载文件列表失败：" + server_.BaseUrl() +
+                         "/update/filelists.xml: " + c.cause + "\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(ReadFile(App("Update/filelists.xml")), server_list_) << "what arrived is no list";
+    EXPECT_FALSE(fs::exists(App("Update/filelists.xml.part")));
+    EXPECT_EQ(State(), TodayState(++failures));
+  }
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+  ExpectReleaseInstalled(1);
+  EXPECT_TRUE(ClientStartedByUpdater()) << "started after the first look, still running at the second";
 }
 
 TEST_F(UpdaterProcessTest, NewerListThatChangesNoFileIsAdoptedWithoutAFailure) {

@@ -112,6 +112,20 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
       response.status = 404;
       response.set_content("<html>not found</html>", "text/html");
     });
+    // Part of the resource: its first 1000 bytes, as the answer to a range it was never asked for.
+    http.Get("/partial", [this](const httplib::Request& request, httplib::Response& response) {
+      if (request.method == "HEAD") {
+        response.set_content(data_, "application/zip");
+        return;
+      }
+      response.status = 206;
+      response.set_header("Content-Range", "bytes 0-999/5000");
+      response.set_content(data_.substr(0, 1000), "application/zip");
+    });
+    http.Get(R"(/encoded/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+      response.set_header("Content-Encoding", request.matches[1]);
+      response.set_content(data_, "application/zip");
+    });
     http.Get(R"(/answer/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       response.status = std::stoi(request.matches[1]);
       response.set_content("<html>error page</html>", "text/html");
@@ -276,6 +290,30 @@ TEST_P(HttpClientTest, ErrorAnswerHasItsStatusForCauseAndNeverReachesTheFile) {
     for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
   }
   EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), nullptr, nullptr).ok());
+}
+
+TEST_P(HttpClientTest, OnlyTheWholeResourceAsItIsReachesTheFile) {
+  struct Case {
+    const char* path;
+    const char* cause;  // empty: the resource arrives
+  } cases[] = {
+      {"/partial", "HTTP 206"},
+      {"/encoded/gzip", "HTTP 200, Content-Encoding gzip not decoded"},
+      {"/encoded/br", "HTTP 200, Content-Encoding br not decoded"},
+      {"/encoded/identity", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Progress progress;
+    StatusOr<HttpHeaders> headers =
+        client_->DownloadFile(Url(c.path), (folder_.path() / "list").string(), progress.callback(), nullptr);
+    EXPECT_EQ(headers.status().cause(), c.cause);
+    EXPECT_EQ(headers.status().code(), *c.cause ? StatusCode::kIoError : StatusCode::kOk);
+    EXPECT_EQ(folder_.Read("list"), *c.cause ? "" : data_);
+    if (*c.cause) {
+      for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
+    }
+  }
 }
 
 TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReportedWithErrno) {
