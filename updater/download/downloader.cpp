@@ -9,6 +9,7 @@
 #include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
+#include "platform/fs/file_identity.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
@@ -306,7 +307,10 @@ Status Downloader::downloadEntries(const std::wstring& base) {
       return Status::PosixError(L"mkdir " + folder, error);
     }
     std::wstring file = folder + info.name;
-    if (Files().Exists(file) && SameMd5(ReadAndRememberFileMd5(file, known_digests_), info.md5)) {
+    // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
+    // would bring that other file into the installation. Anything else is downloaded again in its place.
+    std::optional<FileIdentity> found = GetFileIdentity(file);
+    if (found && found->links == 1 && SameMd5(ReadAndRememberFileMd5(file, known_digests_), info.md5)) {
       done_total_ += ListSize(info.zipsize);
       ReportProgress(done_total_, zip_total_);
       continue;

@@ -3,8 +3,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <memory>
+
+#include "platform/fs/new_file.h"
+#include "platform/text/wide_text.h"
 
 namespace zel {
 
@@ -71,7 +73,7 @@ struct ProgressContext {
 
 struct BodyContext {
   CURL* curl;
-  std::ofstream* file;
+  NewFile* file;
   const ReceivedHeaders* headers;
   // errno of the write that failed, 0 while every write succeeded.
   int error = 0;
@@ -116,10 +118,8 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
     body.refused_encoding = true;
     return 0;
   }
-  errno = 0;
-  body.file->write(data, static_cast<std::streamsize>(size * count));
-  if (body.file->good()) return size * count;
-  body.error = errno != 0 ? errno : EIO;
+  if (body.file->Write(data, size * count)) return size * count;
+  body.error = body.file->error();
   return 0;
 }
 
@@ -251,12 +251,9 @@ StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std
   StatusOr<std::uint64_t> size = QueryRemoteSize(url);
   if (!size.ok()) return size.status().WithContext("cannot get remote file size");
 
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    int error = errno != 0 ? errno : EIO;
-    return Status::PosixError("failed to open file " + path, error);
-  }
+  // Made new, so that nothing planted at its name (a link, another name of a user's file) is written.
+  NewFile file(Utf8ToWide(path));
+  if (!file.ok()) return Status::PosixError("failed to open file " + path, file.error());
 
   CURL* curl = FreshHandle();
   if (!curl) return Status::IoError("curl_easy_init failed");
@@ -290,14 +287,10 @@ StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
 
   CURLcode result = Perform(curl);
-  // The last buffered bytes reach the file only here; a full disk may refuse them too.
-  if (result == CURLE_OK) {
-    errno = 0;
-    file.close();
-    if (!file) {
-      body.error = errno != 0 ? errno : EIO;
-      result = CURLE_WRITE_ERROR;
-    }
+  // Some file systems report a failed write only when the file closes.
+  if (!file.Close() && result == CURLE_OK) {
+    body.error = file.error();
+    result = CURLE_WRITE_ERROR;
   }
   if (body.refused_status != 0) return StatusFailure(body.refused_status, StatusText(body.refused_status));
   if (body.refused_encoding) return EncodingFailure(headers.encoding);

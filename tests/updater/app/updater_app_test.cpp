@@ -599,6 +599,58 @@ TEST_F(UpdaterProcessTest, ListThatDidNotArriveWholeIsAFailedLookAndNeverTheList
   EXPECT_TRUE(ClientStartedByUpdater()) << "started after the first look, still running at the second";
 }
 
+TEST_F(UpdaterProcessTest, LinksAndOtherNamesInUpdateAreReplacedNeverWrittenThrough) {
+  // Documents of another user of the machine, and the names in Update/ that the program writes.
+  const std::vector<std::string> documents = {"part", "archive", "unpacked", "verified"};
+  const std::vector<std::string> names = {"Update/filelists.xml.part", "Update/data/layout.txt.zip",
+                                          "Update/data/layout.txt", "Update/data/notes.txt"};
+  auto document = [this](const std::string& name) { return Native("documents/" + name); };
+  auto plant = [&](bool hard) {
+    fs::remove_all(App("Update"));
+    fs::create_directories(App("Update/data"));
+    for (size_t i = 0; i < names.size(); ++i) {
+      // The last one holds what the program would download: it must still never become the installed file.
+      WriteFile(document(documents[i]), i == 3 ? release_[2].new_content : "the user's " + documents[i]);
+      if (hard) {
+        fs::create_hard_link(document(documents[i]), App(names[i]));
+      } else {
+        fs::create_symlink(document(documents[i]), App(names[i]));
+      }
+    }
+  };
+  auto expect_untouched = [&] {
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(ReadFile(document(documents[i])), i == 3 ? release_[2].new_content : "the user's " + documents[i]);
+      EXPECT_EQ(fs::hard_link_count(document(documents[i])), 1u) << documents[i];
+    }
+  };
+  auto client = StartClient();
+
+  plant(false);
+  auto first = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*first)) << Log();
+  xvfb_.Click(places_.later);
+  EXPECT_EQ(ExitCode(*first), 0);
+  expect_untouched();
+  for (const char* name : {"Update/filelists.xml", "Update/data/layout.txt", "Update/data/notes.txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(App(name)))) << name;
+  }
+
+  plant(true);
+  auto second = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*second)) << Log();
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*second), 0);
+  expect_untouched();
+  ExpectReleaseInstalled(2);
+  for (const char* name : {"data/layout.txt", "data/notes.txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(App(name)))) << name;
+    EXPECT_EQ(fs::hard_link_count(App(name)), 1u) << name;
+  }
+  EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
+  ClientStartedByUpdater();
+}
+
 TEST_F(UpdaterProcessTest, NewerListThatChangesNoFileIsAdoptedWithoutAFailure) {
   // Release 3 only renames the version of every file.
   std::string old_list = *ReadFile(App("filelists.xml"));
@@ -719,6 +771,28 @@ TEST_F(UpdaterProgramTest, LogsLinkIsReplacedByAFolderAndNothingIsWrittenThrough
   std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
   EXPECT_NE(log.find("] 日志目录是符号链接，已删除该链接并新建目录：" + App("Logs") + "\r\n"), std::string::npos)
       << log;
+}
+
+TEST_F(UpdaterProgramTest, LinkAtTheLogsNameIsReplacedNeverWrittenThrough) {
+  const std::string document = (root_.path() / "document").string();
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    WriteFile(document, "the user's own");
+    fs::create_directories(App("Logs"));
+    fs::remove(App("Logs/ZelUpdater.log"));
+    if (hard) {
+      fs::create_hard_link(document, App("Logs/ZelUpdater.log"));
+    } else {
+      fs::create_symlink(document, App("Logs/ZelUpdater.log"));
+    }
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(ReadFile(document), "the user's own");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(App("Logs/ZelUpdater.log"))));
+    EXPECT_EQ(fs::hard_link_count(App("Logs/ZelUpdater.log")), 1u);
+    std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+    EXPECT_TRUE(log.starts_with("\xEF\xBB\xBF")) << log;
+    EXPECT_NE(log.find("] stage=verify, processName=, mainProcessName=\r\n"), std::string::npos) << log;
+  }
 }
 
 TEST_F(UpdaterProgramTest, CredentialsInTheServersAddressNeverReachTheLogNorStandardError) {

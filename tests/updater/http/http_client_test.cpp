@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -314,6 +315,22 @@ TEST_P(HttpClientTest, OnlyTheWholeResourceAsItIsReachesTheFile) {
       for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
     }
   }
+}
+
+TEST_P(HttpClientTest, LinkAtTheFilesNameIsReplacedNeverWrittenThrough) {
+  folder_.Write("document", "the user's own");
+  std::filesystem::create_symlink(folder_.path() / "document", folder_.path() / "linked");
+  std::filesystem::create_hard_link(folder_.path() / "document", folder_.path() / "hard-linked");
+  for (const char* name : {"linked", "hard-linked"}) {
+    SCOPED_TRACE(name);
+    StatusOr<HttpHeaders> headers =
+        client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), nullptr, nullptr);
+    ASSERT_TRUE(headers.ok()) << headers.status().cause();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_.path() / name)));
+    EXPECT_EQ(std::filesystem::hard_link_count(folder_.path() / name), 1u);
+    EXPECT_EQ(folder_.Read(name), data_);
+  }
+  EXPECT_EQ(folder_.Read("document"), "the user's own");
 }
 
 TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReportedWithErrno) {
