@@ -1,5 +1,5 @@
 // Texts from outside the host (addresses, headers, answers, names) made fit to print: nothing a server sends may
-// move the cursor, rewrite a line or set the terminal's title, and no address shows its credentials. Any thread.
+// move the cursor, rewrite a line or set the terminal's title. Any thread.
 #pragma once
 
 #include <string>
@@ -14,8 +14,5 @@ std::string TerminalText(std::string_view text);
 // JSON text as jsoncpp writes it, with what it leaves raw in its strings escaped: DEL and the C1 controls as
 // "\u007f" to "\u009f", and each byte that is no part of valid UTF-8 as "\ufffd".
 std::string TerminalJson(std::string_view json);
-
-// `text` with the user name and password of every address in it ("scheme://user:password@host") shown as "***".
-std::string MaskedCredentials(std::string text);
 
 }  // namespace zel

@@ -10,6 +10,7 @@
 #include "datacom/records/request_interfaces.h"
 #include "host/datamgr/terminal_text.h"
 #include "platform/app/program_folder.h"
+#include "platform/text/masked_credentials.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {

@@ -9,6 +9,7 @@
 #include "datacom/kit/data_com_request.h"
 #include "host/datamgr/qv_base_data.h"
 #include "host/datamgr/terminal_text.h"
+#include "platform/text/masked_credentials.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {

@@ -16,6 +16,8 @@ struct FileIdentity {
   // nanoseconds; the second one no program can set back.
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
+  // Names the file has: more than one when a hard link elsewhere leads to the same content.
+  std::uint64_t links = 0;
 
   bool operator==(const FileIdentity&) const = default;
 };

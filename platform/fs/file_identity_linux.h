@@ -18,6 +18,7 @@ inline FileIdentity IdentityOf(const struct stat& info) {
       .size = static_cast<std::uint64_t>(info.st_size),
       .modified_ns = Nanoseconds(info.st_mtim),
       .changed_ns = Nanoseconds(info.st_ctim),
+      .links = static_cast<std::uint64_t>(info.st_nlink),
   };
 }
 

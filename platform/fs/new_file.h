@@ -1,4 +1,5 @@
-// A file that this process writes from its start: created or truncated, never through a link at its path, and
+// A file that this process writes, in a folder that other local users may also write to: never through a link
+// at its path nor into a file that has another name (a hard link), whose other names would change with it; it is
 // written through its own descriptor, so that its mode and identity are those of the file written. One thread
 // per object.
 #pragma once
@@ -13,8 +14,18 @@ namespace zel {
 
 class NewFile {
  public:
-  // Creates or truncates `path` (mode 0666 less the umask); ok() is false when it cannot, error() says why.
-  explicit NewFile(const std::wstring& path);
+  enum class Start {
+    // Whatever stands at the path is removed first (a link itself, never what it leads to), then the file is
+    // made new in its place.
+    kFresh,
+    // An existing plain file with no other name is written on at its end; anything else at the path (a link, a
+    // file with another name, a FIFO) is replaced as kFresh does.
+    kAppend,
+  };
+
+  // Opens `path` (mode 0666 less the umask for a new file); ok() is false when it cannot, error() says why. A
+  // folder at `path` is never removed (EISDIR).
+  explicit NewFile(const std::wstring& path, Start start = Start::kFresh);
   // Closes the file when Close() was not called.
   ~NewFile();
   NewFile(const NewFile&) = delete;

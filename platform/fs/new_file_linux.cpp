@@ -10,8 +10,51 @@
 
 namespace zel {
 
-NewFile::NewFile(const std::wstring& path)
-    : descriptor_(::open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+namespace {
+
+// Removes what stands at `path` and makes a new file there; a name taken again meanwhile fails (EEXIST), so that
+// nothing planted in between is ever opened.
+int OpenFresh(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// The plain file at `path`, opened to append when it has no other name; -1 with errno 0 when something else
+// stands there (a link, a file with another name, a FIFO or a socket), for the caller to replace.
+int OpenOwnForAppend(const std::string& path) {
+  // Not blocking: a FIFO at the name must not hold the program until someone reads it.
+  const int descriptor =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    if (errno == ELOOP || errno == ENXIO) errno = 0;
+    return -1;
+  }
+  struct stat info {};
+  int error = 0;
+  if (::fstat(descriptor, &info) != 0) {
+    error = errno;
+  } else if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
+    if (::fcntl(descriptor, F_SETFL, O_APPEND) == 0) return descriptor;
+    error = errno;
+  }
+  ::close(descriptor);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+NewFile::NewFile(const std::wstring& path, Start start) {
+  const std::string bytes = WideToUtf8(path);
+  if (start == Start::kAppend) {
+    descriptor_ = OpenOwnForAppend(bytes);
+    if (descriptor_ >= 0) return;
+    if (errno != 0) {
+      error_ = errno;
+      return;
+    }
+  }
+  descriptor_ = OpenFresh(bytes);
   if (descriptor_ < 0) error_ = errno;
 }
 

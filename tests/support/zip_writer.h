@@ -2,6 +2,7 @@
 // in memory. One thread per writer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,10 @@ struct ZipEntry {
 
 // An archive of small entries in the given order.
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// A zip64 archive of one stored entry of `size` zero bytes, which stay a hole in the archive: an entry of
+// several gigabytes costs no disk. Its records point to the zip64 ones. Throws std::runtime_error when the
+// archive cannot be written.
+void WriteSparseZerosZip(const std::string& path, const std::string& name, std::uint64_t size);
 
 }  // namespace zel

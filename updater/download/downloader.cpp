@@ -9,6 +9,7 @@
 #include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
+#include "platform/fs/file_identity.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
@@ -29,12 +30,11 @@ constexpr int kDownloadAttempts = 3;
 
 // Version and zipsize are left out: a new version text or archive alone brings no new file.
 bool SameFile(const FileInfo& a, const FileInfo& b) {
-  return a.md5 == b.md5 && a.name == b.name && a.localpath == b.localpath && a.remotepath == b.remotepath &&
+  return SameMd5(a.md5, b.md5) && a.name == b.name && a.localpath == b.localpath && a.remotepath == b.remotepath &&
          a.restart == b.restart && a.type == b.type && a.filesize == b.filesize;
 }
 
-// List sizes are unsigned 32-bit values.
-double ListSize(std::int32_t size) { return static_cast<double>(static_cast<std::uint32_t>(size)); }
+double ListSize(std::uint64_t size) { return static_cast<double>(size); }
 
 std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
 
@@ -188,6 +188,8 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
         if (auto localpath = NormalLocalPath(info.localpath)) info.localpath = std::move(*localpath);
       } else {
         // A server's list is refused whole before anything is downloaded or the client stopped.
+        Status values = CheckServerEntryValues(document);
+        if (!values.ok()) return values.WithContext("文件列表条目有误，拒绝升级：" + EntryText(info));
         ZEL_RETURN_IF_ERROR(InsideProgramFolder(info));
         Status admitted = targets.Admit(info);
         if (!admitted.ok()) return admitted.WithContext("文件列表条目不可安装，拒绝升级：" + EntryText(info));
@@ -305,7 +307,10 @@ Status Downloader::downloadEntries(const std::wstring& base) {
       return Status::PosixError(L"mkdir " + folder, error);
     }
     std::wstring file = folder + info.name;
-    if (Files().Exists(file) && ReadAndRememberFileMd5(file, known_digests_) == info.md5) {
+    // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
+    // would bring that other file into the installation. Anything else is downloaded again in its place.
+    std::optional<FileIdentity> found = GetFileIdentity(file);
+    if (found && found->links == 1 && SameMd5(ReadAndRememberFileMd5(file, known_digests_), info.md5)) {
       done_total_ += ListSize(info.zipsize);
       ReportProgress(done_total_, zip_total_);
       continue;
@@ -326,7 +331,7 @@ Status Downloader::downloadEntries(const std::wstring& base) {
 }
 
 Status Downloader::downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
-                               const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize) {
+                               const std::wstring& md5, std::uint64_t zipsize, std::uint64_t filesize) {
   std::string narrow_url = WideToUtf8(url);
   std::string narrow_archive = WideToUtf8(archive);
   // A server that sends far more than the list announced must not fill the disk.
@@ -348,8 +353,8 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
     StatusOr<HttpHeaders> fetched = http_->DownloadFile(narrow_url, narrow_archive, on_progress, too_large);
     if (too_large->load()) {
       RemovePartialFile(archive);
-      Status oversized = Status::TooLarge("压缩包超出列表大小：" + std::to_string(static_cast<std::uint32_t>(zipsize)) +
-                                          " 字节（允许多出 " + std::to_string(kArchiveSlack) + " 字节）");
+      Status oversized = Status::TooLarge("压缩包超出列表大小：" + std::to_string(zipsize) + " 字节（允许多出 " +
+                                          std::to_string(kArchiveSlack) + " 字节）");
       ZLOG_ERROR << "[下载失败] 第 " << attempt << " 次，错误原因：" << oversized.cause();
       return oversized;
     }
@@ -374,10 +379,10 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   // The list's size bounds the unpacked file: a small archive must not fill the disk.
   std::optional<DigestingWriter> own_writer;
   DigestingWriter& writer = writer_ ? *writer_ : own_writer.emplace();
-  StatusOr<KnownDigest> unpacked = UnpackFirstEntry(archive, file, static_cast<std::uint32_t>(filesize), writer);
+  StatusOr<KnownDigest> unpacked = UnpackFirstEntry(archive, file, filesize, writer);
   RemovePartialFile(archive);
   if (unpacked.status().code() == StatusCode::kTooLarge) {
-    ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << static_cast<std::uint32_t>(filesize);
+    ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << filesize;
   }
   if (!unpacked.ok()) {
     // The window's record carries the cause.
@@ -385,7 +390,7 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
     RemovePartialFile(file);
     return unpacked.status();
   }
-  if (unpacked->md5 == md5) {
+  if (SameMd5(unpacked->md5, md5)) {
     known_digests_[file] = std::move(unpacked).value();
     return {};
   }

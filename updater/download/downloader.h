@@ -59,7 +59,7 @@ class Downloader {
   // unpacking (at most `filesize` bytes) and the digest check. On failure neither the archive nor the file is
   // left behind.
   Status downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
-                     const std::wstring& md5, std::int32_t zipsize, std::int32_t filesize);
+                     const std::wstring& md5, std::uint64_t zipsize, std::uint64_t filesize);
 
   // Whether the last DownLoad() found files to install.
   bool hasUpdates() const { return !update_list_.empty(); }

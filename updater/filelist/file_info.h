@@ -16,8 +16,8 @@ struct FileInfo {
   std::int32_t restart = 0;
   std::int32_t type = 0;
   std::wstring version;
-  std::int32_t zipsize = 0;
-  std::int32_t filesize = 0;
+  std::uint64_t zipsize = 0;
+  std::uint64_t filesize = 0;
 
   bool operator==(const FileInfo&) const = default;
 };

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "configcrypt/encrypted_document.h"
+#include "platform/text/wide_text.h"
+#include "updater/filelist/file_md5.h"
 
 namespace zel {
 
@@ -56,6 +58,11 @@ std::optional<std::uint64_t> ReadListIdentifier(std::wstring_view text) {
   return value;
 }
 
+std::optional<std::uint64_t> ReadListSize(std::wstring_view text) {
+  if (text.empty()) return 0;
+  return ReadListIdentifier(text);
+}
+
 std::int32_t ReadListInteger(std::wstring_view text) {
   size_t i = 0;
   while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
@@ -79,9 +86,19 @@ FileInfo ReadFileInfo(const XmlDocument& document) {
   info.restart = ReadListInteger(document.GetAttrib(L"restart"));
   info.type = ReadListInteger(document.GetAttrib(L"type"));
   info.version = document.GetAttrib(L"version");
-  info.zipsize = ReadListInteger(document.GetAttrib(L"zipsize"));
-  info.filesize = ReadListInteger(document.GetAttrib(L"filesize"));
+  info.zipsize = ReadListSize(document.GetAttrib(L"zipsize")).value_or(0);
+  info.filesize = ReadListSize(document.GetAttrib(L"filesize")).value_or(0);
   return info;
+}
+
+Status CheckServerEntryValues(const XmlDocument& document) {
+  for (const wchar_t* size : {L"zipsize", L"filesize"}) {
+    std::wstring text = document.GetAttrib(size);
+    if (!ReadListSize(text)) return Status::Corrupt(WideToUtf8(size) + "不是数字：" + WideToUtf8(text));
+  }
+  std::wstring md5 = document.GetAttrib(L"MD5");
+  if (!IsMd5Text(md5)) return Status::Corrupt("MD5不是32位十六进制数：" + WideToUtf8(md5));
+  return {};
 }
 
 std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info) {

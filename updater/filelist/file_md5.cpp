@@ -2,17 +2,22 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 
 #include "platform/text/wide_text.h"
+#include "updater/common/ignore_case.h"
 
 namespace zel {
 
 namespace {
 
 constexpr size_t kChunkSize = 65536;
+constexpr size_t kMd5Digits = 32;
+
+bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
 
 }  // namespace
 
@@ -52,5 +57,11 @@ std::wstring GetFileMd5(const std::wstring& path) {
   }
   return digest.Hex();
 }
+
+bool IsMd5Text(std::wstring_view text) {
+  return text.size() == kMd5Digits && std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+bool SameMd5(std::wstring_view a, std::wstring_view b) { return EqualsIgnoreCase(a, b); }
 
 }  // namespace zel

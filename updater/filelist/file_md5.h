@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct evp_md_ctx_st;
 
@@ -28,5 +29,11 @@ class Md5Digest {
 
 // 32 lowercase hexadecimal characters, or an empty text when the file cannot be read.
 std::wstring GetFileMd5(const std::wstring& path);
+
+// Whether `text` is an MD5 as a list may write it: 32 hexadecimal digits, in either case.
+bool IsMd5Text(std::wstring_view text);
+
+// Whether two hexadecimal digests are the same digest: servers write theirs in either case.
+bool SameMd5(std::wstring_view a, std::wstring_view b);
 
 }  // namespace zel

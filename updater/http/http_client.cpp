@@ -3,8 +3,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <memory>
+
+#include "platform/fs/new_file.h"
+#include "platform/text/wide_text.h"
 
 namespace zel {
 
@@ -15,7 +17,14 @@ using ErrorBuffer = std::array<char, CURL_ERROR_SIZE>;
 
 using Clock = std::chrono::steady_clock;
 
-bool IsSuccess(long status) { return status >= 200 && status <= 299; }
+// Only a 200 answer is the resource whole: another 2xx (206 with part of it, 204 without) is not.
+bool IsWholeResource(long status) { return status == 200; }
+
+// The body as the server sent it is the resource: no encoding, or one that changes nothing. The transfer asks
+// for none, and libcurl decodes none unasked.
+bool IsPlainEncoding(const std::string& encoding) {
+  return encoding.empty() || curl_strequal(encoding.c_str(), "identity");
+}
 
 long ResponseStatus(CURL* curl) {
   long status = 0;
@@ -46,26 +55,40 @@ struct RateWatch {
   }
 };
 
+struct ReceivedHeaders {
+  // Of every answer of the redirect chain.
+  HttpHeaders all;
+  // Content-Encoding of the answer being received, not of a redirect before it.
+  std::string encoding;
+};
+
 struct ProgressContext {
   CURL* curl;
+  const ReceivedHeaders* headers;
   const ProgressCallback* progress;
   const CancelToken* cancel;
-  std::int64_t total;
+  std::uint64_t total;
   RateWatch rate;
 };
 
 struct BodyContext {
   CURL* curl;
-  std::ofstream* file;
+  NewFile* file;
+  const ReceivedHeaders* headers;
   // errno of the write that failed, 0 while every write succeeded.
   int error = 0;
-  // The status of an answer outside 2xx whose body was refused; 0 otherwise.
+  // The status of an answer other than 200 whose body was refused; 0 otherwise.
   long refused_status = 0;
+  // The body came in an encoding that is not decoded here.
+  bool refused_encoding = false;
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
+  auto& received = *static_cast<ReceivedHeaders*>(context);
   size_t length = size * count;
   std::string_view line(data, length);
+  // Each answer of a redirect chain starts with its status line.
+  if (line.starts_with("HTTP/")) received.encoding.clear();
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return length;
   std::string_view name = line.substr(0, colon);
@@ -73,22 +96,30 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
   while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-  if (!name.empty()) (*static_cast<HttpHeaders*>(context))[std::string(name)] = std::string(value);
+  if (name.empty()) return length;
+  received.all[std::string(name)] = std::string(value);
+  constexpr std::string_view kEncoding = "Content-Encoding";
+  if (name.size() == kEncoding.size() && curl_strnequal(name.data(), kEncoding.data(), kEncoding.size())) {
+    received.encoding = std::string(value);
+  }
   return length;
 }
 
 size_t OnBodyData(char* data, size_t size, size_t count, void* context) {
   auto& body = *static_cast<BodyContext*>(context);
-  // An error page is no part of the resource: it must not land in the file nor count against its size.
+  // An error page, part of the resource or the resource in an encoding not decoded here is not the resource: it
+  // must not land in the file nor count against its size.
   long status = ResponseStatus(body.curl);
-  if (!IsSuccess(status)) {
+  if (!IsWholeResource(status)) {
     body.refused_status = status;
     return 0;
   }
-  errno = 0;
-  body.file->write(data, static_cast<std::streamsize>(size * count));
-  if (body.file->good()) return size * count;
-  body.error = errno != 0 ? errno : EIO;
+  if (!IsPlainEncoding(body.headers->encoding)) {
+    body.refused_encoding = true;
+    return 0;
+  }
+  if (body.file->Write(data, size * count)) return size * count;
+  body.error = body.file->error();
   return 0;
 }
 
@@ -96,7 +127,9 @@ int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t down
   auto& state = *static_cast<ProgressContext*>(context);
   if (*state.cancel && state.cancel->get()->load()) return 1;
   if (!state.rate.Keeps(downloaded)) return 1;
-  if (!*state.progress || !IsSuccess(ResponseStatus(state.curl))) return 0;
+  if (!*state.progress || !IsWholeResource(ResponseStatus(state.curl)) || !IsPlainEncoding(state.headers->encoding)) {
+    return 0;
+  }
   if (download_total > 0) {
     (*state.progress)(static_cast<double>(downloaded), static_cast<double>(state.total));
   } else {
@@ -106,6 +139,10 @@ int OnTransferProgress(void* context, curl_off_t download_total, curl_off_t down
 }
 
 std::string StatusText(long status) { return "HTTP " + std::to_string(status); }
+
+Status EncodingFailure(const std::string& encoding) {
+  return Status::IoError("HTTP 200, Content-Encoding " + encoding + " not decoded");
+}
 
 // The failure of an answer with `status`: 404 and 410 say that the resource is not there.
 Status StatusFailure(long status, std::string cause) {
@@ -188,7 +225,7 @@ void HttpClient::ApplyCommonOptions(CURL* handle, const std::string& url) const 
   }
 }
 
-StatusOr<std::int64_t> HttpClient::QueryRemoteSize(const std::string& url) {
+StatusOr<std::uint64_t> HttpClient::QueryRemoteSize(const std::string& url) {
   CURL* curl = FreshHandle();
   if (!curl) return Status::IoError("curl_easy_init failed");
   ErrorBuffer error_buffer{};
@@ -204,22 +241,19 @@ StatusOr<std::int64_t> HttpClient::QueryRemoteSize(const std::string& url) {
   if (result != CURLE_OK) return Status::IoError(TransferFailure(curl, result, error_buffer));
   curl_off_t length = -1;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length > 0) return static_cast<std::int64_t>(length);
+  if (length > 0) return static_cast<std::uint64_t>(length);
   long status = ResponseStatus(curl);
   return StatusFailure(status, StatusText(status) + (length == 0 ? ", content length 0" : ", no content length"));
 }
 
 StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std::string& path,
                                                const ProgressCallback& progress, const CancelToken& cancel) {
-  StatusOr<std::int64_t> size = QueryRemoteSize(url);
+  StatusOr<std::uint64_t> size = QueryRemoteSize(url);
   if (!size.ok()) return size.status().WithContext("cannot get remote file size");
 
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    int error = errno != 0 ? errno : EIO;
-    return Status::PosixError("failed to open file " + path, error);
-  }
+  // Made new, so that nothing planted at its name (a link, another name of a user's file) is written.
+  NewFile file(Utf8ToWide(path));
+  if (!file.ok()) return Status::PosixError("failed to open file " + path, file.error());
 
   CURL* curl = FreshHandle();
   if (!curl) return Status::IoError("curl_easy_init failed");
@@ -232,15 +266,16 @@ StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
   ApplyCommonOptions(curl, url);
-  HttpHeaders headers;
+  ReceivedHeaders headers;
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  BodyContext body{.curl = curl, .file = &file};
+  BodyContext body{.curl = curl, .file = &file, .headers = &headers};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   ProgressContext context{.curl = curl,
+                          .headers = &headers,
                           .progress = &progress,
                           .cancel = &cancel,
                           .total = *size,
@@ -252,23 +287,21 @@ StatusOr<HttpHeaders> HttpClient::DownloadFile(const std::string& url, const std
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
 
   CURLcode result = Perform(curl);
-  // The last buffered bytes reach the file only here; a full disk may refuse them too.
-  if (result == CURLE_OK) {
-    errno = 0;
-    file.close();
-    if (!file) {
-      body.error = errno != 0 ? errno : EIO;
-      result = CURLE_WRITE_ERROR;
-    }
+  // Some file systems report a failed write only when the file closes.
+  if (!file.Close() && result == CURLE_OK) {
+    body.error = file.error();
+    result = CURLE_WRITE_ERROR;
   }
   if (body.refused_status != 0) return StatusFailure(body.refused_status, StatusText(body.refused_status));
+  if (body.refused_encoding) return EncodingFailure(headers.encoding);
   if (result != CURLE_OK) {
     if (context.rate.too_slow) return Status::IoError(TooSlow(curl, options_));
     std::string cause = TransferFailure(curl, result, error_buffer);
     return body.error != 0 ? Status::PosixError(cause + ", write " + path, body.error) : Status::IoError(cause);
   }
-  if (long status = ResponseStatus(curl); !IsSuccess(status)) return StatusFailure(status, StatusText(status));
-  return headers;
+  if (long status = ResponseStatus(curl); !IsWholeResource(status)) return StatusFailure(status, StatusText(status));
+  if (!IsPlainEncoding(headers.encoding)) return EncodingFailure(headers.encoding);
+  return std::move(headers.all);
 }
 
 }  // namespace zel

@@ -69,14 +69,16 @@ class HttpClient {
 
   // Content length announced for `url` (a body-less request); a failure when it is unknown, 0 or unreachable:
   // libcurl's text with its error buffer, or the HTTP status without a length.
-  StatusOr<std::int64_t> QueryRemoteSize(const std::string& url);
+  StatusOr<std::uint64_t> QueryRemoteSize(const std::string& url);
 
-  // Downloads `url` into the file `path` (UTF-8), which it truncates first, and returns the headers of every
-  // response of its redirect chain. Progress reports (bytes in the file, full size), or (bytes received, -1)
-  // while the size is unknown. The body of an answer outside 2xx never reaches the file nor the progress: the
-  // transfer stops at its first bytes, with the status as its cause (kNotFound for 404 and 410). Any other
-  // failure says what is known of it: libcurl's text with its error buffer and the HTTP status, or errno's text
-  // for the file.
+  // Downloads `url` into the file `path` (UTF-8), made new (whatever stands at its name is removed, never written
+  // through), and returns the headers of every response of its redirect chain. Progress reports (bytes in the
+  // file, full size), or (bytes received, -1) while the size is unknown. Only a 200 answer whose body arrives
+  // whole (as long as announced) and as it is (without a Content-Encoding) is the resource: the body of any other
+  // answer (an error page, a 206 with part of the resource, an encoded body) never reaches the file nor the
+  // progress; the transfer stops at its first bytes, with the status or the encoding as its cause (kNotFound for
+  // 404 and 410). Any other failure says what is known of it: libcurl's text with its error buffer and the HTTP
+  // status, or errno's text for the file.
   StatusOr<HttpHeaders> DownloadFile(const std::string& url, const std::string& path, const ProgressCallback& progress,
                                      const CancelToken& cancel);
 

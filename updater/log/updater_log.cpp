@@ -1,27 +1,28 @@
 #include "updater/log/updater_log.h"
 
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "platform/text/masked_credentials.h"
 #include "platform/text/wide_text.h"
 #include "updater/log/log_escape.h"
+#include "updater/log/rotating_log_sink.h"
 
 namespace zel {
 
 namespace {
 
 constexpr size_t kMaxFileSize = 10 * 1024 * 1024;
-// spdlog counts the files kept beside the current one.
+// Files kept beside the current one.
 constexpr size_t kRotatedFiles = 2;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The severity as "INFO  " and "ERROR ": padded to five characters, then a blank.
 class SeverityFlag final : public spdlog::custom_flag_formatter {
@@ -55,23 +56,20 @@ void OpenUpdaterLog(const std::wstring& folder) {
     console->set_formatter(MakeFormatter("\n"));
     sinks.push_back(std::move(console));
 
-    spdlog::file_event_handlers handlers;
-    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
-      std::fseek(file, 0, SEEK_END);
-      if (std::ftell(file) == 0) std::fwrite(kByteOrderMark.data(), 1, kByteOrderMark.size(), file);
-    };
-    std::string path = WideToUtf8(folder);
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += "ZelUpdater.log";
-    try {
-      if (!folder.empty()) {
-        auto file =
-            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kMaxFileSize, kRotatedFiles, false, handlers);
+    if (!folder.empty()) {
+      std::wstring path = folder;
+      if (path.back() != L'/') path += L'/';
+      path += L"ZelUpdater.log";
+      // The start-up has made Logs/ its own folder already; any other folder is made here.
+      std::error_code missing;
+      std::filesystem::create_directories(WideToUtf8(folder), missing);
+      try {
+        auto file = std::make_shared<RotatingLogSink>(path, kMaxFileSize, kRotatedFiles);
         file->set_formatter(MakeFormatter("\r\n"));
         sinks.push_back(std::move(file));
+      } catch (const spdlog::spdlog_ex&) {
+        // No file: records reach standard error only.
       }
-    } catch (const spdlog::spdlog_ex&) {
-      // No file: records reach standard error only.
     }
     g_logger = std::make_shared<spdlog::logger>("ZelUpdater", sinks.begin(), sinks.end());
     g_logger->set_level(spdlog::level::info);
@@ -90,7 +88,9 @@ LogRecord::~LogRecord() {
   if (!enabled_) return;
   std::string function = ShortFunctionName(pretty_function_);
   try {
-    g_active.load(std::memory_order_acquire)->log(spdlog::source_loc{file_, line_, function.c_str()}, level_, text_);
+    // The server's address may carry a user name and password; the log is readable by every user.
+    g_active.load(std::memory_order_acquire)
+        ->log(spdlog::source_loc{file_, line_, function.c_str()}, level_, MaskedCredentials(std::move(text_)));
   } catch (...) {
     // A record that cannot be written is lost; logging never fails the caller.
   }

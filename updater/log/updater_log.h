@@ -6,7 +6,8 @@
 //   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
 //
 // Wide and narrow (UTF-8) texts and numbers join without separators, control characters in them escaped
-// (EscapeForLog), so that a name never writes a record of its own. Without an open log nothing is written.
+// (EscapeForLog), so that a name never writes a record of its own; the user name and password of an address
+// show as "***" (MaskedCredentials). Without an open log nothing is written.
 #pragma once
 
 #include <spdlog/common.h>

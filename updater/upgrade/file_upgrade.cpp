@@ -80,7 +80,7 @@ StatusOr<std::vector<UpgradeEntry>> FileUpgrade::buildEntries() const {
     UpgradeEntry entry{key,
                        backup_folder_ + info.localpath + info.name,
                        update_folder_ + info.localpath + info.name,
-                       static_cast<std::uint32_t>(info.filesize),
+                       info.filesize,
                        info.md5,
                        false};
     // The list comes from the server: every path must stay inside the program folder and fit a journal line.
@@ -152,7 +152,7 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
 
   const bool present = Files().Exists(entry.update);
   const std::wstring digest = present ? FileMd5(entry.update, known_digests_) : std::wstring();
-  if (!present || digest != entry.md5) {
+  if (!present || !SameMd5(digest, entry.md5)) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
     return Status::Corrupt("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));
   }

@@ -21,7 +21,7 @@ struct UpgradeEntry {
   std::wstring target;  // the installed file
   std::wstring backup;  // where the installed file goes while it is replaced; empty for a file new with it
   std::wstring update;  // the verified new file
-  std::uint32_t filesize = 0;
+  std::uint64_t filesize = 0;
   std::wstring md5;  // expected digest of the update file
   bool done = false;
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -76,6 +77,20 @@ void GiveToOtherUser(const fs::path& top, const fs::path& kept = {}) {
   give(top);
   if (!fs::is_directory(fs::symlink_status(top))) return;
   for (const auto& entry : fs::recursive_directory_iterator(top)) give(entry.path());
+}
+
+std::string Gzip(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string packed(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
 }
 
 struct ReleaseEntry {
@@ -153,9 +168,8 @@ class UpdaterProcessTest : public testing::Test {
       std::string path = request.matches[1];
       // HEAD requests (a download asks for the size first) are not counted.
       bool list_get = path == "filelists.xml" && request.method == "GET";
-      if (list_get && ++list_requests_ > 1 && fail_list_refetch_) {
-        response.status = 500;
-        response.set_content("<html>server error</html>\n", "text/html");
+      if (list_get && ++list_requests_ > 1 && refetch_ != Refetch::kList) {
+        AnswerRefetch(response);
         return;
       }
       std::lock_guard lock(mutex_);
@@ -318,6 +332,35 @@ class UpdaterProcessTest : public testing::Test {
     return false;
   }
 
+  // How the server answers the window's own look at its list, the second request for it.
+  enum class Refetch {
+    kList,
+    kError,
+    // The list's first 100 bytes as a 206 answer.
+    kPartial,
+    // The list gzipped, which the program never asks for.
+    kGzipped,
+  };
+  void AnswerRefetch(httplib::Response& response) const {
+    switch (refetch_.load()) {
+      case Refetch::kError:
+        response.status = 500;
+        response.set_content("<html>server error</html>\n", "text/html");
+        break;
+      case Refetch::kPartial:
+        response.status = 206;
+        response.set_header("Content-Range", "bytes 0-99/" + std::to_string(server_list_.size()));
+        response.set_content(server_list_.substr(0, 100), "text/xml");
+        break;
+      case Refetch::kGzipped:
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(Gzip(server_list_), "text/xml");
+        break;
+      case Refetch::kList:
+        break;
+    }
+  }
+
   std::optional<std::string> State() const { return ReadFile(App("upgrade_state.ini")); }
   std::string TodayState(int count) const {
     return "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=" + std::to_string(count) + "\n";
@@ -349,7 +392,7 @@ class UpdaterProcessTest : public testing::Test {
   std::mutex mutex_;
   std::map<std::string, std::string> served_;
   std::atomic<int> list_requests_{0};
-  std::atomic<bool> fail_list_refetch_{false};
+  std::atomic<Refetch> refetch_{Refetch::kList};
   LocalHttpServer server_;
   ButtonPlaces places_;
   std::vector<ReleaseEntry> release_;
@@ -553,7 +596,7 @@ TEST_F(UpdaterProcessTest, ReplaceStageWithoutTheServersListLeavesTheClientRunni
 
 TEST_F(UpdaterProcessTest, FailedSecondLookAtTheListCountsAFailureAndNeverShowsTheWindow) {
   WriteFile(App("upgrade_state.ini"), TodayState(1));
-  fail_list_refetch_ = true;
+  refetch_ = Refetch::kError;
   auto updater = StartUpdater();
 
   EXPECT_EQ(ExitCode(*updater), 0);
@@ -566,6 +609,90 @@ TEST_F(UpdaterProcessTest, FailedSecondLookAtTheListCountsAFailureAndNeverShowsT
   EXPECT_EQ(ReadFile(App("Update/filelists.xml")), server_list_) << "the error page is no list";
   EXPECT_EQ(State(), TodayState(2));
   ExpectReleaseInstalled(1);
+  ClientStartedByUpdater();
+}
+
+TEST_F(UpdaterProcessTest, ListThatDidNotArriveWholeIsAFailedLookAndNeverTheList) {
+  struct Case {
+    const char* what;
+    Refetch refetch;
+    std::string cause;
+  } cases[] = {
+      {"PartOfTheList", Refetch::kPartial, "HTTP 206"},
+      {"GzippedList", Refetch::kGzipped, "HTTP 200, Content-Encoding gzip not decoded"},
+  };
+  int failures = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(App("Logs/ZelUpdater.log"));
+    list_requests_ = 0;
+    refetch_ = c.refetch;
+    auto updater = StartUpdater();
+
+    EXPECT_EQ(ExitCode(*updater), 0);
+    EXPECT_EQ(list_requests_, 2);
+    EXPECT_NE(Log().find("] 下载文件失败！，错误原因：下载文件列表失败：" + server_.BaseUrl() +
+                         "/update/filelists.xml: " + c.cause + "\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(ReadFile(App("Update/filelists.xml")), server_list_) << "what arrived is no list";
+    EXPECT_FALSE(fs::exists(App("Update/filelists.xml.part")));
+    EXPECT_EQ(State(), TodayState(++failures));
+  }
+  EXPECT_EQ(xvfb_.WindowsMapped(), 0);
+  ExpectReleaseInstalled(1);
+  EXPECT_TRUE(ClientStartedByUpdater()) << "started after the first look, still running at the second";
+}
+
+TEST_F(UpdaterProcessTest, LinksAndOtherNamesInUpdateAreReplacedNeverWrittenThrough) {
+  // Documents of another user of the machine, and the names in Update/ that the program writes.
+  const std::vector<std::string> documents = {"part", "archive", "unpacked", "verified"};
+  const std::vector<std::string> names = {"Update/filelists.xml.part", "Update/data/layout.txt.zip",
+                                          "Update/data/layout.txt", "Update/data/notes.txt"};
+  auto document = [this](const std::string& name) { return Native("documents/" + name); };
+  auto plant = [&](bool hard) {
+    fs::remove_all(App("Update"));
+    fs::create_directories(App("Update/data"));
+    for (size_t i = 0; i < names.size(); ++i) {
+      // The last one holds what the program would download: it must still never become the installed file.
+      WriteFile(document(documents[i]), i == 3 ? release_[2].new_content : "the user's " + documents[i]);
+      if (hard) {
+        fs::create_hard_link(document(documents[i]), App(names[i]));
+      } else {
+        fs::create_symlink(document(documents[i]), App(names[i]));
+      }
+    }
+  };
+  auto expect_untouched = [&] {
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(ReadFile(document(documents[i])), i == 3 ? release_[2].new_content : "the user's " + documents[i]);
+      EXPECT_EQ(fs::hard_link_count(document(documents[i])), 1u) << documents[i];
+    }
+  };
+  auto client = StartClient();
+
+  plant(false);
+  auto first = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*first)) << Log();
+  xvfb_.Click(places_.later);
+  EXPECT_EQ(ExitCode(*first), 0);
+  expect_untouched();
+  for (const char* name : {"Update/filelists.xml", "Update/data/layout.txt", "Update/data/notes.txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(App(name)))) << name;
+  }
+
+  plant(true);
+  auto second = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*second)) << Log();
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*second), 0);
+  expect_untouched();
+  ExpectReleaseInstalled(2);
+  for (const char* name : {"data/layout.txt", "data/notes.txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(App(name)))) << name;
+    EXPECT_EQ(fs::hard_link_count(App(name)), 1u) << name;
+  }
+  EXPECT_NE(Log().find("文件升级成功！！！"), std::string::npos) << Log();
   ClientStartedByUpdater();
 }
 
@@ -903,6 +1030,66 @@ TEST_F(UpdaterProgramOtherUserTest, JournalThatCannotBeOpenedIsKeptWithTheBackup
   EXPECT_TRUE(fs::exists(App("upgrade.txn")));
   EXPECT_EQ(ReadFile(App("Backup/a.dll")), "old a.dll");
   EXPECT_EQ(ReadFile(App("a.dll")), "new a.dll");
+}
+
+TEST_F(UpdaterProgramTest, LinkAtTheLogsNameIsReplacedNeverWrittenThrough) {
+  const std::string document = (root_.path() / "document").string();
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    WriteFile(document, "the user's own");
+    fs::create_directories(App("Logs"));
+    fs::remove(App("Logs/ZelUpdater.log"));
+    if (hard) {
+      fs::create_hard_link(document, App("Logs/ZelUpdater.log"));
+    } else {
+      fs::create_symlink(document, App("Logs/ZelUpdater.log"));
+    }
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(ReadFile(document), "the user's own");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(App("Logs/ZelUpdater.log"))));
+    EXPECT_EQ(fs::hard_link_count(App("Logs/ZelUpdater.log")), 1u);
+    std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+    EXPECT_TRUE(log.starts_with("\xEF\xBB\xBF")) << log;
+    EXPECT_NE(log.find("] stage=verify, processName=, mainProcessName=\r\n"), std::string::npos) << log;
+  }
+}
+
+TEST_F(UpdaterProgramTest, CredentialsInTheServersAddressNeverReachTheLogNorStandardError) {
+  // The server's list is newer and names one file, whose archive it does not have; later it fails to list.
+  std::atomic<bool> list_fails{false};
+  const std::string list = FileListXml("2", {{.md5 = WideToUtf8(Md5Hex("new")), .name = "a.txt", .filesize = 3}});
+  LocalHttpServer server;
+  server.server().Get("/update/filelists.xml", [&](const httplib::Request&, httplib::Response& response) {
+    if (list_fails) response.status = 500;
+    response.set_content(list_fails ? "<html>server error</html>" : list, "text/xml");
+  });
+  server.Start();
+  WriteFile(App("filelists.xml"), FileListXml("1", {{.md5 = WideToUtf8(Md5Hex("old")), .name = "a.txt"}}));
+  const std::string with_credentials = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/update/";
+  const std::string masked = "http://***@127.0.0.1:" + std::to_string(server.port()) + "/update/";
+  WriteFile(App("Config/urlconfig.xml"), "<root><common><update>" + with_credentials +
+                                             "</update><updatetips>发现新版本</updatetips></common></root>");
+  ScopedEnvironmentVariable no_display("DISPLAY", "");
+  no_display.Unset();
+
+  EXPECT_EQ(Run(""), 0);
+  std::string first_err = Err();
+  list_fails = true;
+  EXPECT_EQ(Run(""), 0);
+  std::string second_err = Err();
+  std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    EXPECT_NE(log.find("] [下载] 第 " + std::to_string(attempt) + " 次尝试：" + masked + "files/a.txt.zip\r\n"),
+              std::string::npos)
+        << log;
+  }
+  const std::string refusal = "] 检查更新失败，跳过升级逻辑，错误原因：下载文件列表失败：" + masked + "filelists.xml: ";
+  EXPECT_NE(log.find(refusal), std::string::npos) << log;
+  EXPECT_NE(second_err.find(refusal), std::string::npos) << second_err;
+  for (const std::string* text : {&log, &first_err, &second_err}) {
+    EXPECT_EQ(text->find("secret"), std::string::npos) << *text;
+  }
 }
 
 TEST_F(UpdaterProgramTest, FileMadeAgainAfterAFinishedRecoveryIsLeftAlone) {

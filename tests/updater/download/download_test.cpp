@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -47,8 +49,8 @@ FileInfo ToInfo(const ListEntry& entry) {
                   entry.restart,
                   entry.type,
                   Utf8ToWide(entry.version),
-                  static_cast<std::int32_t>(entry.zipsize),
-                  static_cast<std::int32_t>(entry.filesize)};
+                  static_cast<std::uint64_t>(entry.zipsize),
+                  static_cast<std::uint64_t>(entry.filesize)};
 }
 
 class DownloadTest : public UpdateFixture {
@@ -525,6 +527,103 @@ TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
   entry.filesize = static_cast<std::int64_t>(content.size());
   WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}}, {entry});
   EXPECT_TRUE(MakeDownloader()->DownLoad().ok()) << "exactly the listed size";
+}
+
+TEST_F(DownloadTest, FileOfTwoAndAHalfGigabytesIsDownloadedWhole) {
+  constexpr std::uint64_t kSize = 2684354560;
+  // md5sum of 2684354560 zero bytes.
+  constexpr char kZerosMd5[] = "68bb4c82dda8a649124a651e432ff594";
+  const std::string archive = (scratch_.path() / "big.dat.zip").string();
+  WriteSparseZerosZip(archive, "big.dat", kSize);
+  ServeFile("files/big.dat.zip", archive);
+  const auto zipsize = static_cast<std::int64_t>(std::filesystem::file_size(archive));
+  ASSERT_GT(zipsize, static_cast<std::int64_t>(kSize));
+  WriteLists({{.md5 = "0", .name = "ZelWeb.exe"}},
+             {{.md5 = kZerosMd5, .name = "big.dat", .zipsize = zipsize, .filesize = static_cast<std::int64_t>(kSize)}});
+  auto downloader = MakeDownloader();
+  ProgressLog progress;
+  progress.Attach(*downloader);
+  LogCapture log;
+
+  ASSERT_TRUE(downloader->DownLoad().ok()) << log.Text();
+  EXPECT_EQ(std::filesystem::file_size(program_.path() / "Update/big.dat"), kSize);
+  EXPECT_FALSE(std::filesystem::exists(program_.path() / "Update/big.dat.zip"));
+  EXPECT_EQ(downloader->takeKnownDigests().at(program_.Path("Update/big.dat")).md5, Utf8ToWide(kZerosMd5));
+  FileMap list = downloader->takeUpdateFileList();
+  ASSERT_EQ(list.count(program_.Path("big.dat")), 1u);
+  EXPECT_EQ(list.at(program_.Path("big.dat")).filesize, kSize);
+  EXPECT_EQ(list.at(program_.Path("big.dat")).zipsize, static_cast<std::uint64_t>(zipsize));
+  EXPECT_EQ(downloader->fileTotal(), static_cast<double>(kSize));
+  EXPECT_EQ(downloader->zipTotal(), static_cast<double>(zipsize));
+  ASSERT_FALSE(progress.calls.empty());
+  EXPECT_EQ(progress.calls.back(), std::make_pair(static_cast<double>(zipsize), static_cast<double>(zipsize)));
+  for (size_t i = 1; i < progress.calls.size(); ++i) EXPECT_GE(progress.calls[i].first, progress.calls[i - 1].first);
+  EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+TEST_F(DownloadTest, DigestsInTheServersListMatchWhateverTheCaseOfTheirLetters) {
+  auto upper = [](std::string md5) {
+    std::transform(md5.begin(), md5.end(), md5.begin(), [](unsigned char c) { return std::toupper(c); });
+    return md5;
+  };
+  ListEntry changed = Publish("changed.dll", "new library");
+  changed.md5 = upper(changed.md5);
+  ListEntry installed = Publish("installed.dll", "installed already");
+  program_.Write("installed.dll", "installed already");
+  ListEntry installed_upper = installed;
+  installed_upper.md5 = upper(installed.md5);
+  WriteLists({installed}, {changed, installed_upper});
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    auto downloader = MakeDownloader();
+    LogCapture log;
+    ASSERT_TRUE(downloader->DownLoad().ok()) << log.Text();
+    EXPECT_EQ(log.Count("MD5 不一致"), 0) << log.Text();
+    EXPECT_EQ(program_.Read("Update/changed.dll"), "new library");
+    FileMap list = downloader->takeUpdateFileList();
+    EXPECT_EQ(list.size(), 1u) << "the installed file is the listed one";
+    EXPECT_EQ(list.count(program_.Path("changed.dll")), 1u);
+    EXPECT_EQ(Gets("files/changed.dll.zip"), 1) << "the verified file is kept for the next run";
+    EXPECT_EQ(Gets("files/installed.dll.zip"), 0);
+  }
+}
+
+TEST_F(DownloadTest, ServerEntriesWhoseSizeOrDigestIsNoNumberAreRefusedByName) {
+  ListEntry good = Publish("good.dll", "good");
+  const std::string md5 = good.md5;
+  struct Case {
+    std::string attribute;  // as the list writes it
+    std::string cause;
+  } cases[] = {
+      {"filesize=\"2.5G\"", "filesize不是数字：2.5G"},
+      {"filesize=\"-1\"", "filesize不是数字：-1"},
+      {"zipsize=\"0x10\"", "zipsize不是数字：0x10"},
+      {"zipsize=\"18446744073709551616\"", "zipsize不是数字：18446744073709551616"},
+      {"MD5=\"" + md5.substr(1) + "\"", "MD5不是32位十六进制数：" + md5.substr(1)},
+      {"MD5=\"" + md5.substr(1) + "g\"", "MD5不是32位十六进制数：" + md5.substr(1) + "g"},
+      {"MD5=\"\"", "MD5不是32位十六进制数："},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    ListEntry odd = Publish("odd.dll", "odd", "\\bin\\");
+    std::string list = FileListXml("2", {good, odd});
+    // The attribute of odd.dll, the second entry, replaced.
+    const std::string name = c.attribute.substr(0, c.attribute.find('=') + 2);
+    const size_t at = list.find(name, list.rfind("<file ", list.find("name=\"odd.dll\"")));
+    ASSERT_NE(at, std::string::npos);
+    list.replace(at, list.find('"', at + name.size()) + 1 - at, c.attribute);
+    WriteLocalList("1", {{.md5 = "0", .name = "ZelWeb.exe"}});
+    program_.Write("Update/filelists.xml", list);
+    auto downloader = MakeDownloader();
+    LogCapture log;
+
+    Status result = downloader->DownLoad();
+    EXPECT_EQ(result.cause(), "文件列表条目有误，拒绝升级：localpath=/bin/ name=odd.dll: " + c.cause);
+    EXPECT_EQ(result.code(), StatusCode::kCorrupt);
+    EXPECT_TRUE(downloader->takeUpdateFileList().empty());
+    EXPECT_EQ(Gets("files/good.dll.zip"), 0);
+    EXPECT_EQ(Gets("files/odd.dll.zip"), 0);
+  }
 }
 
 TEST_F(DownloadTest, NewFilesTakeThePermissionBitsOfTheirArchive) {

@@ -123,10 +123,17 @@ TEST(EntryUnpackerTest, LinkEntryBecomesAPlainFileAndNoLinkIsFollowed) {
   EXPECT_EQ(folder.Read("file"), "/etc/passwd");
   EXPECT_EQ(ModeOf(folder.Path("file")), 0666u & ~mask) << "the usual mode, never the link's 0777";
 
-  // A link already in the file's place is not written through.
+  // A link, or another name of a file, already in the file's place is replaced, never written through.
   std::filesystem::create_symlink(folder.path() / "outside", folder.path() / "planted");
+  std::filesystem::create_hard_link(folder.path() / "outside", folder.path() / "hard");
   WriteZip((folder.path() / "a.zip").string(), {{"a", "new"}});
-  EXPECT_EQ(Unpack(folder, "a.zip", "planted").status().code(), StatusCode::kRefused);
+  for (const char* planted : {"planted", "hard"}) {
+    SCOPED_TRACE(planted);
+    ASSERT_TRUE(Unpack(folder, "a.zip", planted).ok());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.path() / planted)));
+    EXPECT_EQ(std::filesystem::hard_link_count(folder.path() / planted), 1u);
+    EXPECT_EQ(folder.Read(planted), "new");
+  }
   EXPECT_EQ(folder.Read("outside"), "kept");
 }
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
@@ -24,6 +28,19 @@ UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), 
     std::string path = request.matches[1];
     if (request.method == "GET") ++gets_[path];
     client_ports_.insert(request.remote_port);
+    if (auto on_disk = files_on_disk_.find(path); on_disk != files_on_disk_.end()) {
+      if (!eagle_id_.empty()) response.set_header("EagleId", eagle_id_);
+      auto file = std::make_shared<std::ifstream>(on_disk->second, std::ios::binary);
+      auto piece = std::make_shared<std::vector<char>>(1 << 20);
+      response.set_content_provider(
+          std::filesystem::file_size(on_disk->second), "application/octet-stream",
+          [this, file, piece](size_t offset, size_t length, httplib::DataSink& sink) {
+            file->seekg(static_cast<std::streamoff>(offset));
+            file->read(piece->data(), static_cast<std::streamsize>(std::min(length, piece->size())));
+            return !ending_ && file->gcount() > 0 && sink.write(piece->data(), static_cast<size_t>(file->gcount()));
+          });
+      return;
+    }
     auto found = files_.find(path);
     if (auto refused = refused_.find(path); refused != refused_.end()) {
       response.status = refused->second;
@@ -125,6 +142,11 @@ ListEntry UpdateFixture::Publish(const std::string& name, const std::string& con
 void UpdateFixture::Serve(const std::string& path, std::string bytes) {
   std::lock_guard lock(mutex_);
   files_[path] = std::move(bytes);
+}
+
+void UpdateFixture::ServeFile(const std::string& path, const std::string& file) {
+  std::lock_guard lock(mutex_);
+  files_on_disk_[path] = file;
 }
 
 void UpdateFixture::ServeWithoutLength(const std::string& path) {

@@ -38,6 +38,8 @@ class UpdateFixture : public ::testing::Test {
   ListEntry Publish(const std::string& name, const std::string& content, const std::string& localpath = "\\");
   // Serves `bytes` as they are under "/update/" + `path`.
   void Serve(const std::string& path, std::string bytes);
+  // Serves the file `file` under "/update/" + `path`, read from the disk as it goes out.
+  void ServeFile(const std::string& path, const std::string& file);
   // Sends `path` in chunks without a length from now on; its body-less request still gets one.
   void ServeWithoutLength(const std::string& path);
   // Sends `path` at 100 bytes a second from now on (for at most 20 s, or until the fixture ends); its body-less
@@ -76,6 +78,7 @@ class UpdateFixture : public ::testing::Test {
   LocalHttpServer::Scheme scheme_;
   std::mutex mutex_;
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> files_on_disk_;
   std::map<std::string, int> gets_;
   std::set<int> client_ports_;
   std::set<std::string> without_length_;

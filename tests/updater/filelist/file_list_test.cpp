@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/support/encrypted_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,6 +30,28 @@ TEST(FileListTest, IntegersReadLikeTheWideAtoi) {
   for (const auto& c : cases) EXPECT_EQ(ReadListInteger(c.text), c.expected) << c.text;
 }
 
+TEST(FileListTest, SizesAreUnsigned64BitNumbers) {
+  struct Case {
+    const wchar_t* text;
+    std::optional<std::uint64_t> size;
+  } cases[] = {
+      {L"0", 0},
+      {L"", 0},
+      {L"2147483647", 2147483647},
+      {L"2684354560", 2684354560},
+      {L"4294967296", 4294967296},
+      {L"18446744073709551615", 18446744073709551615u},
+      {L"18446744073709551616", std::nullopt},
+      {L"-1", std::nullopt},
+      {L"+5", std::nullopt},
+      {L" 5", std::nullopt},
+      {L"12abc", std::nullopt},
+      {L"2.5G", std::nullopt},
+      {L"abc", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadListSize(c.text), c.size) << c.text;
+}
+
 TEST(FileListTest, IdentifierComesFromTheTopLevelFilelist) {
   TempFolder folder;
   EXPECT_EQ(ReadFileListId(folder.Write("plain.xml", R"(<filelist ID="1024"><file name="a"/></filelist>)")), L"1024");
@@ -51,7 +75,7 @@ TEST(FileListTest, EntryAttributesAndKey) {
   ASSERT_TRUE(document.IntoElem());
   ASSERT_TRUE(document.FindElem(L"file"));
   FileInfo info = ReadFileInfo(document);
-  EXPECT_EQ(info, (FileInfo{L"ABC", L"a.dll", L"/bin/x86/", L"rel/bin/", 1, 2, L"1.0.3", 300, 9}));
+  EXPECT_EQ(info, (FileInfo{L"ABC", L"a.dll", L"/bin/x86/", L"rel/bin/", 1, 2, L"1.0.3", 300, 0}));
   EXPECT_EQ(FileListKey(L"/opt/app/", info), L"/opt/app/bin/x86/a.dll");
 
   ASSERT_TRUE(document.FindElem(L"file"));

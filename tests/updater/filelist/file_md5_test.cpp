@@ -16,5 +16,33 @@ TEST(FileMd5Test, DigestsWholeContentInLowercaseHex) {
   EXPECT_EQ(GetFileMd5(folder.Path("missing")), L"");
 }
 
+TEST(FileMd5Test, DigestsCompareWhateverTheCaseOfTheirLetters) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    bool same;
+  } cases[] = {
+      {L"900150983cd24fb0d6963f7d28e17f72", L"900150983CD24FB0D6963F7D28E17F72", true},
+      {L"900150983cd24fb0d6963f7d28e17f72", L"900150983Cd24fB0d6963f7d28e17F72", true},
+      {L"900150983cd24fb0d6963f7d28e17f72", L"900150983cd24fb0d6963f7d28e17f73", false},
+      {L"900150983cd24fb0d6963f7d28e17f72", L"900150983cd24fb0d6963f7d28e17f7", false},
+      {L"", L"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameMd5(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+TEST(FileMd5Test, OnlyThirtyTwoHexadecimalDigitsAreAnMd5) {
+  struct Case {
+    const wchar_t* text;
+    bool md5;
+  } cases[] = {
+      {L"900150983cd24fb0d6963f7d28e17f72", true},       {L"900150983CD24FB0D6963F7D28E17F72", true},
+      {L"900150983cd24fb0d6963f7d28e17f7", false},       {L"900150983cd24fb0d6963f7d28e17f722", false},
+      {L"900150983cd24fb0d6963f7d28e17f7g", false},      {L" 900150983cd24fb0d6963f7d28e17f7", false},
+      {L"900150983cd24fb0d6963f7d28e17f7\uff41", false}, {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsMd5Text(c.text), c.md5) << c.text;
+}
+
 }  // namespace
 }  // namespace zel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -111,6 +112,20 @@ class HttpClientTest : public ::testing::TestWithParam<Scheme> {
     http.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
       response.status = 404;
       response.set_content("<html>not found</html>", "text/html");
+    });
+    // Part of the resource: its first 1000 bytes, as the answer to a range it was never asked for.
+    http.Get("/partial", [this](const httplib::Request& request, httplib::Response& response) {
+      if (request.method == "HEAD") {
+        response.set_content(data_, "application/zip");
+        return;
+      }
+      response.status = 206;
+      response.set_header("Content-Range", "bytes 0-999/5000");
+      response.set_content(data_.substr(0, 1000), "application/zip");
+    });
+    http.Get(R"(/encoded/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+      response.set_header("Content-Encoding", request.matches[1]);
+      response.set_content(data_, "application/zip");
     });
     http.Get(R"(/answer/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       response.status = std::stoi(request.matches[1]);
@@ -276,6 +291,46 @@ TEST_P(HttpClientTest, ErrorAnswerHasItsStatusForCauseAndNeverReachesTheFile) {
     for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
   }
   EXPECT_TRUE(client_->DownloadFile(Url("/data"), (folder_.path() / "data").string(), nullptr, nullptr).ok());
+}
+
+TEST_P(HttpClientTest, OnlyTheWholeResourceAsItIsReachesTheFile) {
+  struct Case {
+    const char* path;
+    const char* cause;  // empty: the resource arrives
+  } cases[] = {
+      {"/partial", "HTTP 206"},
+      {"/encoded/gzip", "HTTP 200, Content-Encoding gzip not decoded"},
+      {"/encoded/br", "HTTP 200, Content-Encoding br not decoded"},
+      {"/encoded/identity", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Progress progress;
+    StatusOr<HttpHeaders> headers =
+        client_->DownloadFile(Url(c.path), (folder_.path() / "list").string(), progress.callback(), nullptr);
+    EXPECT_EQ(headers.status().cause(), c.cause);
+    EXPECT_EQ(headers.status().code(), *c.cause ? StatusCode::kIoError : StatusCode::kOk);
+    EXPECT_EQ(folder_.Read("list"), *c.cause ? "" : data_);
+    if (*c.cause) {
+      for (auto [done, total] : progress.calls) EXPECT_EQ(done, 0.0);
+    }
+  }
+}
+
+TEST_P(HttpClientTest, LinkAtTheFilesNameIsReplacedNeverWrittenThrough) {
+  folder_.Write("document", "the user's own");
+  std::filesystem::create_symlink(folder_.path() / "document", folder_.path() / "linked");
+  std::filesystem::create_hard_link(folder_.path() / "document", folder_.path() / "hard-linked");
+  for (const char* name : {"linked", "hard-linked"}) {
+    SCOPED_TRACE(name);
+    StatusOr<HttpHeaders> headers =
+        client_->DownloadFile(Url("/data"), (folder_.path() / name).string(), nullptr, nullptr);
+    ASSERT_TRUE(headers.ok()) << headers.status().cause();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_.path() / name)));
+    EXPECT_EQ(std::filesystem::hard_link_count(folder_.path() / name), 1u);
+    EXPECT_EQ(folder_.Read(name), data_);
+  }
+  EXPECT_EQ(folder_.Read("document"), "the user's own");
 }
 
 TEST_P(HttpClientTest, FileThatCannotBeOpenedIsReportedWithErrno) {

@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -364,6 +366,22 @@ TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
   EXPECT_EQ(At("plugins/new.dll"), "new plugins/new.dll");
   EXPECT_FALSE(fs::exists(program_ + "Backup/plugins/new.dll"));
   EXPECT_EQ(At("Backup/a.dll"), "old a.dll");
+}
+
+TEST_F(FileUpgradeTest, UpdateFilesMatchListedDigestsWhateverTheCaseOfTheirLetters) {
+  FileUpgrade upgrade(kQuick);
+  const std::vector<ReleaseFile> files = SampleRelease({"a.dll"}, {"bin/new.dll"});
+  StageRelease(program_, files);
+  FileMap list = MakeUpdateList(program_, files);
+  for (auto& [target, info] : list) {
+    std::transform(info.md5.begin(), info.md5.end(), info.md5.begin(), [](wchar_t c) { return std::towupper(c); });
+  }
+  ASSERT_TRUE(upgrade.prepare(std::move(list), L"ZelClient.exe").ok());
+  Status result = upgrade.commit();
+  ASSERT_TRUE(result.ok()) << result.cause();
+  EXPECT_EQ(At("a.dll"), "new a.dll");
+  EXPECT_EQ(At("bin/new.dll"), "new bin/new.dll");
+  EXPECT_EQ(At("filelists.xml"), kNewFileList);
 }
 
 TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles) {

@@ -42,7 +42,7 @@ FileMap MakeUpdateList(const std::string& program_folder, const std::vector<Rele
     info.name = Utf8ToWide(relative.filename().string());
     info.localpath = Utf8ToWide("/" + relative.parent_path().string() + (relative.has_parent_path() ? "/" : ""));
     info.remotepath = info.localpath;
-    info.filesize = static_cast<std::int32_t>(file.new_content.size());
+    info.filesize = file.new_content.size();
     info.zipsize = info.filesize;
     info.md5 = Md5Hex(file.new_content);
     updates[root + info.localpath + info.name] = info;
