@@ -228,6 +228,43 @@ std::string Entry(const std::string& name, const std::string& address) {
   return "<" + name + ">" + address + "</" + name + ">";
 }
 
+// The token's request answered by a redirect to another port, with a header line before "Location" that looks like
+// a status line: the other server hears nothing, and the failure says why.
+TEST(ZelHostTest, TheUsersTokenNeverFollowsARedirectToAnotherServer) {
+  std::atomic<int> received{0};
+  LocalHttpServer other;
+  other.server().Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content(R"({"data": {"unreadCount": 666}})", "application/json");
+  });
+  other.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content(R"({"data": {"unreadCount": 666}})", "application/json");
+  });
+  other.Start();
+  LocalHttpServer server;
+  server.server().Post(R"(/unreadCount/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+    response.set_header("HTTP/1.1 200 OK", "x");
+    response.set_redirect(other.BaseUrl() + "/steal", std::stoi(request.matches[1]));
+  });
+  server.Start();
+  for (const char* status : {"307", "302"}) {
+    SCOPED_TRACE(status);
+    TempFolder folder;
+    folder.Write("profile.json", R"({"user": {"id": "10001", "token": "s3cr3t-t0k3n"}})");
+    const std::string address = server.BaseUrl() + "/unreadCount/" + status;
+    std::string host = HostWithAddressTable(folder, "<clubvip>" + Entry("unreadCount", address) + "</clubvip>");
+    HostRun run = RunHost("--profile " + (folder.path() / "profile.json").string() +
+                              " --print-records --request 50042 " + ZEL_DATACOM_PLUGIN,
+                          host, false);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "request 50042 failed: " + address +
+                              ": redirect to another server refused: " + other.BaseUrl() + "/steal\n");
+    EXPECT_EQ(run.output.find("666"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(received, 0);
+}
+
 // A table too large to be read leaves every address empty; the failure names the table, not the interface.
 TEST(ZelHostTest, AnAddressTableOverItsCapSaysSo) {
   for (const char* name : {"Config/urlcom.xml", "Config/urlcom.xml.yt"}) {
