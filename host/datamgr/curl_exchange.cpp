@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace zel {
 
 namespace {
+
+// The redirects that one exchange follows at most.
+constexpr int kMaxRedirects = 5;
 
 using UrlParts = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
@@ -24,16 +25,6 @@ std::optional<std::string> Part(CURLU* parts, CURLUPart which, unsigned int flag
   std::string part(text);
   curl_free(text);
   return part;
-}
-
-// `location` read against `base`, as a browser would follow it; none when libcurl cannot read it.
-std::optional<std::string> Resolve(const char* base, const std::string& location) {
-  UrlParts parts(curl_url(), curl_url_cleanup);
-  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, base, 0) != CURLUE_OK ||
-      curl_url_set(parts.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK) {
-    return std::nullopt;
-  }
-  return Part(parts.get(), CURLUPART_URL);
 }
 
 // `url` with `query` (already encoded) added to its own query, before any fragment; none, with libcurl's reason in
@@ -58,19 +49,6 @@ std::optional<std::string> WithQuery(const std::string& url, const std::string& 
     return std::nullopt;
   }
   return Part(parts.get(), CURLUPART_URL);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(b);
-         });
-}
-
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // "key=value&..." with both sides percent-encoded; false when encoding fails.
@@ -104,7 +82,7 @@ std::optional<std::string> ServerOf(const std::string& url) {
 
 CurlExchange::CurlExchange(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options,
                            const std::atomic<bool>* cancelled)
-    : cancelled_(cancelled), max_body_bytes_(options.maxBodyBytes) {
+    : cancelled_(cancelled), max_body_bytes_(options.maxBodyBytes), timeout_ms_(options.timeoutMs) {
   if (SetUp(request, method, options)) return;
   if (handle_) curl_easy_cleanup(handle_);
   handle_ = nullptr;
@@ -152,6 +130,7 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
       }
       headers_ = list;
     }
+    post_ = true;
     curl_easy_setopt(handle_, CURLOPT_POST, 1L);
     curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload_.size()));
     curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, payload_.data());
@@ -161,10 +140,10 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
   // An address comes from a configuration file: it may reach the feature servers and nothing else.
   curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  // Redirects stay with the server (OnHeader refuses others before anything is sent there), so that a body with
-  // the user's token never reaches another host, nor the same host without TLS.
-  curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
+  // Redirects are followed here, not by libcurl (FollowRedirect), each only after its address was found to be the
+  // exchange's server, so that a body with the user's token never reaches another host, nor the same host without
+  // TLS.
+  curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) curl_easy_setopt(handle_, CURLOPT_CAINFO, options.caFile.c_str());
@@ -175,8 +154,6 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
   curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_);
   curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
   if (cancelled_) {
     curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -188,26 +165,15 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
 size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context) {
   auto& exchange = *static_cast<CurlExchange*>(context);
   size_t length = size * count;
+  // A redirect's own body is nobody's answer; one that leads elsewhere is not read further.
+  if (std::optional<std::string> target = exchange.RedirectTarget()) {
+    return exchange.AcceptRedirect(*target) ? length : 0;
+  }
   if (length > exchange.max_body_bytes_ - exchange.body_.size()) {
     exchange.failure_ = "the answer is longer than " + std::to_string(exchange.max_body_bytes_) + " bytes";
     return 0;
   }
   exchange.body_.append(data, length);
-  return length;
-}
-
-size_t CurlExchange::OnHeader(char* data, size_t size, size_t count, void* context) {
-  auto& exchange = *static_cast<CurlExchange*>(context);
-  size_t length = size * count;
-  std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) {
-    // Each answer of a redirect chain starts with its status line.
-    exchange.status_ = 0;
-    std::string_view code = Trim(line.substr(std::min(line.find(' '), line.size())));
-    std::from_chars(code.data(), code.data() + code.size(), exchange.status_);
-  } else if (exchange.status_ >= 300 && exchange.status_ < 400 && StartsWithNoCase(line, "location:")) {
-    if (!exchange.AcceptRedirect(std::string(Trim(line.substr(9))))) return 0;
-  }
   return length;
 }
 
@@ -218,25 +184,67 @@ int CurlExchange::OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, 
   return 1;
 }
 
-bool CurlExchange::AcceptRedirect(const std::string& location) {
-  if (location.empty()) return true;
-  char* current = nullptr;
-  curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &current);
-  std::optional<std::string> target = Resolve(current ? current : url_.c_str(), location);
-  if (target && !server_.empty() && ServerOf(*target) == server_) return true;
-  failure_ = "redirect to another server refused: " + (target ? *target : location);
+long CurlExchange::ResponseStatus() const {
+  long status = 0;
+  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+std::optional<std::string> CurlExchange::RedirectTarget() const {
+  const long status = ResponseStatus();
+  char* target = nullptr;
+  if (status < 300 || status > 399 || curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
+      !target) {
+    return std::nullopt;
+  }
+  return std::string(target);
+}
+
+bool CurlExchange::AcceptRedirect(const std::string& target) {
+  if (!server_.empty() && ServerOf(target) == server_) return true;
+  failure_ = "redirect to another server refused: " + target;
   return false;
 }
 
+bool CurlExchange::FollowRedirect(CURLcode code) {
+  if (code != CURLE_OK || !failure_.empty()) return false;
+  std::optional<std::string> target = RedirectTarget();
+  if (!target || !AcceptRedirect(*target)) return false;
+  if (redirects_ == kMaxRedirects) {
+    failure_ = std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
+               std::to_string(kMaxRedirects) + ") redirects followed";
+    return false;
+  }
+  curl_off_t transfer_us = 0;
+  curl_easy_getinfo(handle_, CURLINFO_TOTAL_TIME_T, &transfer_us);
+  spent_us_ += transfer_us;
+  const long left_ms = timeout_ms_ - static_cast<long>(spent_us_ / 1000);
+  if (left_ms <= 0) {
+    failure_ = std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) + ": the exchange and its redirects took " +
+               std::to_string(timeout_ms_) + " ms";
+    return false;
+  }
+  // As a browser (and libcurl) follows: a POST answered by 301, 302 or 303 goes on as a GET, without its body.
+  const long status = ResponseStatus();
+  if (post_ && (status == 301 || status == 302 || status == 303)) {
+    post_ = false;
+    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+  }
+  ++redirects_;
+  url_ = std::move(*target);
+  curl_easy_setopt(handle_, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, left_ms);
+  return true;
+}
+
 ExchangeResult CurlExchange::Finish(CURLcode code) {
-  if (!failure_.empty()) return ExchangeResult::Failed(failure_, status_);
+  if (!failure_.empty()) return ExchangeResult::Failed(failure_, ResponseStatus());
   if (code != CURLE_OK) {
     std::string cause = curl_easy_strerror(code);
     if (error_[0] != '\0' && cause != error_) cause += std::string(": ") + error_;
     return ExchangeResult::Failed(cause);
   }
-  long status = 0;
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+  const long status = ResponseStatus();
   if (status < 200 || status > 299) return ExchangeResult::Failed("HTTP status " + std::to_string(status), status);
   return ExchangeResult::Answered(std::move(body_), status);
 }

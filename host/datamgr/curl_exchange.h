@@ -35,28 +35,39 @@ class CurlExchange {
   // The server the exchange is with, as ServerOf gives it; empty when the address names none.
   const std::string& server() const { return server_; }
 
-  // What the exchange came to once libcurl ended its transfer with `code`: the body of a 2xx answer, else the
+  // Once libcurl ended a transfer with `code`: true when the answer was a redirect that the exchange follows, the
+  // handle then set up for the next request, which the caller performs as it did the first; false when the exchange
+  // is over.
+  bool FollowRedirect(CURLcode code);
+  // What the exchange came to once libcurl ended its last transfer with `code`: the body of a 2xx answer, else the
   // cause (this transport's own, libcurl's text with its detail, or the HTTP status).
   ExchangeResult Finish(CURLcode code);
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* context);
-  static size_t OnHeader(char* data, size_t size, size_t count, void* context);
   static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   bool SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options);
-  // False, with the cause kept, when `location` leads to another server than the exchange's.
-  bool AcceptRedirect(const std::string& location);
+  // The address that libcurl read from the answer under way as its redirect, by libcurl's own reading of its
+  // status and headers; none when the answer is no redirect.
+  std::optional<std::string> RedirectTarget() const;
+  // False, with the cause kept, when `target` is another server than the exchange's.
+  bool AcceptRedirect(const std::string& target);
+  long ResponseStatus() const;
 
   CURL* handle_ = nullptr;
   curl_slist* headers_ = nullptr;
   const std::atomic<bool>* cancelled_;
   size_t max_body_bytes_;
+  long timeout_ms_;
+  // Time spent in the transfers of the redirects followed so far.
+  curl_off_t spent_us_ = 0;
+  int redirects_ = 0;
+  bool post_ = false;
   std::string url_;
   std::string server_;
   std::string payload_;
   std::string body_;
-  long status_ = 0;
   // This transport's own cause of a failure; libcurl's error code then only says that a callback stopped it.
   std::string failure_;
   char error_[CURL_ERROR_SIZE] = {};

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "host/datamgr/completion_lanes.h"
 #include "host/datamgr/curl_exchange.h"
@@ -168,25 +169,40 @@ class CurlTransport::NetworkLoop {
 
   void CollectFinished() {
     int left = 0;
+    std::vector<CURL*> redirected;
     while (CURLMsg* message = curl_multi_info_read(shared_->multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       auto found = running_.find(message->easy_handle);
       if (found == running_.end()) continue;
       CURLcode code = message->data.result;
-      Exchange done = std::move(found->second);
-      running_.erase(found);
-      curl_multi_remove_handle(shared_->multi, done.exchange->handle());
-      // The server's next exchange starts before this completion runs, whatever the completion does.
-      Server& server = servers_[done.exchange->server()];
-      --server.running;
-      if (!server.waiting.empty()) {
-        Exchange next = std::move(server.waiting.front());
-        server.waiting.pop_front();
-        Start(server, std::move(next));
+      curl_multi_remove_handle(shared_->multi, message->easy_handle);
+      // A redirect within the server goes on in the server's turn.
+      if (found->second.exchange->FollowRedirect(code)) {
+        redirected.push_back(found->first);
+        continue;
       }
-      ForgetIdleServers();
-      Deliver(done.job, done.exchange->Finish(code));
+      Finished(found, found->second.exchange->Finish(code));
     }
+    for (CURL* handle : redirected) {
+      if (curl_multi_add_handle(shared_->multi, handle) != CURLM_OK) {
+        Finished(running_.find(handle), ExchangeResult::Failed("libcurl refused to follow the redirect"));
+      }
+    }
+  }
+
+  // Ends an exchange that ran: its server's next one starts before its completion runs, whatever that does.
+  void Finished(std::map<CURL*, Exchange>::iterator found, ExchangeResult result) {
+    Exchange done = std::move(found->second);
+    running_.erase(found);
+    Server& server = servers_[done.exchange->server()];
+    --server.running;
+    if (!server.waiting.empty()) {
+      Exchange next = std::move(server.waiting.front());
+      server.waiting.pop_front();
+      Start(server, std::move(next));
+    }
+    ForgetIdleServers();
+    Deliver(done.job, std::move(result));
   }
 
   long PollTimeoutMs() const {
@@ -262,6 +278,8 @@ void CurlTransport::Send(const ParamReqInfo& request, HttpMethod method, Complet
 void CurlTransport::SendAndWait(const ParamReqInfo& request, HttpMethod method, Completion done) {
   CurlExchange exchange(request, method, shared_->options, &shared_->cancelled);
   CURLcode code = exchange.handle() ? curl_easy_perform(exchange.handle()) : CURLE_FAILED_INIT;
+  // Bounded: an exchange follows a few redirects at most.
+  while (exchange.FollowRedirect(code)) code = curl_easy_perform(exchange.handle());
   Complete(done, exchange.Finish(code));
 }
 

@@ -8,11 +8,14 @@
 // Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
 // CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
 // was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
-// says why), 5 when the X display of the windows went away.
+// says why) or a named query was interrupted, 5 when the X display of the windows went away.
+// Exit code 6 when standard output could not take everything printed: it failed (its reader closed it), or the host
+// was interrupted while its reader took nothing.
 
 #include <json/json.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -43,8 +46,10 @@
 #include "host/program/caller_paths.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
+#include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
+#include "platform/app/standard_output.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
@@ -62,6 +67,7 @@ constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
 constexpr std::chrono::seconds kAnswerWait(120);
 constexpr int kNotAnsweredExitCode = 4;
 constexpr int kDisplayLostExitCode = 5;
+constexpr int kOutputLostExitCode = 6;
 // How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
 constexpr std::chrono::seconds kCallbackEnd(5);
 
@@ -253,19 +259,24 @@ void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
   if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
 }
 
-// The host's thread receives the notifications posted to it as they arrive and hands each window its package.
-Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records) {
+// The host's thread receives the notifications posted to it as they arrive and hands each window its package;
+// `not_printed` counts those whose lines did not reach standard output.
+Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records,
+                               size_t& not_printed) {
   Reception reception =
       ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
         ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
         std::cout << "notification: type " << arrival.requestType << ", message " << arrival.message << ", lparam "
                   << arrival.lparam << (package ? ", with a package" : "") << std::endl;
         if (print_records) PrintRecord(arrival.requestType, arrival.lparam, package.get());
+        // Once the output is lost it stays so.
+        if (!std::cout) ++not_printed;
       });
+  // One write per line, so that the failures that other threads report do not break into it.
   if (reception.ended && !reception.answered) {
-    std::cerr << "interrupted: the requests still under way were dropped" << std::endl;
+    std::cerr << "interrupted: the requests still under way were dropped\n" << std::flush;
   } else if (!reception.answered) {
-    std::cerr << "some requests were not answered within " << kAnswerWait.count() << " s" << std::endl;
+    std::cerr << "some requests were not answered within " + std::to_string(kAnswerWait.count()) + " s\n" << std::flush;
   }
   return reception;
 }
@@ -378,38 +389,57 @@ void DispatchRequest(CDataMgr& data_mgr, const HostRequest& asked) {
 }
 
 // Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows; 2 when it
-// hands out no object.
+// hands out no object. Once `end_requested` holds (an interrupt, or an output that takes no more), no further step
+// is taken.
 int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env,
-              const Options& options) {
+              const Options& options, const std::atomic<bool>& end_requested) {
   plugin.Init();
   ComPtr<IUnknown> class_object;
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
   std::cout << "class object: " << ResultText(result) << std::endl;
   bool all_answered = true;
   bool ended = false;
+  size_t not_printed = 0;
   if (result == S_OK) {
+    // The end request may still be on its way to the host's queue when the output has already failed here.
+    auto stopping = [&] { return ended || end_requested || !std::cout; };
     // Steps in the order given: a query waits for the answers of the requests before it, which may fill what it
     // reads (the kept column menu).
     size_t dispatched = 0;
+    size_t asked = 0;
     auto dispatch_until = [&](size_t end) {
       if (dispatched == end) return false;
-      for (; dispatched < end; ++dispatched) DispatchRequest(data_mgr, options.requests[dispatched]);
+      for (; dispatched < end && !stopping(); ++dispatched) DispatchRequest(data_mgr, options.requests[dispatched]);
       return true;
     };
     auto receive = [&] {
-      Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records);
+      Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
       all_answered &= reception.answered;
       ended |= reception.ended;
     };
     for (const HostQuery& query : options.queries) {
       if (dispatch_until(query.requestsBefore)) receive();
-      if (ended) break;
+      if (stopping()) break;
       AskQuery(data_mgr, query);
+      ++asked;
+      // Its exchange was cut short.
+      if (end_requested) {
+        std::cerr << "interrupted: the named query " + query.name + " was cut short\n" << std::flush;
+        all_answered = false;
+        break;
+      }
     }
-    if (!ended) {
+    if (!stopping()) {
       dispatch_until(options.requests.size());
       receive();
     }
+    // The steps that an end left out are unanswered.
+    if (dispatched < options.requests.size() || asked < options.queries.size()) all_answered = false;
+  }
+  if (not_printed > 0) {
+    std::cerr << std::to_string(not_printed) + (not_printed == 1 ? " notification was" : " notifications were") +
+                     " not printed\n"
+              << std::flush;
   }
   int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
   if (result == S_OK && options.ShowsWindows()) {
@@ -445,8 +475,17 @@ int Run(Options options) {
   env->SetDataMgr(data_mgr.get());
   CGlobalEnv::SetGlobalEnv(env);
   DataArrivalQueue arrivals;
-  // An interrupt ends the host as the end of its work does: what the stores were given reaches the disk.
-  EndRequestWatch end_requests([&arrivals] { PostEndRequest(arrivals); });
+  // An interrupt ends the host as the end of its work does: the exchanges under way (a named query's too) are cut
+  // short, nothing more goes out, and what the stores were given reaches the disk. The watch goes before the data
+  // manager that it stops.
+  std::atomic<bool> end_requested{false};
+  std::optional<EndRequestWatch> end_requests;
+  end_requests.emplace([&] {
+    end_requested = true;
+    // Ahead of the notifications of the exchanges cut short, which are then not printed.
+    PostEndRequest(arrivals);
+    data_mgr->StopExchanges(std::chrono::milliseconds(0));
+  });
   data_mgr->SetDataArrivalSink(arrivals.Sink());
   if (options.trace) data_mgr->SetExchangeObserver(ExchangeTracePrinter());
 
@@ -454,7 +493,8 @@ int Run(Options options) {
   std::string error;
   int exit_code = 1;
   if (plugin.Load(options.plugin, error)) {
-    exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options);
+    exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options, end_requested);
+    if (!std::cout && exit_code != 2) exit_code = kOutputLostExitCode;
   } else {
     std::cerr << TerminalText(error) << std::endl;
   }
@@ -467,6 +507,7 @@ int Run(Options options) {
   // Packages still waiting for a window, requests still under way and the answers of named queries hold the
   // plug-in's code: they go before the plug-in does.
   options.queries.clear();
+  end_requests.reset();
   data_mgr->SetDataArrivalSink(nullptr);
   CGlobalEnv::SetGlobalEnv(nullptr);
   env = nullptr;
@@ -482,6 +523,20 @@ int main(int argc, char** argv) {
   // The plug-in's window threads cannot go on without their display, nor may the host's clean-up run under them.
   zel::SetDisplayLostHandler(
       [](const std::string& display_name) { zel::EndForLostDisplay(display_name, zel::kDisplayLostExitCode); });
+  // A reader that closes the output ends the host in order, as an interrupt does, not through a signal that loses
+  // what the stores were given.
+  zel::KeepRunningWhenOutputCloses();
+  zel::OutputBuffer output([](const std::string& cause) {
+    std::cerr << "standard output failed: " + cause + ": ending as if interrupted\n" << std::flush;
+    zel::RequestEnd();
+  });
+  struct Redirection {
+    std::streambuf* previous;
+    ~Redirection() {
+      std::cout.flush();
+      std::cout.rdbuf(previous);
+    }
+  } redirection{std::cout.rdbuf(&output)};
   zel::Options options;
   std::string error;
   if (!zel::ParseOptions(argc, argv, options, error)) {
@@ -490,7 +545,7 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << zel::kUsage << std::flush;
-    return 0;
+    return std::cout ? 0 : zel::kOutputLostExitCode;
   }
   return zel::Run(std::move(options));
 }

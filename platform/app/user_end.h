@@ -1,5 +1,5 @@
 // Waiting for the user to end an interactive program that has nothing else to do on its main thread, and hearing
-// of the user's request to end a program that is busy. The main thread only.
+// of the user's request to end a program that is busy. The main thread only, but for RequestEnd.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,10 @@ namespace zel {
 // taken for this wait: arriving later, they end the program as they would have. Once an EndRequestWatch has taken
 // them, a request that came before the wait ends it at once.
 void WaitForUserEnd();
+
+// Any thread: asks the program to end as an interrupt does, for a cause that the program found itself. Nobody
+// hears of it unless an EndRequestWatch took the requests or WaitForUserEnd waits.
+void RequestEnd();
 
 // From its first construction to the end of the process, an interrupt or a termination request no longer ends the
 // program at once but asks it to end in order: the program finishes what must not be left half done.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/app/end_requests_linux.h"
 #include "platform/app/user_end.h"
 
 namespace zel {
@@ -70,6 +71,10 @@ int TakeEndRequests() {
 }
 
 }  // namespace
+
+int TakenEndRequests() { return taken_requests; }
+
+void RequestEnd() { OnEndSignal(0); }
 
 void WaitForUserEnd() {
   if (const int taken = taken_requests; taken >= 0) {

@@ -155,8 +155,20 @@ TEST(CurlTransportTest, FollowsRedirectsWithinTheServerAndRefusesAnswersPastTheL
   }
 }
 
+// Both ways of sending: on the network thread and on the caller's.
+ExchangeResult Exchange(CurlTransport& transport, const ParamReqInfo& request, HttpMethod method, bool wait) {
+  Answers answers;
+  if (wait) {
+    transport.SendAndWait(request, method, answers.Completion());
+  } else {
+    transport.Send(request, method, answers.Completion());
+  }
+  if (!answers.WaitFor(1, 30s)) return ExchangeResult::Failed("no answer");
+  return answers.Get()[0].result;
+}
+
 // The user's token travels in POST bodies: a redirect never takes one to another server, nor from TLS to plain
-// HTTP, and the server it names hears nothing.
+// HTTP, and the server it names hears nothing, also when a header line of the redirect looks like a status line.
 TEST(CurlTransportTest, RedirectsToAnotherServerAreRefusedBeforeAnythingReachesIt) {
   std::atomic<int> received{0};
   LocalHttpServer other;
@@ -177,6 +189,12 @@ TEST(CurlTransportTest, RedirectsToAnotherServerAreRefusedBeforeAnythingReachesI
                             [&, status](const httplib::Request&, httplib::Response& response) {
                               response.set_redirect(other.BaseUrl() + "/steal", status);
                             });
+      // The line comes before "Location"; the answer stays the redirect that it is.
+      server->server().Post("/planted/" + std::to_string(status),
+                            [&, status](const httplib::Request&, httplib::Response& response) {
+                              response.set_header("HTTP/1.1 200 OK", "x");
+                              response.set_redirect(other.BaseUrl() + "/steal", status);
+                            });
     }
     server->server().Post("/to-same-host-other-port", [&](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("http://127.0.0.1:" + std::to_string(other.port()) + "/steal", 307);
@@ -184,10 +202,9 @@ TEST(CurlTransportTest, RedirectsToAnotherServerAreRefusedBeforeAnythingReachesI
     server->server().Post("/to-scheme-relative", [&](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("//127.0.0.1:" + std::to_string(other.port()) + "/steal", 308);
     });
-    server->server().Post(
-        "/within", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/echo", 307); });
-    server->server().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(request.body, "text/plain");
+    server->server().Post("/within/planted", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("HTTP/1.1 200 OK", "x");
+      response.set_redirect("/planted/307", 307);
     });
     server->Start();
   }
@@ -198,28 +215,69 @@ TEST(CurlTransportTest, RedirectsToAnotherServerAreRefusedBeforeAnythingReachesI
   request.params = {{"ukey", "t0k3n"}};
   for (LocalHttpServer* server : {&plain, &tls}) {
     for (const char* path : {"/to-other/301", "/to-other/302", "/to-other/303", "/to-other/307", "/to-other/308",
-                             "/to-same-host-other-port", "/to-scheme-relative"}) {
-      SCOPED_TRACE(server->BaseUrl() + path);
-      request.url = server->BaseUrl() + path;
-      Answers answers;
-      transport.SendAndWait(request, HttpMethod::kPost, answers.Completion());
-      ASSERT_EQ(answers.Get().size(), 1u);
-      const ExchangeResult result = answers.Get()[0].result;
-      // A scheme-relative address keeps the scheme of the server that sent it.
-      std::string target = other.BaseUrl() + "/steal";
-      if (server == &tls && std::string(path) == "/to-scheme-relative") target.insert(4, "s");
-      EXPECT_EQ(result.failure, "redirect to another server refused: " + target);
-      EXPECT_GE(result.httpStatus, 301);
-      EXPECT_EQ(result.body, "");
+                             "/planted/301", "/planted/302", "/planted/303", "/planted/307", "/planted/308",
+                             "/to-same-host-other-port", "/to-scheme-relative", "/within/planted"}) {
+      for (bool wait : {true, false}) {
+        SCOPED_TRACE(server->BaseUrl() + path + (wait ? " on the caller's thread" : " on the network thread"));
+        request.url = server->BaseUrl() + path;
+        const ExchangeResult result = Exchange(transport, request, HttpMethod::kPost, wait);
+        // A scheme-relative address keeps the scheme of the server that sent it.
+        std::string target = other.BaseUrl() + "/steal";
+        if (server == &tls && std::string(path) == "/to-scheme-relative") target.insert(4, "s");
+        EXPECT_EQ(result.failure, "redirect to another server refused: " + target);
+        EXPECT_GE(result.httpStatus, 301);
+        EXPECT_EQ(result.body, "");
+      }
     }
-    // Within the server the body follows a 307 as before.
-    request.url = server->BaseUrl() + "/within";
-    Answers answers;
-    transport.SendAndWait(request, HttpMethod::kPost, answers.Completion());
-    ASSERT_EQ(answers.Get().size(), 1u);
-    EXPECT_EQ(answers.Get()[0].result.body, "ukey=t0k3n");
   }
   EXPECT_EQ(received, 0);
+}
+
+// Within the server a redirect is followed as a browser follows it: a POST goes on as a GET after 301, 302 and 303,
+// and with its body after 307 and 308; past five redirects the exchange fails.
+TEST(CurlTransportTest, RedirectsWithinTheServerKeepOrDropThePostAsTheirStatusSays) {
+  LocalHttpServer server;
+  for (int status : {301, 302, 303, 307, 308}) {
+    server.server().Post(
+        "/moved/" + std::to_string(status),
+        [status](const httplib::Request&, httplib::Response& response) { response.set_redirect("/echo", status); });
+  }
+  // "/hops/N" takes N redirects to reach the answer.
+  server.server().Post(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+    const int left = std::stoi(request.matches[1]);
+    response.set_redirect(left > 1 ? "/hops/" + std::to_string(left - 1) : "/echo", 307);
+  });
+  auto echo = [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.method + " " + request.body, "text/plain");
+  };
+  server.server().Post("/echo", echo);
+  server.server().Get("/echo", echo);
+  server.Start();
+  struct Case {
+    std::string path;
+    std::string body;
+    std::string failure;
+  } cases[] = {
+      {"/moved/301", "GET ", ""},
+      {"/moved/302", "GET ", ""},
+      {"/moved/303", "GET ", ""},
+      {"/moved/307", "POST ukey=t0k3n", ""},
+      {"/moved/308", "POST ukey=t0k3n", ""},
+      {"/hops/5", "POST ukey=t0k3n", ""},
+      {"/hops/6", "", "Number of redirects hit maximum amount: Maximum (5) redirects followed"},
+  };
+  CurlTransport transport;
+  ParamReqInfo request;
+  request.params = {{"ukey", "t0k3n"}};
+  for (const Case& c : cases) {
+    for (bool wait : {true, false}) {
+      SCOPED_TRACE(c.path + (wait ? " on the caller's thread" : " on the network thread"));
+      request.url = server.BaseUrl() + c.path;
+      const ExchangeResult result = Exchange(transport, request, HttpMethod::kPost, wait);
+      EXPECT_EQ(result.body, c.body);
+      EXPECT_EQ(result.failure, c.failure);
+    }
+  }
 }
 
 TEST(CurlTransportTest, AnAnswerOtherThan2xxIsAFailureWithItsStatus) {

@@ -3,16 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -226,6 +231,43 @@ std::string HostWithAddressTable(TempFolder& folder, const std::string& modules)
 
 std::string Entry(const std::string& name, const std::string& address) {
   return "<" + name + ">" + address + "</" + name + ">";
+}
+
+// The token's request answered by a redirect to another port, with a header line before "Location" that looks like
+// a status line: the other server hears nothing, and the failure says why.
+TEST(ZelHostTest, TheUsersTokenNeverFollowsARedirectToAnotherServer) {
+  std::atomic<int> received{0};
+  LocalHttpServer other;
+  other.server().Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content(R"({"data": {"unreadCount": 666}})", "application/json");
+  });
+  other.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+    ++received;
+    response.set_content(R"({"data": {"unreadCount": 666}})", "application/json");
+  });
+  other.Start();
+  LocalHttpServer server;
+  server.server().Post(R"(/unreadCount/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+    response.set_header("HTTP/1.1 200 OK", "x");
+    response.set_redirect(other.BaseUrl() + "/steal", std::stoi(request.matches[1]));
+  });
+  server.Start();
+  for (const char* status : {"307", "302"}) {
+    SCOPED_TRACE(status);
+    TempFolder folder;
+    folder.Write("profile.json", R"({"user": {"id": "10001", "token": "s3cr3t-t0k3n"}})");
+    const std::string address = server.BaseUrl() + "/unreadCount/" + status;
+    std::string host = HostWithAddressTable(folder, "<clubvip>" + Entry("unreadCount", address) + "</clubvip>");
+    HostRun run = RunHost("--profile " + (folder.path() / "profile.json").string() +
+                              " --print-records --request 50042 " + ZEL_DATACOM_PLUGIN,
+                          host, false);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "request 50042 failed: " + address +
+                              ": redirect to another server refused: " + other.BaseUrl() + "/steal\n");
+    EXPECT_EQ(run.output.find("666"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(received, 0);
 }
 
 // A table too large to be read leaves every address empty; the failure names the table, not the interface.
@@ -463,6 +505,132 @@ TEST(ZelHostTest, AnInterruptedHostNeverUnloadsAPluginWhoseCallbackStillRuns) {
   EXPECT_EQ(folder.Read("errors"),
             "interrupted: the requests still under way were dropped\n"
             "a request still runs in the plug-in: ending without unloading the plug-in\n");
+}
+
+// An interrupt during a named query cuts its exchange short, and the queries after it are not asked.
+TEST(ZelHostTest, AnInterruptCutsANamedQueryShortAndAsksNoOther) {
+  HangingHttpServer hanging;
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<pcadv>" + Entry("getDisplay", hanging.BaseUrl() + "/getDisplay") + "</pcadv>");
+  std::unique_ptr<ChildProcess> run =
+      StartHost(host,
+                "--query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest " +
+                    std::string(ZEL_DATACOM_PLUGIN),
+                folder);
+  ASSERT_TRUE(hanging.WaitForArrivals(1, std::chrono::seconds(30)));
+  ASSERT_EQ(kill(run->pid(), SIGINT), 0);
+  // Well before the server lets its answer go.
+  std::optional<int> status = run->Wait(std::chrono::seconds(15));
+  ASSERT_TRUE(status) << "still running after the interrupt";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4) << *status;
+  EXPECT_EQ(hanging.Arrived(), 1);
+  EXPECT_EQ(folder.Read("errors"), "request 0 failed: " + hanging.BaseUrl() +
+                                       "/getDisplay: cut short: the host's transport shut down\n"
+                                       "interrupted: the named query QVPcAdvDisplayRequest was cut short\n");
+}
+
+// A reader that closes the output ends the host as an interrupt does: the menu that the store was given just before
+// is written whole, nothing is left half, and the exit code and standard error say that the output was lost.
+TEST(ZelHostTest, AClosedOutputEndsTheHostInOrder) {
+  const std::string menu = R"({"resObject": [{"menuCode": "kept"}]})";
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  LocalHttpServer server;
+  server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    response.set_content(menu, "application/json");
+  });
+  server.Start();
+  auto release = [&] {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  };
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+  const std::filesystem::path data = folder.path() / "data";
+  // The reader takes the first two lines (the class object and the request taken) and closes its end. The host
+  // starts with SIGPIPE as a shell gives it, whatever this test process does with it.
+  const std::string path = folder.path().string();
+  ChildProcess run(
+      "/bin/sh",
+      {"-c", "{ env --default-signal=PIPE -u DISPLAY " + host + " --print-records --data-folder " + data.string() +
+                 " --request 50039 " + ZEL_DATACOM_PLUGIN + " <&- 2>" + path + "/errors; echo $? >" + path +
+                 "/status; } | { head -n 2 >" + path + "/head; exec 0<&-; : >" + path + "/closed; }"});
+  const bool closed = WaitForFile(path + "/closed", std::chrono::seconds(30));
+  release();
+  ASSERT_TRUE(closed);
+  ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
+  EXPECT_EQ(folder.Read("head"), "class object: S_OK (0x00000000)\nrequest 50039: taken\n");
+  EXPECT_EQ(folder.Read("status"), "6\n");
+  EXPECT_EQ(folder.Read("errors"),
+            "standard output failed: Broken pipe: ending as if interrupted\n1 notification was not printed\n");
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(data / "internal", error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"ColumnDyna.data"});
+  EXPECT_EQ(folder.Read("data/internal/ColumnDyna.data"), menu);
+}
+
+// A reader that takes nothing holds the host until it is interrupted, and no longer: it then ends, saying how many
+// notifications never reached the reader.
+TEST(ZelHostTest, AnInterruptedHostSaysHowManyNotificationsAStuckReaderNeverTook) {
+  // Each notification's records take about 16 KB, twenty of them more than a pipe holds. The host starts with SIGPIPE
+  // as a shell gives it.
+  constexpr int kRequests = 20;
+  std::atomic<int> answered{0};
+  LocalHttpServer server;
+  server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"resObject": [{"menuCode": "m", "menuName": ")" + std::string(8000, 'x') + R"("}]})",
+                         "application/json");
+    ++answered;
+  });
+  server.Start();
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+  const std::string fifo = (folder.path() / "stuck").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string arguments = "--print-records ";
+  for (int i = 0; i < kRequests; ++i) arguments += "--request 50039 ";
+  ChildProcess run("/bin/sh",
+                   {"-c", "exec env --default-signal=PIPE -u DISPLAY " + host + " " + arguments + ZEL_DATACOM_PLUGIN +
+                              " <&- >" + fifo + " 2>" + (folder.path() / "errors").string()});
+  // Every answer has come and the pipe has stopped filling: the host waits for its reader.
+  int held = -1;
+  auto last_change = std::chrono::steady_clock::now();
+  const bool stuck = WaitFor(
+      [&] {
+        int bytes = 0;
+        if (ioctl(reader, FIONREAD, &bytes) != 0) return false;
+        if (bytes != held) {
+          held = bytes;
+          last_change = std::chrono::steady_clock::now();
+        }
+        return answered == kRequests && std::chrono::steady_clock::now() - last_change > std::chrono::milliseconds(300);
+      },
+      std::chrono::seconds(30));
+  const int sent = kill(run.pid(), SIGTERM);
+  std::optional<int> status = run.Wait(std::chrono::seconds(30));
+  close(reader);
+  ASSERT_TRUE(stuck) << held << " bytes in the pipe, " << answered << " answered";
+  ASSERT_EQ(sent, 0);
+  ASSERT_TRUE(status) << "still running after the interrupt";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 6) << *status;
+  const std::string errors = folder.Read("errors");
+  std::smatch count;
+  ASSERT_TRUE(std::regex_search(errors, count, std::regex(R"((^|\n)(\d+) notifications? (was|were) not printed\n)")))
+      << errors;
+  EXPECT_GE(std::stoi(count[2]), 1) << errors;
+  EXPECT_LE(std::stoi(count[2]), kRequests) << errors;
 }
 
 // Relative paths are the caller's, although the data component makes the host's folder the current one; a CA file
