@@ -8,6 +8,9 @@ namespace zel {
 
 namespace {
 
+// How long an end waits for the callbacks still running before it judges whether every request was answered.
+constexpr std::chrono::seconds kCallbacksEnd(5);
+
 // Thread messages of the host's queue, which no window receives.
 bool IsQuit(const CDataMgr::DataArrival& arrival) { return !arrival.window && arrival.message == WM_QUIT; }
 bool IsEndRequest(const CDataMgr::DataArrival& arrival) { return !arrival.window && arrival.message == WM_CLOSE; }
@@ -38,9 +41,20 @@ Reception ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, s
     receive(*arrival);
   }
   watcher.join();
+  if (ended) {
+    // The watcher may have looked while the last answered request's callback was still returning. Each exchange
+    // cut short still ends with its notification, so once every callback has returned, a request was answered
+    // exactly when no notification is left behind the end.
+    answered = data_mgr.StopExchanges(kCallbacksEnd);
+  }
   while (std::optional<CDataMgr::DataArrival> late = arrivals.Take()) {
     if (IsEndRequest(*late)) ended = true;
-    if (!ended && !IsQuit(*late)) receive(*late);
+    if (IsQuit(*late) || IsEndRequest(*late)) continue;
+    if (ended) {
+      answered = false;
+    } else {
+      receive(*late);
+    }
   }
   return {answered, ended};
 }

@@ -46,9 +46,12 @@ TEST_F(LockedFileTest, OneHolderAtATimeUntilItLetsGo) {
 TEST_F(LockedFileTest, AnotherProcessHoldsItUntilItEnds) {
   Write("upgrade.txn", "journal");
   const std::string path = (folder_.path() / "upgrade.txn").string();
-  // The shell locks the file on a descriptor that the sleep it becomes keeps.
+  // One process that takes the lock and keeps it: a shell's flock(1) would be a second holder of the same
+  // descriptor, still alive for a moment after the shell is killed.
   auto holder = std::make_unique<ChildProcess>(
-      "/bin/sh", std::vector<std::string>{"-c", "exec 9<\"$0\" && flock -x 9 && exec sleep 60", path});
+      "/usr/bin/perl", std::vector<std::string>{"-MFcntl=:flock", "-e",
+                                                "open(my $f, '<', shift) or die; flock($f, LOCK_EX) or die; sleep 60",
+                                                path});
   LockedFile mine;
   Result result = Result::kLocked;
   for (int i = 0; i < 500; ++i) {
