@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -403,7 +404,9 @@ std::unique_ptr<ChildProcess> StartHost(const std::string& host, const std::stri
 // SIGTERM ends the host as the end of its work does: the entry being written when it came is written whole, and
 // no temporary file is left beside it.
 TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTemporary) {
-  const std::string menu = R"({"resObject": [{"menuCode": "big"}])" + std::string(60 << 20, ' ') + "}";
+  // A node's name is part of the menu that is kept.
+  const std::string name(60 << 20, 'x');
+  const std::string menu = R"({"resObject": [{"menuCode": "big", "menuName": ")" + name + R"("}]})";
   LocalHttpServer server;
   server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
     // A type that the server does not compress, so that the answer leaves it at once.
@@ -430,7 +433,9 @@ TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTempor
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
   EXPECT_EQ(temporaries(), std::vector<std::string>{});
-  EXPECT_EQ(std::filesystem::file_size(internal / "ColumnDyna.data"), menu.size());
+  Json::Value kept;
+  ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
+  EXPECT_EQ(kept["resObject"][0]["menuName"].asString().size(), name.size());
 }
 
 // A plug-in whose callback still runs (here it blocks in a read) is never unloaded under it: interrupted, the host
