@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
+#include "tests/support/encrypted_fixtures.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/hanging_http_server.h"
 #include "tests/support/host_run.h"
@@ -229,7 +231,8 @@ std::string Entry(const std::string& name, const std::string& address) {
   return "<" + name + ">" + address + "</" + name + ">";
 }
 
-// A table too large to be read leaves every address empty; the failure names the table, not the interface.
+// A table too large to be read leaves every address empty; the plug-in says so once, and each failure names the
+// table, not the interface.
 TEST(ZelHostTest, AnAddressTableOverItsCapSaysSo) {
   for (const char* name : {"Config/urlcom.xml", "Config/urlcom.xml.yt"}) {
     SCOPED_TRACE(name);
@@ -240,7 +243,58 @@ TEST(ZelHostTest, AnAddressTableOverItsCapSaysSo) {
     HostRun run =
         RunHost("--request 50001 " + std::string(ZEL_DATACOM_PLUGIN), (folder.path() / "ZelHost").string(), false);
     EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
-    EXPECT_EQ(run.errors, "request 50001 failed: address table too large: 67108865 bytes, cap 64 MiB\n");
+    EXPECT_EQ(run.errors, "address table unreadable: " + std::string(name) +
+                              ": 67108865 bytes, larger than 67108864\n"
+                              "request 50001 failed: address table too large: 67108865 bytes, cap 64 MiB\n");
+  }
+}
+
+// Only a regular file is read as the table, never waited on nor taken through a link; one that is something else,
+// or does not decrypt, is said once with its name and why, and each request still goes out without an address.
+TEST(ZelHostTest, AnAddressTableThatCannotBeReadIsSaidOnceWithItsCause) {
+  const std::string sealed = EncryptAead("<root><earnscan><top>http://127.0.0.1:9/top</top></earnscan></root>");
+  std::string flipped = sealed;
+  flipped[20] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::function<void(TempFolder&)> make;
+    std::string said;
+  } cases[] = {
+      {"a FIFO as the encrypted table",
+       [](TempFolder& folder) { ASSERT_EQ(mkfifo((folder.path() / "Config/urlcom.xml.yt").c_str(), 0600), 0); },
+       "Config/urlcom.xml.yt: not a regular file"},
+      {"a FIFO as the plain table",
+       [](TempFolder& folder) { ASSERT_EQ(mkfifo((folder.path() / "Config/urlcom.xml").c_str(), 0600), 0); },
+       "Config/urlcom.xml: not a regular file"},
+      {"a link out of Config",
+       [](TempFolder& folder) {
+         folder.Write("table.xml", "<root><earnscan><top>http://127.0.0.1:9/top</top></earnscan></root>");
+         std::filesystem::create_symlink(folder.path() / "table.xml", folder.path() / "Config/urlcom.xml");
+       },
+       "Config/urlcom.xml: a link"},
+      {"a truncated encrypted table",
+       [&sealed](TempFolder& folder) { folder.Write("Config/urlcom.xml.yt", sealed.substr(0, 24)); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: shorter than 28 bytes; AES-128-ECB: 24 bytes, not a whole number of "
+       "16-byte blocks"},
+      {"a bit flipped in the encrypted table",
+       [&flipped](TempFolder& folder) { folder.Write("Config/urlcom.xml.yt", flipped); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: does not authenticate; AES-128-ECB: " +
+           std::to_string(flipped.size()) + " bytes, not a whole number of 16-byte blocks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+    std::filesystem::create_directory(folder.path() / "Config");
+    c.make(folder);
+    // Bounded: a host that waits on a FIFO is ended.
+    HostRun run = RunHost("--request 50001 --request 50002 " + std::string(ZEL_DATACOM_PLUGIN),
+                          "timeout -k 5 20 " + (folder.path() / "ZelHost").string(), false);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("address table unreadable: " + c.said + "\n")) << run.errors;
+    EXPECT_EQ(run.errors.find("address table", 1), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("request 50001 failed: no address for earnscan/top\n"), std::string::npos);
+    EXPECT_NE(run.errors.find("request 50002 failed: no address for earnscan/index\n"), std::string::npos);
   }
 }
 
