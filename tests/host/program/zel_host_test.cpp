@@ -458,9 +458,10 @@ std::unique_ptr<ChildProcess> StartHost(const std::string& host, const std::stri
 // SIGTERM ends the host as the end of its work does: the entry being written when it came is written whole, and
 // no temporary file is left beside it.
 TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTemporary) {
-  // A node's name is part of the menu that is kept.
-  const std::string name(60 << 20, 'x');
-  const std::string menu = R"({"resObject": [{"menuCode": "big", "menuName": ")" + name + R"("}]})";
+  // A node's member is kept as the answer gives it; a text where a number belongs is read as none, so that only the
+  // keeping takes time.
+  const std::string sort(60 << 20, 'x');
+  const std::string menu = R"({"resObject": [{"menuCode": "big", "sort": ")" + sort + R"("}]})";
   LocalHttpServer server;
   server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
     // A type that the server does not compress, so that the answer leaves it at once.
@@ -489,7 +490,7 @@ TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTempor
   EXPECT_EQ(temporaries(), std::vector<std::string>{});
   Json::Value kept;
   ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
-  EXPECT_EQ(kept["resObject"][0]["menuName"].asString().size(), name.size());
+  EXPECT_EQ(kept["resObject"][0]["sort"].asString().size(), sort.size());
 }
 
 // A plug-in whose callback still runs (here it blocks in a read) is never unloaded under it: interrupted, the host
