@@ -35,14 +35,14 @@ void InitSodiumOnce() {
   });
 }
 
-std::optional<std::vector<unsigned char>> ReadFileBytes(const std::wstring& path) {
+std::optional<std::string> ReadFileBytes(const std::wstring& path) {
   std::ifstream file(WideToUtf8(path), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
   std::streamoff size = file.tellg();
   if (size < 0 || size > kMaxFileSize) return std::nullopt;
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  std::string bytes(static_cast<size_t>(size), '\0');
   file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  if (!file.read(bytes.data(), size)) return std::nullopt;
   return bytes;
 }
 
@@ -58,44 +58,89 @@ bool PathExists(const std::wstring& path) {
   return ::stat(WideToUtf8(path).c_str(), &info) == 0;
 }
 
+const unsigned char* Bytes(std::string_view bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+
+// The plain text of the current form; none, with `cause` saying why, when it does not decrypt.
+std::optional<std::wstring> DecryptAead(std::string_view bytes, std::string& cause) {
+  InitSodiumOnce();
+  if (bytes.size() < kNonceSize + kTagSize) {
+    cause = "shorter than " + std::to_string(kNonceSize + kTagSize) + " bytes";
+    return std::nullopt;
+  }
+  std::vector<unsigned char> plain(bytes.size() - kNonceSize - kTagSize + 1);
+  unsigned long long plain_size = 0;
+  int result = crypto_aead_chacha20poly1305_ietf_decrypt(plain.data(), &plain_size, nullptr, Bytes(bytes) + kNonceSize,
+                                                         bytes.size() - kNonceSize, nullptr, 0, Bytes(bytes),
+                                                         ConfigAeadKey().data());
+  if (result != 0) {
+    cause = "does not authenticate";
+    return std::nullopt;
+  }
+  return HandOverText(plain.data(), static_cast<size_t>(plain_size));
+}
+
+// The plain text of the older form; none, with `cause` saying why, when it does not decrypt.
+std::optional<std::wstring> DecryptLegacyAes(std::string_view bytes, std::string& cause) {
+  if (bytes.empty() || bytes.size() % kAesBlockSize != 0) {
+    cause = std::to_string(bytes.size()) + " bytes, not a whole number of " + std::to_string(kAesBlockSize) +
+            "-byte blocks";
+    return std::nullopt;
+  }
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::vector<unsigned char> plain(bytes.size() + kAesBlockSize);
+  int written = 0;
+  int final_written = 0;
+  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, ConfigAesKey().data(), nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+      EVP_DecryptUpdate(context.get(), plain.data(), &written, Bytes(bytes), static_cast<int>(bytes.size())) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), plain.data() + written, &final_written) != 1) {
+    cause = "the cipher failed";
+    return std::nullopt;
+  }
+  size_t length = bytes.size();
+  unsigned char trailing = plain[length - 1];
+  if (trailing >= 1 && trailing <= kAesBlockSize) length -= trailing;
+  return HandOverText(plain.data(), length);
+}
+
+// `text` parsed into `document`; false, with `cause` saying why, when it does not parse.
+bool ParseDecrypted(XmlDocument& document, const std::optional<std::wstring>& text, std::string& cause) {
+  if (!text) return false;
+  if (document.SetDoc(*text)) return true;
+  cause = "decrypted, does not parse: " + WideToUtf8(document.GetError());
+  return false;
+}
+
 }  // namespace
 
 bool DecryptAeadFile(const std::wstring& path, std::wstring& text) {
   InitSodiumOnce();
   auto bytes = ReadFileBytes(path);
-  if (!bytes || bytes->size() < kNonceSize + kTagSize) return false;
-
-  std::vector<unsigned char> plain(bytes->size() - kNonceSize - kTagSize + 1);
-  unsigned long long plain_size = 0;
-  int result = crypto_aead_chacha20poly1305_ietf_decrypt(plain.data(), &plain_size, nullptr, bytes->data() + kNonceSize,
-                                                         bytes->size() - kNonceSize, nullptr, 0, bytes->data(),
-                                                         ConfigAeadKey().data());
-  if (result != 0) return false;
-  text = HandOverText(plain.data(), static_cast<size_t>(plain_size));
+  if (!bytes) return false;
+  std::string cause;
+  std::optional<std::wstring> plain = DecryptAead(*bytes, cause);
+  if (!plain) return false;
+  text = std::move(*plain);
   return true;
 }
 
 bool DecryptLegacyAesFile(const std::wstring& path, std::wstring& text) {
   auto bytes = ReadFileBytes(path);
-  if (!bytes || bytes->empty() || bytes->size() % kAesBlockSize != 0) return false;
-
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, ConfigAesKey().data(), nullptr) != 1)
-    return false;
-  EVP_CIPHER_CTX_set_padding(context.get(), 0);
-
-  std::vector<unsigned char> plain(bytes->size() + kAesBlockSize);
-  int written = 0;
-  int final_written = 0;
-  if (EVP_DecryptUpdate(context.get(), plain.data(), &written, bytes->data(), static_cast<int>(bytes->size())) != 1 ||
-      EVP_DecryptFinal_ex(context.get(), plain.data() + written, &final_written) != 1)
-    return false;
-
-  size_t length = bytes->size();
-  unsigned char trailing = plain[length - 1];
-  if (trailing >= 1 && trailing <= kAesBlockSize) length -= trailing;
-  text = HandOverText(plain.data(), length);
+  if (!bytes) return false;
+  std::string cause;
+  std::optional<std::wstring> plain = DecryptLegacyAes(*bytes, cause);
+  if (!plain) return false;
+  text = std::move(*plain);
   return true;
+}
+
+bool LoadEncryptedBytes(XmlDocument& document, std::string_view bytes, std::string& cause) {
+  std::string aead_cause;
+  if (ParseDecrypted(document, DecryptAead(bytes, aead_cause), aead_cause)) return true;
+  std::string aes_cause;
+  if (ParseDecrypted(document, DecryptLegacyAes(bytes, aes_cause), aes_cause)) return true;
+  cause = "ChaCha20-Poly1305: " + aead_cause + "; AES-128-ECB: " + aes_cause;
+  return false;
 }
 
 bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/xml/xml_document.h"
 
@@ -17,6 +18,11 @@ inline constexpr size_t kMaxEncryptedDocumentBytes = size_t{64} << 20;
 // already contains ".yt" is only ever decrypted. Throws std::runtime_error("libsodium init failed")
 // when the crypto library cannot start.
 bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path);
+
+// The bytes of a ".yt" file that the caller read, decrypted and parsed as LoadEncryptedDocument does with the file;
+// false, with `cause` saying why neither form gave a document ("ChaCha20-Poly1305: does not authenticate;
+// AES-128-ECB: 1000 bytes, not a whole number of 16-byte blocks"). Throws as LoadEncryptedDocument does.
+bool LoadEncryptedBytes(XmlDocument& document, std::string_view bytes, std::string& cause);
 
 // Layout: 12-byte nonce, ciphertext, 16-byte tag; no associated data.
 bool DecryptAeadFile(const std::wstring& path, std::wstring& text);

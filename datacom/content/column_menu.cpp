@@ -1,6 +1,7 @@
 #include "datacom/content/column_menu.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "datacom/content/qv_column_fields.h"
@@ -20,7 +21,28 @@ struct MenuLevel {
   std::shared_ptr<QVColumnDyna> owner;
 };
 
+constexpr std::string_view kChildren = "children";
+
 bool HasElements(const Json::Value& value) { return value.isArray() && !value.empty(); }
+
+// An array of nodes being copied into the kept menu: the next element to copy and where it goes.
+struct CopyLevel {
+  const Json::Value* from;
+  Json::ArrayIndex next = 0;
+  Json::Value* to;
+};
+
+// The node's members that its field table reads, without its children.
+Json::Value NodeMembers(const Json::Value& node) {
+  Json::Value kept(Json::objectValue);
+  for (const FieldRow<QVColumnDyna>& row : RecordFields(Tag<QVColumnDyna>{})) {
+    if (!row.read) continue;
+    if (const Json::Value* member = node.find(row.member.data(), row.member.data() + row.member.size())) {
+      kept[std::string(row.member)] = *member;
+    }
+  }
+  return kept;
+}
 
 }  // namespace
 
@@ -41,7 +63,7 @@ void ReadMenuNodes(const Json::Value& array, std::vector<std::shared_ptr<QVColum
     auto node = std::make_shared<QVColumnDyna>();
     ReadFields(element, *node);
     if (node->showName.empty()) node->showName = node->menuName;
-    const Json::Value& children = Member(element, "children");
+    const Json::Value& children = Member(element, kChildren);
     if (!HasElements(children)) {
       level.nodes->push_back(std::move(node));
       continue;
@@ -50,6 +72,37 @@ void ReadMenuNodes(const Json::Value& array, std::vector<std::shared_ptr<QVColum
     std::vector<std::shared_ptr<QVColumnDyna>>* child_nodes = &node->children;
     levels.push_back({&children, 0, child_nodes, std::move(node)});
   }
+}
+
+std::string MenuText(const Json::Value& root) {
+  Json::Value menu(Json::objectValue);
+  Json::Value& top = menu["resObject"] = Json::Value(Json::arrayValue);
+  const Json::Value& nodes = Member(root, "resObject");
+  std::vector<CopyLevel> levels;
+  if (nodes.isArray()) levels.push_back({&nodes, 0, &top});
+  while (!levels.empty()) {
+    CopyLevel& level = levels.back();
+    if (level.next == level.from->size()) {
+      levels.pop_back();
+      continue;
+    }
+    const Json::Value& element = (*level.from)[level.next++];
+    Json::Value& copy = level.to->append(element.isObject() ? NodeMembers(element) : element);
+    const Json::Value* children =
+        element.isObject() ? element.find(kChildren.data(), kChildren.data() + kChildren.size()) : nullptr;
+    if (!children) continue;
+    if (!children->isArray()) {
+      copy[std::string(kChildren)] = *children;
+      continue;
+    }
+    Json::Value& kept_children = copy[std::string(kChildren)] = Json::Value(Json::arrayValue);
+    levels.push_back({children, 0, &kept_children});
+  }
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  // Texts go out byte for byte, as the answer gave them.
+  writer["emitUTF8"] = true;
+  return Json::writeString(writer, menu);
 }
 
 }  // namespace zel

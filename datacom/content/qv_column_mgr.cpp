@@ -1,5 +1,6 @@
 #include "datacom/content/qv_column_mgr.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
+#include "datacom/kit/answer_text.h"
 #include "datacom/kit/interface_request.h"
 #include "datacom/kit/register_manager.h"
 #include "datacom/kit/sync_query.h"
@@ -29,12 +31,14 @@ void ReadMenuAnswer(const Json::Value& root, QVColumnDynaResponse& response) {
   if (root.isObject()) ReadMenuNodes(Member(root, "resObject"), response.items);
 }
 
-// A menu that replaces the kept one: an object root whose "resObject" holds nodes. A server's failure ("code" and
-// "message" alone), null or an empty list is no menu.
-bool IsMenuAnswer(const Json::Value& root) {
-  if (!root.isObject()) return false;
+// A menu replaces the kept one: an object root whose "resObject" holds nodes. A server's failure ("code" and
+// "message" alone), null or an empty list is no menu. Only the menu is kept, so that an answer padded with what no
+// node holds makes no later query read it again.
+std::optional<std::string> KeptMenu(const Json::Value& root) {
+  if (!root.isObject()) return std::nullopt;
   const Json::Value& nodes = Member(root, "resObject");
-  return nodes.isArray() && !nodes.empty();
+  if (!nodes.isArray() || nodes.empty()) return std::nullopt;
+  return MenuText(root);
 }
 
 }  // namespace
@@ -57,16 +61,17 @@ void QVColumnMgr::OnColumnDynaRequest(QvRequest* source) {
                        [](QVDataComRequest&, RequestSetup<QVDataComRequest, QVColumnDynaResponse>& setup) {
                          setup.Add({{"version", QVBaseData::GetVersion()}});
                          // Only a menu read whole replaces the one kept before.
-                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole, &IsMenuAnswer);
+                         setup.SetCache(CacheMode::CacheInternal, kMenuCacheKey, CacheWhen::kReadWhole, &KeptMenu);
                        });
 }
 
 bool QVColumnMgr::OnColumnDynaQuery(const QVColumnDynaRequest&, QVColumnDynaResponse& response) {
   std::string kept;
   CDataComFun::GetInternalData(kMenuCacheKey, kept);
-  Json::Value root;
-  if (!Json::Reader().parse(kept, root) || !root.isObject()) return false;
+  // Kept by an earlier version or another client, the entry may hold more than the menu: it is read as an answer.
   AnswerBudget budget(kept.size());
+  Json::Value root;
+  if (!ParseAnswerText(kept, root) || !root.isObject()) return false;
   // Read aside, so that a menu that cannot be read leaves the answer empty rather than partial.
   QVColumnDynaResponse menu;
   ReadMenuAnswer(root, menu);

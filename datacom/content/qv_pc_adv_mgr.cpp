@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "datacom/content/qv_pc_adv_fields.h"
 #include "datacom/include/qv_request_types.h"
+#include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
+#include "datacom/kit/answer_text.h"
+#include "datacom/kit/data_com_notify.h"
 #include "datacom/kit/data_com_senders.h"
 #include "datacom/kit/interface_request.h"
 #include "datacom/kit/register_manager.h"
@@ -30,15 +34,25 @@ struct DisplayOutcome {
   bool answered = false;
 };
 
-// The whole body is parsed; only an object root with a "resObject" object answers.
-void ReadDisplayAnswer(const char* body, uint32_t length, DisplayOutcome& outcome) {
+// The whole body is parsed within its budget; only an object root with a "resObject" object answers. An answer
+// refused for its size, or one that memory cannot hold, answers nothing, and the host hears why.
+void ReadDisplayAnswer(const ParamReqInfo& request, const char* body, uint32_t length, DisplayOutcome& outcome) {
   if (!body || length == 0) return;
-  Json::Value root;
-  if (!Json::Reader().parse(body, body + length, root) || !root.isObject()) return;
-  const Json::Value& display = Member(root, "resObject");
-  if (!display.isObject()) return;
   QVPcAdvDisplayInfo info;
-  ReadFields(display, info);
+  try {
+    AnswerBudget budget(length);
+    Json::Value root;
+    if (!ParseAnswerText(std::string_view(body, length), root) || !root.isObject()) return;
+    const Json::Value& display = Member(root, "resObject");
+    if (!display.isObject()) return;
+    ReadFields(display, info);
+  } catch (const AnswerTooLarge& refused) {
+    ReportFailedAnswer(request, refused.what());
+    return;
+  } catch (const ParseOutOfMemory& failed) {
+    ReportFailedAnswer(request, failed.what());
+    return;
+  }
   std::lock_guard lock(outcome.mutex);
   outcome.info = std::move(info);
   outcome.answered = true;
@@ -59,8 +73,8 @@ bool QVPcAdvMgr::OnDisplayQuery(const QVPcAdvDisplayRequest&, QVPcAdvDisplayResp
   auto outcome = std::make_shared<DisplayOutcome>();
   auto request = std::make_shared<ParamReqInfo>();
   request->url = QVBusinessManager::GetInstance().GetUrl(kDisplayCall.module, kDisplayCall.name);
-  request->callback = [outcome](std::shared_ptr<ReqInfo>, const char* body, uint32_t length) {
-    ReadDisplayAnswer(body, length, *outcome);
+  request->callback = [outcome](std::shared_ptr<ReqInfo> self, const char* body, uint32_t length) {
+    if (self) ReadDisplayAnswer(static_cast<const ParamReqInfo&>(*self), body, length, *outcome);
   };
   CreateGetInterfaceSync(std::move(request));
   std::lock_guard lock(outcome->mutex);

@@ -1,7 +1,8 @@
-// The memory that the records of one answer may take: a list of null elements is small on the wire and
-// large as records, so the records an answer fills are counted against a bound set by the answer's size. The
-// completion opens the budget of the answer it fills; every fill of a list charges its records to it. On the
-// thread that fills the answer.
+// The memory that reading one answer may take: a list of null elements is small on the wire and large as records,
+// and larger still as the JSON tree it is parsed into. The completion opens the budget of the answer it reads; the
+// tree that its text could make is charged before the parse, every fill of a list charges its records before it
+// makes them. What all answers being read at once take is bounded too, so that answers of several request types,
+// read side by side, cannot add up past it. The budget is the calling thread's; the bound of all is the process's.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +16,20 @@ namespace zel {
 inline constexpr size_t kRecordBytesPerAnswerByte = 16;
 inline constexpr size_t kMinAnswerRecordBytes = size_t{16} << 20;
 inline constexpr size_t kMaxAnswerRecordBytes = size_t{512} << 20;
+// The JSON tree of one answer: a realistic answer's takes a few megabytes; one of tens of megabytes with every
+// field stays below this.
+inline constexpr size_t kMaxAnswerTreeBytes = size_t{512} << 20;
+// The trees and records of all answers being read at once.
+inline constexpr size_t kMaxAnswerBytesInFlight = size_t{1} << 30;
 
-// The records would take more than the answer's budget.
+// The tree or the records would take more than the answer's budget, or than is left of the bound of all answers.
 class AnswerTooLarge : public std::exception {
  public:
   const char* what() const noexcept override { return "answer too large for its records"; }
 };
 
 // The budget of an answer of `answer_bytes` on this thread for the object's life; the one it replaced (none, as a
-// rule) comes back afterwards.
+// rule) comes back afterwards. What it charged returns to the bound of all answers when it ends.
 class AnswerBudget {
  public:
   explicit AnswerBudget(size_t answer_bytes);
@@ -32,7 +38,9 @@ class AnswerBudget {
   AnswerBudget& operator=(const AnswerBudget&) = delete;
 
  private:
-  size_t saved_left_;
+  size_t saved_records_left_;
+  size_t saved_tree_left_;
+  size_t saved_charged_;
   bool saved_open_;
 };
 
@@ -44,5 +52,9 @@ template <class Record>
 void ChargeRecords(size_t count) {
   ChargeRecords(count, sizeof(Record));
 }
+
+// Charges a JSON tree of `bytes` to the open budget, before it is parsed; throws AnswerTooLarge as ChargeRecords
+// does. Without an open budget nothing is charged.
+void ChargeTree(size_t bytes);
 
 }  // namespace zel

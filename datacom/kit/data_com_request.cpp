@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "datacom/kit/answer_text.h"
 #include "host/datamgr/c_data_com_fun.h"
 
 namespace zel {
@@ -17,9 +18,7 @@ bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* bo
   StoreAnswer(mode, key, body, length);
   const void* nul = std::memchr(body, 0, length);
   const char* end = nul ? static_cast<const char*>(nul) : body + length;
-  Json::Reader reader;
-  // Comments are skipped as before but not kept: no parser reads them, and a long one would be copied whole.
-  return reader.parse(body, end, root, /*collectComments=*/false);
+  return ParseAnswerText(std::string_view(body, static_cast<size_t>(end - body)), root);
 }
 
 }  // namespace zel

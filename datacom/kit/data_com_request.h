@@ -26,12 +26,14 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "datacom/include/c_packager.h"
 #include "datacom/include/qv_data_com_records.h"
 #include "datacom/kit/answer_budget.h"
+#include "datacom/kit/answer_text.h"
 #include "datacom/kit/data_com_notify.h"
 #include "host/datamgr/param_req_info.h"
 #include "host/datamgr/qv_request.h"
@@ -57,8 +59,9 @@ enum class CacheWhen {
   kReadWhole,
 };
 
-// Whether an answer's root is one that its parser reads (a success answer with its payload).
-using AnswerCheck = bool (*)(const Json::Value& root);
+// What is kept of an answer that its parser read whole, from its root: nothing when it is no answer that the parser
+// reads (a server's failure), else the text kept in place of the body, which holds what the parser reads.
+using KeptAnswer = std::optional<std::string> (*)(const Json::Value& root);
 
 // How the window hears of the answer: the response in a package, or only the code of a plain response as the
 // LPARAM. Any other value leaves the request without a completion.
@@ -73,7 +76,8 @@ enum class NotifyMode : int32_t {
 void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length);
 
 // Keeps the whole body under `key` in the store that `mode` names, then parses the text up to the body's first NUL
-// into `root`. False when there is no body or it is not JSON. Storing may throw.
+// into `root` within the open budget (ParseAnswerText). False when there is no body or it is not JSON. Storing may
+// throw, and so may the parse: AnswerTooLarge, ParseOutOfMemory.
 bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length, Json::Value& root);
 
 // What every typed request holds beyond the host's record, whatever its records, so that whoever traces an
@@ -82,8 +86,8 @@ struct DataComSettings {
   CacheMode cacheMode = CacheMode::CacheNone;
   std::wstring cacheKey;
   CacheWhen cacheWhen = CacheWhen::kAlways;
-  // With kReadWhole: the answers kept; none keeps any that was read whole.
-  AnswerCheck keptAnswer = nullptr;
+  // With kReadWhole: what is kept; none keeps the body of any answer that was read whole.
+  KeptAnswer keptAnswer = nullptr;
   // As the constructor was given it.
   NotifyMode notifyMode = NotifyMode::NotifyPackaged;
 };
@@ -145,22 +149,34 @@ class DataComRequest : public ParamReqInfo, public DataComSettings {
  private:
   void Fill(Resp& response, const char* body, uint32_t length) {
     try {
+      // Open before the parse: the tree is charged to it as well as the records.
+      AnswerBudget budget(length);
       Json::Value root;
       bool after_reading = cacheWhen == CacheWhen::kReadWhole;
       if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root)) return;
       std::shared_ptr<Req> asked = request;
-      AnswerBudget budget(length);
       parser(asked, response, root);
-      if (after_reading && (!keptAnswer || keptAnswer(root))) StoreAnswer(cacheMode, cacheKey, body, length);
+      if (after_reading) Keep(root, body, length);
     } catch (const AnswerTooLarge& refused) {
-      // Records of a list that would outgrow the answer's budget are none at all: the window gets the defaults.
+      // A tree or records that would outgrow the answer's budget are none at all: the window gets the defaults.
       response = Resp{};
       ReportFailedAnswer(*this, refused.what());
+    } catch (const ParseOutOfMemory& failed) {
+      // Nothing was read: the window gets the defaults.
+      ReportFailedAnswer(*this, failed.what());
     } catch (const std::bad_alloc& failed) {
       // The records filled so far stay, with their counts: the window gets what there is, the host hears why.
       ReportFailedAnswer(*this, std::string("out of memory for its records: ") + failed.what());
     } catch (...) {
       // An answer that breaks the cache or the parser still reaches the window, with what was filled so far.
+    }
+  }
+
+  void Keep(const Json::Value& root, const char* body, uint32_t length) {
+    if (!keptAnswer) {
+      StoreAnswer(cacheMode, cacheKey, body, length);
+    } else if (std::optional<std::string> kept = keptAnswer(root)) {
+      StoreAnswer(cacheMode, cacheKey, kept->data(), static_cast<uint32_t>(kept->size()));
     }
   }
 };

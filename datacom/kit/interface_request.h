@@ -99,9 +99,9 @@ class RequestSetup {
   // The data manager's first and second option words (defaults 4 and 0).
   void SetFirstOption(int32_t word) { request_.firstOption = word; }
   void SetSecondOption(int32_t word) { request_.secondOption = word; }
-  // Keeps the raw answer under `key` in the store that `mode` names, before it is parsed or only once it was
-  // read whole (and then only an answer that `kept` accepts, when given).
-  void SetCache(CacheMode mode, std::wstring key, CacheWhen when = CacheWhen::kAlways, AnswerCheck kept = nullptr) {
+  // Keeps the raw answer under `key` in the store that `mode` names, before it is parsed, or only once it was
+  // read whole (and then what `kept` gives of it, when given).
+  void SetCache(CacheMode mode, std::wstring key, CacheWhen when = CacheWhen::kAlways, KeptAnswer kept = nullptr) {
     request_.cacheMode = mode;
     request_.cacheKey = std::move(key);
     request_.cacheWhen = when;

@@ -55,7 +55,13 @@ bool QVBusinessManager::Dispatch(QvRequest* request) {
 
 const std::string& QVBusinessManager::GetUrl(std::string_view module, std::string_view name) {
   // A load that throws is not done and runs again on the next lookup.
-  std::call_once(urls_loaded_, [this] { LoadUrlConfig(urls_); });
+  std::call_once(urls_loaded_, [this] {
+    UrlTableLoad load = LoadUrlConfig(urls_);
+    // Said once: every lookup after it gives the empty address.
+    if (load.unreadable.empty()) return;
+    ComPtr<CDataMgr> data_mgr = GetDataMgr();
+    if (data_mgr) data_mgr->ReportUnreadableFile("address table unreadable: " + load.unreadable);
+  });
   auto found_module = urls_.find(module);
   if (found_module == urls_.end()) return kEmptyUrl;
   auto found = found_module->second.find(name);

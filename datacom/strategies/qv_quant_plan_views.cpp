@@ -9,6 +9,7 @@
 #include "datacom/kit/answer_budget.h"
 #include "datacom/kit/answer_opening.h"
 #include "datacom/kit/answer_reading.h"
+#include "datacom/kit/answer_text.h"
 #include "datacom/kit/shared_text.h"
 #include "datacom/strategies/qv_quant_plan_fields.h"
 #include "datacom/strategies/qv_quant_plan_mgr.h"
@@ -36,10 +37,11 @@ bool IsZeroWeight(double weight) { return weight > -0.00001 && weight < 0.00001;
 void ReadStrategyTags(const Json::Value& payload, std::vector<std::wstring>& tags) {
   std::string text = ReadString(payload, "strategyTags");
   if (text.empty()) return;
-  // The tags are the last thing read: a failure here keeps what came before.
+  // The tags are the last thing read: a failure here (a text whose tree the answer's budget cannot take too) keeps
+  // what came before.
   try {
     Json::Value array;
-    if (!Json::Reader().parse(text, array) || !array.isArray()) return;
+    if (!ParseAnswerText(text, array) || !array.isArray()) return;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i) tags.push_back(BareWString(array[i]));
   } catch (const std::exception&) {
   }

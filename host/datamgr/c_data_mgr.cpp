@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <iostream>
 
 #include "host/datamgr/answer_delivery.h"
 #include "host/datamgr/data_store.h"
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/offline_transport.h"
 #include "host/datamgr/qv_time_td.h"
+#include "host/datamgr/terminal_text.h"
 
 namespace zel {
 
@@ -170,6 +172,11 @@ void CDataMgr::ReportFailedAnswer(const ParamReqInfo& request, std::string cause
     failure_sink = under_way_->failureSink;
   }
   if (failure_sink) failure_sink({request.requestType, request.url, std::move(cause), 0});
+}
+
+void CDataMgr::ReportUnreadableFile(const std::string& what) {
+  // One write, so that lines of several threads do not mix.
+  std::cerr << TerminalText(what) + "\n" << std::flush;
 }
 
 void CDataMgr::RegisterSyncNotification(const std::string& name, SyncHandler handler) {

@@ -92,6 +92,10 @@ class CDataMgr : public CUnknown {
   // The plug-in's side: an answer came but could not be made into records (too large for them, or memory ran
   // out); the failure sink hears of it as of an exchange that brought no answer.
   void ReportFailedAnswer(const ParamReqInfo& request, std::string cause);
+  // The plug-in's side: a file of the installation that it cannot read, named with the cause ("address table
+  // unreadable: Config/urlcom.xml.yt: not a regular file"). Standard error hears of it, escaped for the terminal, as
+  // it hears of the data folder's refusals.
+  void ReportUnreadableFile(const std::string& what);
 
   // A name registered again gets the new handler.
   void RegisterSyncNotification(const std::string& name, SyncHandler handler);

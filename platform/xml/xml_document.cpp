@@ -28,6 +28,8 @@ bool XmlDocument::LoadFile(const std::wstring& path, std::uint64_t max_bytes) {
   return Parse(bytes.data(), bytes.size());
 }
 
+bool XmlDocument::LoadBytes(std::string_view bytes) { return Parse(bytes.data(), bytes.size()); }
+
 bool XmlDocument::SetDoc(const std::wstring& text) {
   std::string utf8 = WideToUtf8(text);
   return Parse(utf8.data(), utf8.size());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 namespace zel {
 
@@ -13,6 +14,8 @@ class XmlDocument {
   // Reads and parses a file; the encoding (UTF-8, UTF-16 with byte-order mark, ...) is detected. A file larger
   // than `max_bytes` is refused before it is read.
   bool LoadFile(const std::wstring& path, std::uint64_t max_bytes = UINT64_MAX);
+  // Parses a file's bytes that the caller read; the encoding is detected as LoadFile detects it.
+  bool LoadBytes(std::string_view bytes);
   // Replaces the document with `text` and parses it.
   bool SetDoc(const std::wstring& text);
 

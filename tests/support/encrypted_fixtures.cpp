@@ -11,6 +11,12 @@
 namespace zel {
 
 std::string EncryptAead(std::string_view plain) {
+  const auto& key = ConfigAeadKey();
+  return EncryptAead(plain, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+}
+
+std::string EncryptAead(std::string_view plain, std::string_view key) {
+  if (key.size() != crypto_aead_chacha20poly1305_IETF_KEYBYTES) throw std::invalid_argument("a 32-byte key");
   if (sodium_init() < 0) throw std::runtime_error("libsodium init failed");
   std::string out(crypto_aead_chacha20poly1305_IETF_NPUBBYTES + plain.size() + crypto_aead_chacha20poly1305_IETF_ABYTES,
                   '\0');
@@ -19,7 +25,7 @@ std::string EncryptAead(std::string_view plain) {
   unsigned long long written = 0;
   crypto_aead_chacha20poly1305_ietf_encrypt(bytes + crypto_aead_chacha20poly1305_IETF_NPUBBYTES, &written,
                                             reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nullptr,
-                                            0, nullptr, bytes, ConfigAeadKey().data());
+                                            0, nullptr, bytes, reinterpret_cast<const unsigned char*>(key.data()));
   return out;
 }
 

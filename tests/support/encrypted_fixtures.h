@@ -8,6 +8,8 @@ namespace zel {
 
 // 12-byte random nonce + ChaCha20-Poly1305 ciphertext + 16-byte tag.
 std::string EncryptAead(std::string_view plain);
+// The same with another 32-byte key than the build's.
+std::string EncryptAead(std::string_view plain, std::string_view key);
 
 // AES-128-ECB over `plain`, whose length must be a multiple of 16 (the caller chooses the trailing bytes).
 std::string EncryptLegacyAes(std::string_view plain);

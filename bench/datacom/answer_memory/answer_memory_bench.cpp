@@ -6,14 +6,22 @@
 // process, pair after pair; each pair gives the peak of both and their ratio, and the median and spread of each are
 // reported. Left out: the server's own memory (a thread of this program) and the time taken.
 //
-// Usage: answer_memory_bench [pairs] [cases...]   (pairs: default and least 5; cases: 50016-1M 50016-10M 50035-1M
-//        50035-10M, default all)
+// Then ZelHost alone answering 64 MiB lists of zeros and of empty objects, served gzip-compressed (about 65 KB on
+// the wire), for one earnings-scan request and for three of them at once (their answers are read side by side): the
+// median and spread of its peak and of its time over the runs. A bare parse of such a list takes over 3 GB and a
+// minute, so it is left out there.
+//
+// Usage: answer_memory_bench [pairs] [--host ZELHOST] [--plugin LIBZELDATACOM] [cases...]
+//        (pairs: default and least 5; cases: 50016-1M 50016-10M 50035-1M 50035-10M zeros-1 zeros-3 objects-1
+//        objects-3, default all; another build's ZelHost finds its libraries as its loader does)
 //        answer_memory_bench --parse FILE          (the bare side: parses FILE and ends)
 #include <fcntl.h>
 #include <json/json.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/support/run_figures.h"
@@ -45,12 +54,66 @@ constexpr Case kCases[] = {
     {"50035-10M", "50035", "/quantplan/strategyhold", 10'000'000},
 };
 
+// A 64 MiB list of `element`, asked by one request type or by three at once.
+struct GzipCase {
+  const char* name;
+  const char* element;
+  int requests;
+};
+
+constexpr GzipCase kGzipCases[] = {
+    {"zeros-1", "0", 1},
+    {"zeros-3", "0", 3},
+    {"objects-1", "{}", 1},
+    {"objects-3", "{}", 3},
+};
+
+constexpr const char* kEarnScanTypes[] = {"50001", "50002", "50003"};
+constexpr const char* kEarnScanNames[] = {"top", "index", "cluePool"};
+constexpr size_t kGzipAnswerBytes = size_t{64} << 20;
+
 std::string Body(const Case& c) {
   const bool screener = std::string(c.type) == "50016";
   std::string body = screener ? R"({"data":{"total":0,"stockList":[)" : R"({"data":{"holdInfo":[)";
   body.reserve(body.size() + 5 * c.elements + 4);
   for (size_t i = 0; i < c.elements; ++i) body += i ? ",null" : "null";
   return body + "]}}";
+}
+
+// A JSON list of `element` copies, 64 MiB with the blanks at its end, gzip-compressed piece by piece.
+std::string GzipList(std::string_view element) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string compressed;
+  auto feed = [&](const std::string& piece, int flush) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    stream.avail_in = static_cast<uInt>(piece.size());
+    char out[1 << 16];
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(out);
+      stream.avail_out = sizeof(out);
+      deflate(&stream, flush);
+      compressed.append(out, sizeof(out) - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  const size_t count = (kGzipAnswerBytes - 2) / (element.size() + 1);
+  std::string piece;
+  size_t written = 0;
+  for (size_t i = 0; i < count; ++i) {
+    piece += i ? "," : "[";
+    piece += element;
+    if (piece.size() > (1 << 20)) {
+      written += piece.size();
+      feed(piece, Z_NO_FLUSH);
+      piece.clear();
+    }
+  }
+  piece += "]";
+  written += piece.size();
+  piece += std::string(kGzipAnswerBytes - written, ' ');
+  feed(piece, Z_FINISH);
+  deflateEnd(&stream);
+  return compressed;
 }
 
 // The bare side: exit code 0 when FILE parsed.
@@ -60,6 +123,12 @@ int ParseFile(const char* path) {
   Json::Value root;
   Json::Reader reader;
   return reader.parse(text.data(), text.data() + text.size(), root, false) ? 0 : 1;
+}
+
+double WallSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Peak resident memory in MB of a child that runs `run` (which starts a program), and whether it ended with exit
@@ -78,14 +147,46 @@ double ChildPeakMb(Run run, bool& ok) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Runs `host` with `arguments` and then `plugin`, its output dropped.
+void ExecHost(const std::string& host, std::vector<std::string> arguments, const std::string& plugin) {
+  int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, STDOUT_FILENO);
+  dup2(null_fd, STDERR_FILENO);
+  arguments.insert(arguments.begin(), host);
+  arguments.push_back(plugin);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  execv(host.c_str(), argv.data());
+  _exit(127);
+}
+
+bool Chosen(const std::vector<std::string>& chosen, const char* name) {
+  return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+}
+
 }  // namespace
 }  // namespace zel
 
 int main(int argc, char** argv) {
   using namespace zel;
   if (argc == 3 && std::string(argv[1]) == "--parse") return ParseFile(argv[2]);
-  int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
-  std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+  int pairs = 5;
+  std::string host_program = ZEL_HOST_PROGRAM;
+  std::string plugin = ZEL_DATACOM_PLUGIN;
+  std::vector<std::string> chosen;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--host" && i + 1 < argc) {
+      host_program = argv[++i];
+    } else if (argument == "--plugin" && i + 1 < argc) {
+      plugin = argv[++i];
+    } else if (!argument.empty() && argument.find_first_not_of("0123456789") == std::string_view::npos) {
+      pairs = std::max(5, std::atoi(argv[i]));
+    } else {
+      chosen.emplace_back(argument);
+    }
+  }
 
   // The server sends the body from its file, and this process keeps no copy of it: a child starts with the
   // parent's resident memory, which counts towards its peak until it runs its own program.
@@ -103,18 +204,30 @@ int main(int argc, char** argv) {
                                     return sink.write(chunk.data(), static_cast<size_t>(file.gcount()));
                                   });
   };
+  // The compressed lists are small enough to keep.
+  std::string gzip_list;
+  server.server().Get(R"(/earnscan/.*)", [&gzip_list](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Content-Encoding", "gzip");
+    // A type that the server would not compress again.
+    response.set_content(gzip_list, "application/octet-stream");
+  });
   server.server().Get(R"(/.*)", answer);
   server.server().Post(R"(/.*)", answer);
   server.Start();
+  std::string earnscan;
+  for (const char* name : kEarnScanNames) {
+    earnscan += std::string("<") + name + ">" + server.BaseUrl() + "/earnscan/" + name + "</" + name + ">";
+  }
   folder.Write("Config/urlcom.xml", "<root><multiscreen><stockPool>" + server.BaseUrl() +
                                         "/multiscreen/stockPool</stockPool></multiscreen><quantplan><strategyhold>" +
-                                        server.BaseUrl() + "/quantplan/strategyhold</strategyhold></quantplan></root>");
-  std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+                                        server.BaseUrl() + "/quantplan/strategyhold</strategyhold></quantplan>" +
+                                        "<earnscan>" + earnscan + "</earnscan></root>");
+  std::filesystem::copy_file(host_program, folder.path() / "ZelHost");
   const std::string host = (folder.path() / "ZelHost").string();
 
   std::printf("case        side         peak MB median (min..max)   ratio median (min..max)   ok\n");
   for (const Case& c : kCases) {
-    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), c.name) == chosen.end()) continue;
+    if (!Chosen(chosen, c.name)) continue;
     std::ofstream(body_file, std::ios::binary | std::ios::trunc) << Body(c);
     std::vector<double> bare, whole, ratios;
     bool all_ok = true;
@@ -127,15 +240,7 @@ int main(int argc, char** argv) {
           },
           ok);
       all_ok = all_ok && ok;
-      double whole_mb = ChildPeakMb(
-          [&] {
-            int null_fd = open("/dev/null", O_WRONLY);
-            dup2(null_fd, STDOUT_FILENO);
-            dup2(null_fd, STDERR_FILENO);
-            execl(host.c_str(), host.c_str(), "--request", c.type, ZEL_DATACOM_PLUGIN, static_cast<char*>(nullptr));
-            _exit(127);
-          },
-          ok);
+      double whole_mb = ChildPeakMb([&] { ExecHost(host, {"--request", c.type}, plugin); }, ok);
       all_ok = all_ok && ok;
       bare.push_back(bare_mb);
       whole.push_back(whole_mb);
@@ -149,5 +254,39 @@ int main(int argc, char** argv) {
                 whole_peak.low, whole_peak.high, ratio.median, ratio.low, ratio.high, all_ok ? "yes" : "no");
     std::fflush(stdout);
   }
+
+  bool gzip_header = false;
+  std::string listed;
+  for (const GzipCase& c : kGzipCases) {
+    if (!Chosen(chosen, c.name)) continue;
+    if (!gzip_header) {
+      std::printf("\n64 MiB lists, gzip-compressed, ZelHost alone\n");
+      std::printf("case        peak MB median (min..max)   seconds median (min..max)   wire KB   ok\n");
+      gzip_header = true;
+    }
+    if (listed != c.element) gzip_list = GzipList(c.element);
+    listed = c.element;
+    std::vector<std::string> arguments;
+    for (int i = 0; i < c.requests; ++i) {
+      arguments.push_back("--request");
+      arguments.push_back(kEarnScanTypes[i]);
+    }
+    std::vector<double> peaks, seconds;
+    bool all_ok = true;
+    for (int run = 0; run < pairs; ++run) {
+      bool ok = false;
+      const double start = WallSeconds();
+      peaks.push_back(ChildPeakMb([&] { ExecHost(host, arguments, plugin); }, ok));
+      seconds.push_back(WallSeconds() - start);
+      all_ok = all_ok && ok;
+    }
+    const Spread peak = SpreadOf(peaks);
+    const Spread time = SpreadOf(seconds);
+    std::printf("%-11s %8.0f (%.0f..%.0f)          %6.1f (%.1f..%.1f)          %6.0f    %s\n", c.name, peak.median,
+                peak.low, peak.high, time.median, time.low, time.high, static_cast<double>(gzip_list.size()) / 1024,
+                all_ok ? "yes" : "no");
+    std::fflush(stdout);
+  }
+  std::printf("\nload average %s\n", LoadAverages().c_str());
   return 0;
 }

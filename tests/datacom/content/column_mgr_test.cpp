@@ -14,6 +14,7 @@
 #include "datacom/include/qv_tier_plan_records.h"
 #include "host/datamgr/c_data_com_fun.h"
 #include "tests/support/feature_server.h"
+#include "tests/support/json_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -79,6 +80,8 @@ class ColumnMgrTest : public FeatureServerTest {
     CDataComFun::GetInternalData(kMenuKey, kept);
     return kept;
   }
+  // The kept menu as JSON, whatever its spacing and order of members.
+  Json::Value KeptJson() { return ParseJson(Kept()); }
 
   std::shared_ptr<QVPostStruct<QVColumnDynaRequest, QVColumnDynaResponse>> MenuQuery(bool with_question = true) {
     return Query<QVColumnDynaRequest, QVColumnDynaResponse>(kColumnDynaQuery, with_question ? &question_ : nullptr);
@@ -162,7 +165,7 @@ TEST_F(ColumnMgrTest, TheMenuIsPostedWithTheVersionAndReadAsATreeInAnswerOrder) 
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].method, "POST");
   EXPECT_EQ(received[0].body, "version=9.1.2");
-  EXPECT_EQ(Kept(), kMenu);
+  EXPECT_EQ(KeptJson(), ParseJson(kMenu));
 }
 
 TEST_F(ColumnMgrTest, TheNamedQueryAnswersTheKeptMenuWithoutAskingTheServer) {
@@ -222,7 +225,7 @@ TEST_F(ColumnMgrTest, AMenuThatCannotBeReadNeverReplacesTheKeptOne) {
     SCOPED_TRACE(c.name);
     QVColumnDynaResponse response = AskMenu(c.body);
     EXPECT_EQ(Flatten(response.items), c.window_gets);
-    EXPECT_EQ(Kept(), kMenu);
+    EXPECT_EQ(KeptJson(), ParseJson(kMenu));
     auto kept = MenuQuery();
     EXPECT_TRUE(kept->result);
     EXPECT_EQ(kept->response->items.size(), 3u);
@@ -237,7 +240,40 @@ TEST_F(ColumnMgrTest, AMenuWithinTheDepthBoundIsReadWhole) {
     node = node->children.empty() ? nullptr : node->children[0].get();
   }
   EXPECT_EQ(depth, 61u);
-  EXPECT_EQ(Kept(), NestedMenu(60));
+  EXPECT_EQ(KeptJson(), ParseJson(NestedMenu(60)));
+}
+
+// Only the menu is kept: what else the answer holds (a long padding list, members no node reads, the server's
+// words) goes, so that no later query reads it again, and the query answers the same menu.
+TEST_F(ColumnMgrTest, OnlyTheMenuOfAnAnswerIsKept) {
+  std::string padding = "[0";
+  for (int i = 0; i < 1'000'000; ++i) padding += ",0";
+  padding += "]";
+  std::string padded = std::string(kMenu);
+  padded.insert(padded.find("\"menuName\": \"child one\""), R"("id": 11, "extra": {"a": [1, 2]}, )");
+  padded.insert(padded.size() - 1, R"(, "code": 0, "message": "ok", "pad": )" + padding);
+  QVColumnDynaResponse menu = AskMenu(padded);
+  const std::vector<std::wstring> nodes = Flatten(menu.items);
+  EXPECT_EQ(nodes.size(), 6u);
+  EXPECT_EQ(KeptJson(), ParseJson(kMenu));
+  EXPECT_LT(Kept().size(), std::string(kMenu).size());
+  auto kept = MenuQuery();
+  EXPECT_TRUE(kept->result);
+  ASSERT_TRUE(kept->response);
+  EXPECT_EQ(Flatten(kept->response->items), nodes);
+}
+
+// A UTF-8 byte-order mark before the JSON is no reason to drop an answer or a kept menu.
+TEST_F(ColumnMgrTest, AByteOrderMarkBeforeAMenuIsSkipped) {
+  const std::string marked = "\xEF\xBB\xBF" + std::string(kMenu);
+  QVColumnDynaResponse menu = AskMenu(marked);
+  EXPECT_EQ(menu.items.size(), 3u);
+  EXPECT_EQ(KeptJson(), ParseJson(kMenu));
+  CDataComFun::SetInternalData(kMenuKey, marked.data(), static_cast<uint32_t>(marked.size()));
+  auto kept = MenuQuery();
+  EXPECT_TRUE(kept->result);
+  ASSERT_TRUE(kept->response);
+  EXPECT_EQ(Flatten(kept->response->items), Flatten(menu.items));
 }
 
 // A kept text that was written some other way: the query answers it whole or not at all.

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datacom/kit/data_com_senders.h"
@@ -213,6 +215,8 @@ TEST_F(DataComRequestTest, EveryCompletionNotifiesOnceWhateverTheBody) {
       {"a root that is no object", "[1, 2]", CacheMode::CacheNone, "default", 1},
       {"a parser that throws half-way", R"({"text": "half", "boom": 1})", CacheMode::CacheNone, "half", 1},
       {"an empty body", "", CacheMode::CacheInternal, "default", 0},
+      {"a byte-order mark before the JSON", "\xEF\xBB\xBF{\"text\": \"marked\"}", CacheMode::CacheInternal, "marked",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +308,107 @@ TEST_F(DataComRequestTest, ParserFailuresOfAnyKindAreSwallowed) {
   auto no_parser = std::make_shared<EchoDataComRequest>(nullptr, &source_, NotifyMode::NotifyPackaged);
   Complete(no_parser, R"({"text": "x"})");
   EXPECT_EQ(TakeResponse().text, "default");
+}
+
+// `count` copies of `element` as a JSON array.
+std::string ListOf(const std::string& element, size_t count) {
+  std::string list = "[";
+  list.reserve(count * (element.size() + 1) + 2);
+  for (size_t i = 0; i < count; ++i) list += (i ? "," : "") + element;
+  return list + "]";
+}
+
+// A short answer that parses into a tree larger than an answer may take is refused before it is parsed, however its
+// text hides its elements; the window gets the defaults and the host hears why.
+TEST_F(DataComRequestTest, AnAnswerWhoseTreeWouldPassItsBoundIsRefusedUnparsed) {
+  std::vector<CDataMgr::ExchangeFailure> failures;
+  data_mgr_->SetExchangeFailureSink([&](const CDataMgr::ExchangeFailure& failure) { failures.push_back(failure); });
+  const std::string zeros = ListOf("0", 6'000'000);
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"six million numbers", zeros},
+      {"four million empty objects", ListOf("{}", 4'000'000)},
+      {"two million objects of one member", ListOf(R"({"a":0})", 2'000'000)},
+      {"numbers under a member", R"({"text": "x", "list": )" + zeros + "}"},
+      {"numbers behind comments that hold quotes", "/* \" */ // \"\n" + zeros + " /* \" */"},
+      {"numbers after a text that holds brackets and escaped quotes", R"([" ] } \" [ ", )" + zeros.substr(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failures.clear();
+    auto request = MakeRequest();
+    const size_t before = BytesAllocatedOnThisThread();
+    Complete(request, c.body);
+    EXPECT_LT(BytesAllocatedOnThisThread() - before, size_t{1} << 20);
+    EchoResponse response = TakeResponse();
+    EXPECT_EQ(response.parses, 0);
+    EXPECT_EQ(response.text, "default");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].cause, "answer too large for its records");
+  }
+  data_mgr_->SetExchangeFailureSink(nullptr);
+}
+
+// Memory that runs out while the answer is parsed, before any record is made, is said as such.
+TEST_F(DataComRequestTest, MemoryThatRunsOutInTheParseIsSaidSo) {
+  std::vector<CDataMgr::ExchangeFailure> failures;
+  data_mgr_->SetExchangeFailureSink([&](const CDataMgr::ExchangeFailure& failure) { failures.push_back(failure); });
+  const std::string body = R"({"text": ")" + std::string(size_t{40} << 20, 'x') + R"("})";
+  auto request = MakeRequest();
+  {
+    // The reader decodes the text into a block of its length: the one block over 32 MB.
+    ScopedLargeBlockRefusal memory_limit(size_t{32} << 20);
+    Complete(request, body);
+  }
+  EchoResponse response = TakeResponse();
+  EXPECT_EQ(response.parses, 0);
+  EXPECT_EQ(response.text, "default");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].cause, "out of memory while parsing the answer");
+  data_mgr_->SetExchangeFailureSink(nullptr);
+}
+
+// One answer's tree is bounded, and so is what all answers read at once take: a budget that would pass the bound
+// of all is refused until another answer's budget ends.
+TEST(AnswerBudgetTest, AnswersReadAtOnceShareOneBound) {
+  {
+    AnswerBudget alone(1000);
+    EXPECT_THROW(ChargeTree(kMaxAnswerTreeBytes + 1), AnswerTooLarge);
+  }
+  std::promise<void> charged;
+  std::promise<void> release;
+  std::thread first([&] {
+    AnswerBudget budget(1000);
+    ChargeTree(kMaxAnswerTreeBytes);
+    charged.set_value();
+    release.get_future().wait();
+  });
+  charged.get_future().wait();
+  auto charge_elsewhere = [](size_t tree_bytes) {
+    return std::async(std::launch::async,
+                      [tree_bytes] {
+                        AnswerBudget budget(1000);
+                        try {
+                          ChargeTree(tree_bytes);
+                          return true;
+                        } catch (const AnswerTooLarge&) {
+                          return false;
+                        }
+                      })
+        .get();
+  };
+  {
+    AnswerBudget second(1000);
+    ChargeTree(kMaxAnswerBytesInFlight - kMaxAnswerTreeBytes);
+    EXPECT_THROW(ChargeRecords(1, 1), AnswerTooLarge);
+    EXPECT_FALSE(charge_elsewhere(1));
+    release.set_value();
+    first.join();
+    EXPECT_TRUE(charge_elsewhere(kMaxAnswerTreeBytes));
+  }
+  EXPECT_TRUE(charge_elsewhere(kMaxAnswerTreeBytes));
 }
 
 TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {

@@ -1,6 +1,7 @@
 #include "datacom/plugin/url_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,14 +92,80 @@ TEST_F(UrlTableTest, ReadsModulesAndInterfacesAsTheFileHasThem) {
     std::filesystem::remove_all(folder_.path() / "Config");
     for (const auto& [file, bytes] : c.files) folder_.Write(file, bytes);
     UrlTable table;
-    EXPECT_EQ(LoadUrlConfig(table), c.loaded);
+    UrlTableLoad load = LoadUrlConfig(table);
+    EXPECT_EQ(load.loaded, c.loaded);
     EXPECT_EQ(table, c.table);
+  }
+}
+
+// Only a regular file within the cap is read, neither waited on nor taken through a link; a table that does not
+// decrypt or parse names its file and why.
+TEST_F(UrlTableTest, ATableThatCannotBeReadSaysWhy) {
+  const std::string sealed = EncryptAead("<root><m><a>x</a></m></root>");
+  std::string flipped = sealed;
+  flipped[flipped.size() / 2] ^= 0x04;
+  const std::string other_key = EncryptAead("<root><m><a>x</a></m></root>", std::string(32, 'k'));
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string unreadable;
+  } cases[] = {
+      {"no file at all", [] {}, ""},
+      {"a FIFO as the encrypted table",
+       [this] { ASSERT_EQ(mkfifo((folder_.path() / kSealedConfig).c_str(), 0600), 0); },
+       "Config/urlcom.xml.yt: not a regular file"},
+      {"a FIFO as the plain table, an encrypted one beside it",
+       [this, &sealed] {
+         ASSERT_EQ(mkfifo((folder_.path() / kConfig).c_str(), 0600), 0);
+         folder_.Write(kSealedConfig, sealed);
+       },
+       "Config/urlcom.xml: not a regular file"},
+      {"a link to a table outside Config",
+       [this] {
+         folder_.Write("elsewhere.xml", "<root><m><a>x</a></m></root>");
+         std::filesystem::create_symlink(folder_.path() / "elsewhere.xml", folder_.path() / kConfig);
+       },
+       "Config/urlcom.xml: a link"},
+      {"a folder", [this] { std::filesystem::create_directory(folder_.path() / kConfig); },
+       "Config/urlcom.xml: not a regular file"},
+      {"a truncated encrypted table", [this, &sealed] { folder_.Write(kSealedConfig, sealed.substr(0, 20)); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: shorter than 28 bytes; AES-128-ECB: 20 bytes, not a whole number of "
+       "16-byte blocks"},
+      {"a bit flipped", [this, &flipped] { folder_.Write(kSealedConfig, flipped); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: does not authenticate; AES-128-ECB: " +
+           std::to_string(flipped.size()) + " bytes, not a whole number of 16-byte blocks"},
+      {"another key", [this, &other_key] { folder_.Write(kSealedConfig, other_key); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: does not authenticate; AES-128-ECB: " +
+           std::to_string(other_key.size()) + " bytes, not a whole number of 16-byte blocks"},
+      {"an older form with a bit flipped",
+       [this] {
+         std::string legacy = EncryptLegacyAes(PadForLegacyAes("<root><m><a>x</a></m></root>"));
+         legacy[3] ^= 0x10;
+         folder_.Write(kSealedConfig, legacy);
+       },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: does not authenticate; AES-128-ECB: decrypted, does not parse: "},
+      {"not XML", [this] { folder_.Write(kConfig, "<root><m>"); }, "Config/urlcom.xml: does not parse: "},
+      {"no root element", [this] { folder_.Write(kConfig, "<config><m><a>x</a></m></config>"); },
+       "Config/urlcom.xml: no element \"root\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.path() / "Config");
+    std::filesystem::create_directory(folder_.path() / "Config");
+    c.make();
+    UrlTable table;
+    UrlTableLoad load = LoadUrlConfig(table);
+    EXPECT_FALSE(load.loaded);
+    EXPECT_TRUE(table.empty());
+    EXPECT_TRUE(load.unreadable.starts_with(c.unreadable) &&
+                (c.unreadable.ends_with(": ") || load.unreadable == c.unreadable))
+        << load.unreadable;
   }
 }
 
 TEST_F(UrlTableTest, MakesTheProgramFolderTheCurrentDirectory) {
   UrlTable table;
-  LoadUrlConfig(table);
+  (void)LoadUrlConfig(table);
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder_.path()));
 }
 
@@ -107,7 +174,7 @@ TEST_F(UrlTableTest, AProgramFolderThatCannotBeEnteredLeavesTheCurrentDirectory)
   std::filesystem::current_path(folder_.path());
   OverrideProgramFolder(folder_.Path("missing"));
   UrlTable table;
-  EXPECT_TRUE(LoadUrlConfig(table));
+  EXPECT_TRUE(LoadUrlConfig(table).loaded);
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder_.path()));
   EXPECT_EQ(table["m"]["a"], "here");
 }

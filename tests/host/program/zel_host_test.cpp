@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -23,6 +25,7 @@
 
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
+#include "tests/support/encrypted_fixtures.h"
 #include "tests/support/gif_writer.h"
 #include "tests/support/hanging_http_server.h"
 #include "tests/support/host_run.h"
@@ -270,7 +273,8 @@ TEST(ZelHostTest, TheUsersTokenNeverFollowsARedirectToAnotherServer) {
   EXPECT_EQ(received, 0);
 }
 
-// A table too large to be read leaves every address empty; the failure names the table, not the interface.
+// A table too large to be read leaves every address empty; the plug-in says so once, and each failure names the
+// table, not the interface.
 TEST(ZelHostTest, AnAddressTableOverItsCapSaysSo) {
   for (const char* name : {"Config/urlcom.xml", "Config/urlcom.xml.yt"}) {
     SCOPED_TRACE(name);
@@ -281,7 +285,58 @@ TEST(ZelHostTest, AnAddressTableOverItsCapSaysSo) {
     HostRun run =
         RunHost("--request 50001 " + std::string(ZEL_DATACOM_PLUGIN), (folder.path() / "ZelHost").string(), false);
     EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
-    EXPECT_EQ(run.errors, "request 50001 failed: address table too large: 67108865 bytes, cap 64 MiB\n");
+    EXPECT_EQ(run.errors, "address table unreadable: " + std::string(name) +
+                              ": 67108865 bytes, larger than 67108864\n"
+                              "request 50001 failed: address table too large: 67108865 bytes, cap 64 MiB\n");
+  }
+}
+
+// Only a regular file is read as the table, never waited on nor taken through a link; one that is something else,
+// or does not decrypt, is said once with its name and why, and each request still goes out without an address.
+TEST(ZelHostTest, AnAddressTableThatCannotBeReadIsSaidOnceWithItsCause) {
+  const std::string sealed = EncryptAead("<root><earnscan><top>http://127.0.0.1:9/top</top></earnscan></root>");
+  std::string flipped = sealed;
+  flipped[20] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::function<void(TempFolder&)> make;
+    std::string said;
+  } cases[] = {
+      {"a FIFO as the encrypted table",
+       [](TempFolder& folder) { ASSERT_EQ(mkfifo((folder.path() / "Config/urlcom.xml.yt").c_str(), 0600), 0); },
+       "Config/urlcom.xml.yt: not a regular file"},
+      {"a FIFO as the plain table",
+       [](TempFolder& folder) { ASSERT_EQ(mkfifo((folder.path() / "Config/urlcom.xml").c_str(), 0600), 0); },
+       "Config/urlcom.xml: not a regular file"},
+      {"a link out of Config",
+       [](TempFolder& folder) {
+         folder.Write("table.xml", "<root><earnscan><top>http://127.0.0.1:9/top</top></earnscan></root>");
+         std::filesystem::create_symlink(folder.path() / "table.xml", folder.path() / "Config/urlcom.xml");
+       },
+       "Config/urlcom.xml: a link"},
+      {"a truncated encrypted table",
+       [&sealed](TempFolder& folder) { folder.Write("Config/urlcom.xml.yt", sealed.substr(0, 24)); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: shorter than 28 bytes; AES-128-ECB: 24 bytes, not a whole number of "
+       "16-byte blocks"},
+      {"a bit flipped in the encrypted table",
+       [&flipped](TempFolder& folder) { folder.Write("Config/urlcom.xml.yt", flipped); },
+       "Config/urlcom.xml.yt: ChaCha20-Poly1305: does not authenticate; AES-128-ECB: " +
+           std::to_string(flipped.size()) + " bytes, not a whole number of 16-byte blocks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::copy_file(ZEL_HOST_PROGRAM, folder.path() / "ZelHost");
+    std::filesystem::create_directory(folder.path() / "Config");
+    c.make(folder);
+    // Bounded: a host that waits on a FIFO is ended.
+    HostRun run = RunHost("--request 50001 --request 50002 " + std::string(ZEL_DATACOM_PLUGIN),
+                          "timeout -k 5 20 " + (folder.path() / "ZelHost").string(), false);
+    EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("address table unreadable: " + c.said + "\n")) << run.errors;
+    EXPECT_EQ(run.errors.find("address table", 1), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("request 50001 failed: no address for earnscan/top\n"), std::string::npos);
+    EXPECT_NE(run.errors.find("request 50002 failed: no address for earnscan/index\n"), std::string::npos);
   }
 }
 
@@ -445,7 +500,10 @@ std::unique_ptr<ChildProcess> StartHost(const std::string& host, const std::stri
 // SIGTERM ends the host as the end of its work does: the entry being written when it came is written whole, and
 // no temporary file is left beside it.
 TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTemporary) {
-  const std::string menu = R"({"resObject": [{"menuCode": "big"}])" + std::string(60 << 20, ' ') + "}";
+  // A node's member is kept as the answer gives it; a text where a number belongs is read as none, so that only the
+  // keeping takes time.
+  const std::string sort(60 << 20, 'x');
+  const std::string menu = R"({"resObject": [{"menuCode": "big", "sort": ")" + sort + R"("}]})";
   LocalHttpServer server;
   server.server().Post("/columndyna", [&](const httplib::Request&, httplib::Response& response) {
     // A type that the server does not compress, so that the answer leaves it at once.
@@ -472,7 +530,9 @@ TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTempor
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
   EXPECT_EQ(temporaries(), std::vector<std::string>{});
-  EXPECT_EQ(std::filesystem::file_size(internal / "ColumnDyna.data"), menu.size());
+  Json::Value kept;
+  ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
+  EXPECT_EQ(kept["resObject"][0]["sort"].asString().size(), sort.size());
 }
 
 // A plug-in whose callback still runs (here it blocks in a read) is never unloaded under it: interrupted, the host
