@@ -593,7 +593,8 @@ TEST(ZelHostTest, AnInterruptCutsANamedQueryShortAndAsksNoOther) {
 // A reader that closes the output ends the host as an interrupt does: the menu that the store was given just before
 // is written whole, nothing is left half, and the exit code and standard error say that the output was lost.
 TEST(ZelHostTest, AClosedOutputEndsTheHostInOrder) {
-  const std::string menu = R"({"resObject": [{"menuCode": "kept"}]})";
+  // Written as the store keeps a menu, so that the kept entry reads back the same.
+  const std::string menu = R"({"resObject":[{"menuCode":"kept"}]})";
   std::mutex mutex;
   std::condition_variable changed;
   bool released = false;
