@@ -145,16 +145,12 @@ StatusOr<bool> Downloader::checkVersionUpdate() {
 StatusOr<bool> Downloader::checkVersion() {
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
-  StatusOr<std::wstring> local = ListId(local_path);
-  ZEL_RETURN_IF_ERROR(local.status());
-  StatusOr<std::wstring> remote = ListId(server_path);
-  ZEL_RETURN_IF_ERROR(remote.status());
-  ZLOG_INFO << "本地filelists文件ID:" << *local << " 服务端filelists文件ID:" << *remote;
-  StatusOr<std::uint64_t> local_number = ListIdentifier(local_path, *local);
-  ZEL_RETURN_IF_ERROR(local_number.status());
-  StatusOr<std::uint64_t> remote_number = ListIdentifier(server_path, *remote);
-  ZEL_RETURN_IF_ERROR(remote_number.status());
-  return *local_number < *remote_number;
+  ZEL_ASSIGN_OR_RETURN(const std::wstring local, ListId(local_path));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring remote, ListId(server_path));
+  ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
+  ZEL_ASSIGN_OR_RETURN(const std::uint64_t local_number, ListIdentifier(local_path, local));
+  ZEL_ASSIGN_OR_RETURN(const std::uint64_t remote_number, ListIdentifier(server_path, remote));
+  return local_number < remote_number;
 }
 
 Status Downloader::adoptServerList() {
@@ -244,13 +240,11 @@ Status Downloader::DownLoad() {
     ZLOG_ERROR << "filelists 文件存在缺失！";
     return FileMissing(path);
   }
-  StatusOr<FileMap> local = parseFileList(local_path);
-  ZEL_RETURN_IF_ERROR(local.status());
-  StatusOr<FileMap> server = parseFileList(server_path, ListSource::kServer);
-  ZEL_RETURN_IF_ERROR(server.status());
+  ZEL_ASSIGN_OR_RETURN(FileMap local, parseFileList(local_path));
+  ZEL_ASSIGN_OR_RETURN(FileMap server, parseFileList(server_path, ListSource::kServer));
   // Only the installed files whose digest can make a difference are read.
-  ZEL_RETURN_IF_ERROR(correctLocalFileList(*local, *server));
-  ZEL_RETURN_IF_ERROR(generateUpdateFileList(*local, std::move(*server)));
+  ZEL_RETURN_IF_ERROR(correctLocalFileList(local, server));
+  ZEL_RETURN_IF_ERROR(generateUpdateFileList(local, std::move(server)));
   if (update_list_.empty()) {
     ZLOG_INFO << "新的文件列表没有需要更新的文件";
     return {};

@@ -56,9 +56,8 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
   const std::wstring folder = ProgramFolder();
   std::uint32_t mainId = 0;
   if (!processName.empty()) {
-    auto ids = FindProcessIdsByPath(folder + processName);
-    if (!ids.ok()) return ids.status();
-    if (!ids->empty()) mainId = ids->front();
+    ZEL_ASSIGN_OR_RETURN(const std::vector<std::uint32_t> ids, FindProcessIdsByPath(folder + processName));
+    if (!ids.empty()) mainId = ids.front();
   }
   ZLOG_INFO << "主进程名：" << processName << " 进程ID：" << mainId;
 
@@ -94,10 +93,10 @@ Status StopProcessesByName(const std::wstring& name) {
 Status CheckClientStopped(const std::wstring& processName) {
   for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
     if (name.empty()) continue;
-    auto ids = FindProcessIdsByPath(ProgramFolder() + name);
-    if (!ids.ok()) return ids.status();
-    if (!ids->empty())
-      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids->front()));
+    ZEL_ASSIGN_OR_RETURN(const std::vector<std::uint32_t> ids, FindProcessIdsByPath(ProgramFolder() + name));
+    if (!ids.empty()) {
+      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids.front()));
+    }
   }
   return {};
 }

@@ -102,12 +102,11 @@ StatusOr<std::vector<UpgradeEntry>> FileUpgrade::buildEntries() const {
 
 Status FileUpgrade::commit() {
   ZLOG_INFO << kStars << "开始更新文件" << kStars;
-  StatusOr<std::vector<UpgradeEntry>> entries = buildEntries();
-  if (!entries.ok()) return entries.status();
+  ZEL_ASSIGN_OR_RETURN(std::vector<UpgradeEntry> entries, buildEntries());
   total_ = 0;
-  for (const auto& entry : *entries) total_ += entry.filesize;
+  for (const auto& entry : entries) total_ += entry.filesize;
   // An interrupted run without a journal on disk could never be put back: touch nothing then.
-  ZEL_RETURN_IF_ERROR(journal_.write(std::move(entries).value()));
+  ZEL_RETURN_IF_ERROR(journal_.write(std::move(entries)));
   Status replaced = replaceAll();
   if (!replaced.ok()) {
     replaced = abandon(replaced);
