@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto list = folder / "filelists.xml";
   zel::WriteFuzzFile(list, data, size);
 
-  zel::ReadListIdentifier(zel::ReadFileListId(list.wstring()));
+  zel::StatusOr<std::wstring> id = zel::ReadFileListId(list.wstring());
+  if (id.ok()) zel::ReadListIdentifier(*id);
   zel::StatusOr<zel::FileMap> map = downloader.parseFileList(list.wstring(), zel::Downloader::ListSource::kServer);
   if (map.ok()) {
     for (const auto& [key, info] : *map) zel::StaysInsideFolder(info);

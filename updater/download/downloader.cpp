@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
+#include "updater/common/config_document.h"
 #include "updater/common/folder_tools.h"
 #include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
@@ -35,15 +35,6 @@ bool SameFile(const FileInfo& a, const FileInfo& b) {
 }
 
 double ListSize(std::uint64_t size) { return static_cast<double>(size); }
-
-std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
-
-// Why the setting `key` is empty: the settings could not be read, or they lack it.
-Status MissingSetting(const std::wstring& key) {
-  Status loaded = UpdateSettings::Instance().Load();
-  if (!loaded.ok()) return loaded.WithContext("读取升级配置失败：" + WideToUtf8(SettingsPath()));
-  return Status::NotFound("升级配置缺少设置：" + WideToUtf8(key) + "，文件：" + WideToUtf8(SettingsPath()));
-}
 
 Status FileMissing(const std::wstring& path) { return Status::NotFound("文件不存在：" + WideToUtf8(path)); }
 
@@ -74,11 +65,9 @@ void RemovePartialFile(const std::wstring& path) {
 // The list's "ID" text, or why it has none.
 StatusOr<std::wstring> ListId(const std::wstring& path) {
   ZEL_RETURN_IF_ERROR(ListSizeAllowed(path));
-  std::wstring error;
-  std::wstring id = ReadFileListId(path, &error);
-  if (!id.empty()) return id;
-  std::string cause = "读取文件列表ID失败：" + WideToUtf8(path);
-  return Status::Corrupt(error.empty() ? cause : cause + ": " + WideToUtf8(error));
+  StatusOr<std::wstring> id = ReadFileListId(path);
+  if (!id.ok()) return id.status().WithContext("读取文件列表ID失败：" + WideToUtf8(path));
+  return id;
 }
 
 // A list's identifier as a number; an identifier that is not one is refused by name.
@@ -106,15 +95,13 @@ Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
 }
 
 StatusOr<bool> Downloader::checkVersionUpdate() {
-  std::wstring base = GetUpdateSetting(L"update");
-  if (base.empty()) return MissingSetting(L"update");
+  ZEL_ASSIGN_OR_RETURN(const std::wstring base, GetUpdateSetting(L"update"));
   std::wstring url = base + L"filelists.xml";
   std::wstring update_folder = ProgramFolder() + L"Update/";
   // Downloads go into Update/ itself, never through a link in its place.
-  bool link_removed = false;
-  Status own = EnsureOwnFolder(update_folder, link_removed);
-  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
-  if (!own.ok()) return own.WithContext("创建路径：" + WideToUtf8(update_folder) + "失败");
+  StatusOr<bool> link_removed = EnsureOwnFolder(update_folder);
+  if (link_removed.value_or(false)) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
+  if (!link_removed.ok()) return link_removed.status().WithContext("创建路径：" + WideToUtf8(update_folder) + "失败");
   // The body takes the list's name only once it arrived whole: an error page or a cut transfer never replaces
   // the list that an earlier look fetched.
   std::wstring list = update_folder + L"filelists.xml";
@@ -168,7 +155,9 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
   const std::string unreadable = "解析文件失败：" + WideToUtf8(path) + ": ";
   XmlDocument document;
   try {
-    if (!LoadEncryptedDocument(document, path)) return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
+    if (Status loaded = LoadConfigDocument(document, path); !loaded.ok()) {
+      return Status(loaded.code(), unreadable + loaded.cause());
+    }
     if (!document.FindElem(L"filelist")) return Status::Corrupt(unreadable + "缺少filelist元素");
     document.IntoElem();
     std::wstring program_folder = ProgramFolder();
@@ -205,7 +194,9 @@ constexpr char kEmptyLocalList[] = "本地filelists文件没有条目";
 
 void CorrectMd5(const std::wstring& key, FileInfo& info) {
   if (!Files().Exists(key)) return;
-  std::wstring computed = GetFileMd5(key);
+  // An installed file that cannot be read has no digest that a list could name: its server entry is downloaded
+  // again, and the record shows an empty digest.
+  std::wstring computed = GetFileMd5(key).value_or(std::wstring());
   if (computed == info.md5) return;
   ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
   info.md5 = computed;
@@ -230,9 +221,8 @@ Status Downloader::correctLocalFileList(FileMap& map, const FileMap& server) {
 
 Status Downloader::DownLoad() {
   ZLOG_INFO << "开始下载文件...";
-  std::wstring base = GetUpdateSetting(L"update");
-  if (base.empty()) return MissingSetting(L"update");
-  if (GetUpdateSetting(L"updatetips").empty()) return MissingSetting(L"updatetips");
+  ZEL_ASSIGN_OR_RETURN(const std::wstring base, GetUpdateSetting(L"update"));
+  ZEL_RETURN_IF_ERROR(GetUpdateSetting(L"updatetips").status());
   std::wstring local_path = ProgramFolder() + L"filelists.xml";
   std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
   for (const std::wstring& path : {local_path, server_path}) {
@@ -301,10 +291,7 @@ Status Downloader::downloadEntries(const std::wstring& base) {
       return Status::PosixError(L"mkdir " + folder, error);
     }
     std::wstring file = folder + info.name;
-    // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
-    // would bring that other file into the installation. Anything else is downloaded again in its place.
-    std::optional<FileIdentity> found = GetFileIdentity(file);
-    if (found && found->links == 1 && SameMd5(ReadAndRememberFileMd5(file, known_digests_), info.md5)) {
+    if (AlreadyDownloaded(file, info.md5)) {
       done_total_ += ListSize(info.zipsize);
       ReportProgress(done_total_, zip_total_);
       continue;
@@ -391,6 +378,16 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   ZLOG_ERROR << "MD5 不一致，计算值：" << unpacked->md5 << " 期望值：" << md5;
   RemovePartialFile(file);
   return Status::Corrupt("MD5 不一致：" + WideToUtf8(file));
+}
+
+bool Downloader::AlreadyDownloaded(const std::wstring& file, const std::wstring& md5) {
+  // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
+  // would bring that other file into the installation. Anything else, and a file that cannot be read, is
+  // downloaded again in its place.
+  std::optional<FileIdentity> found = GetFileIdentity(file);
+  if (!found || found->links != 1) return false;
+  StatusOr<std::wstring> digest = ReadAndRememberFileMd5(file, known_digests_);
+  return digest.ok() && SameMd5(*digest, md5);
 }
 
 void Downloader::ReportProgress(double done, double total) const {

@@ -4,8 +4,8 @@
 #include <cwctype>
 #include <limits>
 
-#include "configcrypt/encrypted_document.h"
 #include "platform/text/wide_text.h"
+#include "updater/common/config_document.h"
 #include "updater/filelist/file_md5.h"
 
 namespace zel {
@@ -29,19 +29,12 @@ bool HasParentPart(std::wstring_view path) {
 
 }  // namespace
 
-std::wstring ReadFileListId(const std::wstring& path, std::wstring* error) {
+StatusOr<std::wstring> ReadFileListId(const std::wstring& path) {
   XmlDocument document;
-  std::wstring why;
-  std::wstring id;
-  if (!LoadEncryptedDocument(document, path)) {
-    why = document.GetError().empty() ? L"文件不存在或无法解密" : document.GetError();
-  } else if (!document.FindElem(L"filelist")) {
-    why = L"缺少filelist元素";
-  } else {
-    id = document.GetAttrib(L"ID");
-    if (id.empty()) why = L"缺少ID属性";
-  }
-  if (error) *error = why;
+  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, path));
+  if (!document.FindElem(L"filelist")) return Status::Corrupt("缺少filelist元素");
+  std::wstring id = document.GetAttrib(L"ID");
+  if (id.empty()) return Status::Corrupt("缺少ID属性");
   return id;
 }
 

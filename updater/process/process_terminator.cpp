@@ -67,11 +67,8 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
   }
   std::this_thread::sleep_for(kSettlePause);
 
-  for (const auto& library : ListProductLibraries(folder)) {
-    if (!ForceUnloadModule(mainId, library)) {
-      return Status::IoError("进程 " + std::to_string(mainId) + " 仍加载着 " + WideToUtf8(library));
-    }
-  }
+  ZEL_ASSIGN_OR_RETURN(const std::vector<std::wstring> libraries, ListProductLibraries(folder));
+  for (const auto& library : libraries) ZEL_RETURN_IF_ERROR(ForceUnloadModule(mainId, library));
   return {};
 }
 
@@ -143,11 +140,11 @@ bool IsProcessRunning(std::uint32_t id, const std::wstring& path) {
   return EqualsIgnoreCase(FileNamePart(image), FileNamePart(path));
 }
 
-std::vector<std::wstring> ListProductLibraries(const std::wstring& folder) {
-  std::vector<std::wstring> libraries;
+StatusOr<std::vector<std::wstring>> ListProductLibraries(const std::wstring& folder) {
   const std::wstring base = AppendBackslash(folder);
   std::vector<std::wstring> names;
-  if (!Files().ListFolder(base, names)) return libraries;
+  if (!Files().ListFolder(base, names)) return Status::PosixError(L"list " + base, LastSystemError());
+  std::vector<std::wstring> libraries;
   for (const auto& name : names) {
     if (!name.starts_with(kLibraryPrefix) || !name.ends_with(kLibrarySuffix)) continue;
     if (Files().IsFolder(base + name)) continue;
@@ -156,15 +153,22 @@ std::vector<std::wstring> ListProductLibraries(const std::wstring& folder) {
   return libraries;
 }
 
-bool FindModuleInProcess(std::uint32_t id, const std::wstring& name) {
+StatusOr<bool> FindModuleInProcess(std::uint32_t id, const std::wstring& name) {
   std::vector<std::wstring> modules;
-  if (!ListProcessModules(id, modules)) return false;
+  if (!ListProcessModules(id, modules)) {
+    return Status::PosixError("read the mapped files of process " + std::to_string(id), LastSystemError());
+  }
   for (const auto& module : modules) {
     if (FileNamePart(module).find(name) != std::wstring::npos) return true;
   }
   return false;
 }
 
-bool ForceUnloadModule(std::uint32_t id, const std::wstring& name) { return !FindModuleInProcess(id, name); }
+Status ForceUnloadModule(std::uint32_t id, const std::wstring& name) {
+  StatusOr<bool> held = FindModuleInProcess(id, name);
+  // A process whose mapped files cannot be read has ended, and holds nothing.
+  if (!held.ok() || !*held) return {};
+  return Status::IoError("进程 " + std::to_string(id) + " 仍加载着 " + WideToUtf8(name));
+}
 
 }  // namespace zel

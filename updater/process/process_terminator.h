@@ -36,16 +36,18 @@ StatusOr<std::vector<std::uint32_t>> FindProcessIdsByPath(const std::wstring& pa
 Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path);
 
 // The process exists and its executable's file name is that of `path`, ignoring case (by its names when its
-// executable cannot be read).
+// executable cannot be read). An answer, not a step that can fail: a process that shows the system nothing of
+// itself any more has ended.
 bool IsProcessRunning(std::uint32_t id, const std::wstring& path);
 
-// File names of the product's libraries ("libZel*.so") in `folder`.
-std::vector<std::wstring> ListProductLibraries(const std::wstring& folder);
+// File names of the product's libraries ("libZel*.so") in `folder`, or why the folder cannot be listed.
+StatusOr<std::vector<std::wstring>> ListProductLibraries(const std::wstring& folder);
 
-// The process has mapped a file whose name contains `name`.
-bool FindModuleInProcess(std::uint32_t id, const std::wstring& name);
+// Whether the process has mapped a file whose name contains `name`; a failure when its mapped files cannot be read
+// (it has ended).
+StatusOr<bool> FindModuleInProcess(std::uint32_t id, const std::wstring& name);
 
-// A library cannot be taken out of another process here: true when the process no longer holds it.
-bool ForceUnloadModule(std::uint32_t id, const std::wstring& name);
+// A library cannot be taken out of another process here: ok when the process no longer holds it (or has ended).
+Status ForceUnloadModule(std::uint32_t id, const std::wstring& name);
 
 }  // namespace zel

@@ -81,10 +81,11 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
   }
 
   // The log is written into Logs/ itself, never through a link in its place.
-  bool link_removed = false;
-  const Status logs = EnsureOwnFolder(ProgramFolder() + L"Logs", link_removed);
-  OpenUpdaterLog(logs.ok() ? ProgramFolder() + L"Logs/" : std::wstring());
-  if (link_removed) ZLOG_ERROR << "日志目录是符号链接，已删除该链接并新建目录：" << ProgramFolder() << "Logs";
+  const StatusOr<bool> link_removed = EnsureOwnFolder(ProgramFolder() + L"Logs");
+  OpenUpdaterLog(link_removed.ok() ? ProgramFolder() + L"Logs/" : std::wstring());
+  if (link_removed.value_or(false)) {
+    ZLOG_ERROR << "日志目录是符号链接，已删除该链接并新建目录：" << ProgramFolder() << "Logs";
+  }
 
   UpgradeArgs args = UpgradeArgs::Parse(arguments);
 

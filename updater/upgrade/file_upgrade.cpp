@@ -23,10 +23,9 @@ using FolderFlush = FileMover::FolderFlush;
 
 // Update/ and Backup/ are written and emptied: never through a link in their place.
 Status OwnFolder(const std::wstring& folder) {
-  bool link_removed = false;
-  Status own = EnsureOwnFolder(folder, link_removed);
-  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << folder;
-  return own.WithContext("升级目录不可用：" + WideToUtf8(folder));
+  const StatusOr<bool> link_removed = EnsureOwnFolder(folder);
+  if (link_removed.value_or(false)) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << folder;
+  return link_removed.status().WithContext("升级目录不可用：" + WideToUtf8(folder));
 }
 
 // Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
@@ -67,7 +66,8 @@ Status FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
   if (journal_.exists()) ZEL_RETURN_IF_ERROR(recover(std::nullopt));
   ZEL_RETURN_IF_ERROR(update_folder);
   ZEL_RETURN_IF_ERROR(OwnFolder(backup_folder_));
-  EmptyFolder(backup_folder_);
+  // What stays of an earlier run's backups is moved aside by name when its name is needed again.
+  static_cast<void>(EmptyFolder(backup_folder_));
   return {};
 }
 
@@ -92,8 +92,8 @@ StatusOr<std::vector<UpgradeEntry>> FileUpgrade::buildEntries() const {
   }
   // The installation's list goes last, journaled like the files, so that a rollback brings the old list back
   // with the old files and a finished journal means the whole new release is in place.
-  entries.push_back(
-      {root_ + L"filelists.xml", backup_folder_ + L"/filelists.xml", server_list, 0, GetFileMd5(server_list), false});
+  ZEL_ASSIGN_OR_RETURN(std::wstring list_md5, GetFileMd5(server_list));
+  entries.push_back({root_ + L"filelists.xml", backup_folder_ + L"/filelists.xml", server_list, 0, list_md5, false});
   for (auto& entry : entries) {
     if (!Files().Exists(entry.target)) entry.backup.clear();
   }
@@ -150,7 +150,11 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   if (replacing) ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.backup), FolderFlush::kWithMoves));
 
   const bool present = Files().Exists(entry.update);
-  const std::wstring digest = present ? FileMd5(entry.update, known_digests_) : std::wstring();
+  std::wstring digest;
+  if (present) {
+    // A file that cannot be read is no file with another digest: its read failure is the cause.
+    ZEL_ASSIGN_OR_RETURN(digest, FileMd5(entry.update, known_digests_));
+  }
   if (!present || !SameMd5(digest, entry.md5)) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
     return Status::Corrupt("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));

@@ -252,7 +252,9 @@ void Updater::Replace(const Work& work) {
     Finish(work, false, !upgrade.rollbackUnfinished());
     return;
   }
-  UpdateInstallInfo::UpdateInfo(work.mainProcessName);
+  // The launchers and the uninstall entry follow the release where they can; what fails there is local to them
+  // and the release is installed whole already.
+  static_cast<void>(UpdateInstallInfo::UpdateInfo(work.mainProcessName));
   ZLOG_INFO << "文件升级成功！！！";
   Finish(work, true, true);
 }
@@ -294,7 +296,8 @@ void Updater::StartClient(const std::wstring& mainProcessName, bool wholeRelease
     ZLOG_INFO << "客户端仍在运行，不再启动：" << mainProcessName << " 进程ID：" << running->front();
     return;
   }
-  LaunchProgram(ProgramFolder(), mainProcessName, L"");
+  Status started = LaunchProgram(ProgramFolder(), mainProcessName, L"");
+  if (!started.ok()) ZLOG_ERROR << "启动客户端失败：" << mainProcessName << Because(started);
 }
 
 void Updater::SelectPage(int page) {

@@ -215,7 +215,7 @@ TEST_F(DownloadTest, SecondRunSkipsVerifiedFilesAndFetchesWrongOnesAgain) {
     for (const char* file : {"Update/bin/a.dll", "Update/bin/b.dll"}) {
       auto found = known.find(program_.Path(file));
       ASSERT_NE(found, known.end()) << file;
-      EXPECT_EQ(found->second.md5, GetFileMd5(program_.Path(file)));
+      EXPECT_EQ(found->second.md5, GetFileMd5(program_.Path(file)).value());
       EXPECT_EQ(GetFileIdentity(program_.Path(file)), found->second.identity);
     }
   };
@@ -765,7 +765,7 @@ TEST_F(DownloadTest, FullDiskDuringUnpackingLeavesOnlyVerifiedFilesAndItsSpaceFr
   std::set<std::string> expected{"filelists.xml"};
   if (left.count("fits.dll")) {
     expected.insert("fits.dll");
-    EXPECT_EQ(GetFileMd5(Utf8ToWide((disk / "Update/fits.dll").string())), Utf8ToWide(fits.md5));
+    EXPECT_EQ(GetFileMd5(Utf8ToWide((disk / "Update/fits.dll").string())).value(), Utf8ToWide(fits.md5));
   }
   EXPECT_EQ(left, expected);
   EXPECT_EQ(small.Available() + kept_bytes, free_before);

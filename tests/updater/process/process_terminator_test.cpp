@@ -255,33 +255,52 @@ TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {
   program_.Write("app/ZelWeb.dll", "x");
   std::filesystem::create_directories(program_.path() / "app" / "libZelFolder.so");
 
-  auto libraries = ListProductLibraries(program_.Path("app"));
+  auto libraries = ListProductLibraries(program_.Path("app")).value();
   std::sort(libraries.begin(), libraries.end());
   EXPECT_EQ(libraries, (std::vector<std::wstring>{L"libZelBackGround.so", L"libZelDataCom.so"}));
-  EXPECT_EQ(ListProductLibraries(program_.Path("app/")), ListProductLibraries(program_.Path("app")));
-  EXPECT_TRUE(ListProductLibraries(program_.Path("missing")).empty());
+  EXPECT_EQ(ListProductLibraries(program_.Path("app/")).value(), ListProductLibraries(program_.Path("app")).value());
+  EXPECT_EQ(ListProductLibraries(program_.Path("missing")).status().cause(),
+            "list " + (program_.path() / "missing").string() + "/: No such file or directory");
 }
 
 TEST_F(ProcessTerminatorTest, LibraryStepSucceedsOnlyWhenTheModuleIsGone) {
   const std::uint32_t self = CurrentProcessId();
-  EXPECT_TRUE(FindModuleInProcess(self, L"libstdc++"));
-  EXPECT_FALSE(ForceUnloadModule(self, L"libstdc++"));
-  EXPECT_TRUE(ForceUnloadModule(self, L"libZelDataCom.so"));
-  EXPECT_TRUE(ForceUnloadModule(0, L"libstdc++"));
+  EXPECT_TRUE(FindModuleInProcess(self, L"libstdc++").value());
+  EXPECT_EQ(ForceUnloadModule(self, L"libstdc++").cause(), "进程 " + std::to_string(self) + " 仍加载着 libstdc++");
+  EXPECT_TRUE(ForceUnloadModule(self, L"libZelDataCom.so").ok());
+  EXPECT_TRUE(ForceUnloadModule(0, L"libstdc++").ok());
 }
 
 TEST_F(ProcessTerminatorTest, LaunchProgramStartsTheClientInTheProgramFolder) {
   CopyExecutable(TestChildProgram(), (program_.path() / "app" / "ZelClient.exe").string());
   std::string report = (program_.path() / "report file.txt").string();
 
-  LaunchProgram(ProgramFolder(), L"ZelClient.exe", L"report \"" + Utf8ToWide(report) + L"\"  two\tthree \"\"");
-  LaunchProgram(ProgramFolder(), L"", L"");
+  EXPECT_TRUE(
+      LaunchProgram(ProgramFolder(), L"ZelClient.exe", L"report \"" + Utf8ToWide(report) + L"\"  two\tthree \"\"")
+          .ok());
+  EXPECT_TRUE(LaunchProgram(ProgramFolder(), L"", L"").ok()) << "nothing to start";
 
   EXPECT_TRUE(WaitForFile(report, milliseconds(10000)));
   std::string text = program_.Read("report file.txt");
   EXPECT_NE(text.find("cwd=" + (program_.path() / "app").string() + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("session_leader=1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("arg=two\narg=three\narg=\n"), std::string::npos) << text;
+}
+
+TEST_F(ProcessTerminatorTest, ClientThatCannotBeStartedSaysWhy) {
+  program_.Write("app/not-a-program.txt", "text");
+  const std::string app = (program_.path() / "app").string();
+  struct Case {
+    const wchar_t* file;
+    std::string cause;
+  } cases[] = {
+      {L"missing.exe", "spawn " + app + "/missing.exe: No such file or directory"},
+      {L"not-a-program.txt", "spawn " + app + "/not-a-program.txt: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    Status started = LaunchProgram(ProgramFolder(), c.file, L"");
+    EXPECT_EQ(started.cause(), c.cause);
+  }
 }
 
 }  // namespace

@@ -440,7 +440,7 @@ TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIs
     Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
     const std::string second = program_ + "Update/" + order[1];
     KnownDigests known;
-    for (const auto& relative : order) ReadAndRememberFileMd5(Path("Update/" + relative), known);
+    for (const auto& relative : order) ASSERT_TRUE(ReadAndRememberFileMd5(Path("Update/" + relative), known).ok());
     // A digest that no reading of the file gives: the replacement takes it as it is, or reads the file.
     known[Utf8ToWide(second)].md5 = L"taken at unpacking";
     if (changed) WriteFile(second, "tampered after unpacking");
@@ -451,6 +451,21 @@ TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIs
         << Log();
     EXPECT_EQ(At(order[0]), "old " + order[0]) << "rolled back";
   }
+}
+
+TEST_F(FileUpgradeTest, UpdateFileThatCannotBeReadFailsWithItsReadErrorNotAsADigestThatDiffers) {
+  FileUpgrade upgrade(kQuick);
+  Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
+  const std::string unreadable = program_ + "Update/" + order[1];
+  fs::remove(unreadable);
+  fs::create_directory(unreadable);
+  Status result = upgrade.commit();
+  EXPECT_EQ(result.cause(), "read " + unreadable + ": Is a directory");
+  EXPECT_EQ(Count(Log(), "升级文件不存在或者文件MD5不一致"), 0u) << Log();
+  EXPECT_EQ(At(order[0]), "old " + order[0]);
+  EXPECT_EQ(At(order[1]), "old " + order[1]);
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
 }
 
 TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFile) {

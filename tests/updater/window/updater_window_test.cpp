@@ -353,6 +353,20 @@ TEST_F(UpdaterWindowTest, InstallationLeftMixedByAFailedRollbackDoesNotStartTheC
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "started")) << "the client was started on a mixed tree";
 }
 
+TEST_F(UpdaterWindowTest, ClientThatCannotBeStartedAgainIsRecordedWithItsCause) {
+  program_.Write("start.txt", "not a program");
+  CreateWindow(L"", L"start.txt");
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
+  Click(L"btn_upgrade");
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
+  EXPECT_EQ(log_.Count("] 启动客户端失败：start.txt，错误原因：spawn " + WideToUtf8(program_.Path("start.txt")) +
+                       ": Permission denied\r\n"),
+            1)
+      << log_.Text();
+}
+
 // Stopping the client takes half a second or more and ends with a look for the product's libraries in the program
 // folder; that look waits for the test, which finds the click already answered by the progress page.
 TEST_F(UpdaterWindowTest, ProgressPageAnswersTheClickWhileTheClientIsStopped) {
