@@ -362,11 +362,8 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   DigestingWriter& writer = writer_ ? *writer_ : own_writer.emplace();
   StatusOr<KnownDigest> unpacked = UnpackFirstEntry(archive, file, filesize, writer);
   RemovePartialFile(archive);
-  if (unpacked.status().code() == StatusCode::kTooLarge) {
-    ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << filesize;
-  }
   if (!unpacked.ok()) {
-    // The window's record carries the cause.
+    // The window's record carries the cause (an entry larger than the list allows among them).
     ZLOG_ERROR << "解压失败：" << archive;
     RemovePartialFile(file);
     return unpacked.status();

@@ -82,8 +82,8 @@ Status StopProcessesByName(const std::wstring& name) {
     stopped = TerminateProcessAndWait(id, path);
     if (!stopped.ok()) break;
   }
-  ZLOG_INFO << "结束进程：" << name << " 进程ID：" << (ids.empty() ? 0u : ids.front()) << " 返回：" << stopped.ok()
-            << Because(stopped);
+  // The cause of a failure is the caller's to record, with the decision it leads to.
+  ZLOG_INFO << "结束进程：" << name << " 进程ID：" << (ids.empty() ? 0u : ids.front()) << " 返回：" << stopped.ok();
   return stopped;
 }
 

@@ -515,9 +515,7 @@ TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
   Status result = MakeDownloader()->DownLoad();
   EXPECT_EQ(result.code(), StatusCode::kTooLarge);
   EXPECT_EQ(result.cause(), "条目大小 100000 超出上限 1000");
-  EXPECT_EQ(log.Count("] 解压文件超出列表大小：" + WideToUtf8(program_.Path("Update/a.dll")) + " 列表大小：1000\r\n"),
-            1)
-      << log.Text();
+  EXPECT_EQ(log.Count("解压文件超出列表大小"), 0) << "the cause is the window's to record: " << log.Text();
   EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
   // The cause is the window's to record.
   EXPECT_EQ(log.Count(result.cause()), 0u) << log.Text();

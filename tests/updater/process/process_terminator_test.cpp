@@ -248,6 +248,29 @@ TEST_F(ProcessTerminatorTest, ProcessListThatCannotBeReadFailsTheStopAndLeavesTh
   }
 }
 
+// The step's own record says that it failed; why is recorded once, by whoever decides what follows.
+TEST_F(ProcessTerminatorTest, FailedStopRecordsItsStepAndLeavesTheCauseToTheCaller) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace with /proc of its own";
+  const std::string helper = (program_.path() / "credentials_child").string();
+  CopyExecutable(ZEL_CREDENTIALS_CHILD, helper);
+  const std::string report = (program_.path() / "report.txt").string();
+  const std::string logs = (program_.path() / "Logs").string();
+  ChildProcess stop(helper, {"stop-blind", (program_.path() / "app").string(), "", report, "empty", logs});
+  auto status = stop.Wait(milliseconds(60000));
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
+  std::istringstream lines(program_.Read("report.txt"));
+  std::string outcome;
+  std::string cause;
+  std::getline(lines, outcome);
+  std::getline(lines, cause);
+  if (outcome == "no namespace") GTEST_SKIP() << "no mount namespace here: " << cause;
+  EXPECT_EQ(outcome, "failed");
+  EXPECT_EQ(cause, "读取进程列表失败: No such process");
+  const std::string log = program_.Read("Logs/ZelUpdater.log");
+  EXPECT_NE(log.find("] 结束进程：ZelWeb.exe 进程ID：0 返回：0\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("读取进程列表失败"), std::string::npos) << log;
+}
+
 TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {
   program_.Write("app/libZelDataCom.so", "x");
   program_.Write("app/libZelBackGround.so", "x");
