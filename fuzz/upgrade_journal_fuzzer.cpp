@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_folder.h"
 #include "platform/fs/resolved_path.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/upgrade/upgrade_journal.h"
 
 namespace {
@@ -29,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool safe = true;
   for (const auto& entry : entries) {
     // Lines end at LF and the last field is the flag: what was read never holds a separator again.
-    safe = safe && zel::IsJournalSafePath(entry.target) && zel::IsJournalSafePath(entry.backup) &&
-           zel::IsJournalSafePath(entry.update);
+    safe = safe && zel::IsJournalSafe(entry.target) && zel::IsJournalSafe(entry.backup) &&
+           zel::IsJournalSafe(entry.update);
   }
   if (safe && zel::ParseJournal(zel::FormatJournal(entries)) != entries) std::abort();
   // A replacement marks each entry done by changing one byte in place: the journal must read as if written whole.

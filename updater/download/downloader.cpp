@@ -13,12 +13,13 @@
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
 #include "updater/common/config_document.h"
-#include "updater/common/folder_tools.h"
 #include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
 #include "updater/filelist/install_targets.h"
 #include "updater/http/url_path.h"
+#include "updater/layout/installation_layout.h"
+#include "updater/layout/own_folders.h"
 #include "updater/log/updater_log.h"
 #include "updater/settings/update_settings.h"
 
@@ -83,7 +84,7 @@ std::string EntryText(const FileInfo& info) {
 
 // The list comes from the network: none of its files may land outside the program folder.
 Status InsideProgramFolder(const FileInfo& info) {
-  if (StaysInsideFolder(info)) return {};
+  if (StaysInsideProgramFolder(info.localpath, info.name)) return {};
   return Status::Refused("文件路径超出程序目录，拒绝下载：" + EntryText(info));
 }
 
@@ -96,16 +97,16 @@ Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
 
 StatusOr<bool> Downloader::checkVersionUpdate() {
   ZEL_ASSIGN_OR_RETURN(const std::wstring base, GetUpdateSetting(L"update"));
-  std::wstring url = base + L"filelists.xml";
-  std::wstring update_folder = ProgramFolder() + L"Update/";
+  std::wstring url = base + kFileListName;
+  const std::wstring root = ProgramFolder();
+  const std::wstring update_folder = UpdateFolder(root) + L"/";
   // Downloads go into Update/ itself, never through a link in its place.
-  StatusOr<bool> link_removed = EnsureOwnFolder(update_folder);
-  if (link_removed.value_or(false)) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
-  if (!link_removed.ok()) return link_removed.status().WithContext("创建路径：" + WideToUtf8(update_folder) + "失败");
+  Status own = MakeUpgradeFolder(update_folder);
+  if (!own.ok()) return own.WithContext("创建路径：" + WideToUtf8(update_folder) + "失败");
   // The body takes the list's name only once it arrived whole: an error page or a cut transfer never replaces
   // the list that an earlier look fetched.
-  std::wstring list = update_folder + L"filelists.xml";
-  std::wstring arriving = list + L".part";
+  const std::wstring list = ServerFileListPath(root);
+  const std::wstring arriving = ArrivingFileListPath(root);
   // A list too large to be real is not even downloaded whole.
   auto too_large = std::make_shared<std::atomic<bool>>(false);
   auto watch_size = [too_large](double done, double total) {
@@ -130,8 +131,8 @@ StatusOr<bool> Downloader::checkVersionUpdate() {
 }
 
 StatusOr<bool> Downloader::checkVersion() {
-  std::wstring local_path = ProgramFolder() + L"filelists.xml";
-  std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
+  const std::wstring local_path = FileListPath(ProgramFolder());
+  const std::wstring server_path = ServerFileListPath(ProgramFolder());
   ZEL_ASSIGN_OR_RETURN(const std::wstring local, ListId(local_path));
   ZEL_ASSIGN_OR_RETURN(const std::wstring remote, ListId(server_path));
   ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
@@ -141,8 +142,8 @@ StatusOr<bool> Downloader::checkVersion() {
 }
 
 Status Downloader::adoptServerList() {
-  std::wstring server_list = ProgramFolder() + L"Update/filelists.xml";
-  std::wstring local_list = ProgramFolder() + L"filelists.xml";
+  const std::wstring server_list = ServerFileListPath(ProgramFolder());
+  const std::wstring local_list = FileListPath(ProgramFolder());
   if (Files().RenameFile(server_list, local_list)) return {};
   return Status::PosixError(L"rename " + server_list + L" to " + local_list, LastSystemError())
       .WithContext("更新本地文件列表失败：" + WideToUtf8(local_list));
@@ -223,8 +224,8 @@ Status Downloader::DownLoad() {
   ZLOG_INFO << "开始下载文件...";
   ZEL_ASSIGN_OR_RETURN(const std::wstring base, GetUpdateSetting(L"update"));
   ZEL_RETURN_IF_ERROR(GetUpdateSetting(L"updatetips").status());
-  std::wstring local_path = ProgramFolder() + L"filelists.xml";
-  std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
+  const std::wstring local_path = FileListPath(ProgramFolder());
+  const std::wstring server_path = ServerFileListPath(ProgramFolder());
   for (const std::wstring& path : {local_path, server_path}) {
     if (Files().Exists(path)) continue;
     ZLOG_ERROR << "filelists 文件存在缺失！";
@@ -282,15 +283,15 @@ Status Downloader::downloadFile(const std::wstring& base) {
 }
 
 Status Downloader::downloadEntries(const std::wstring& base) {
-  std::wstring update_root = ProgramFolder() + L"Update";
+  const std::wstring root = ProgramFolder();
   for (const auto& [key, info] : update_list_) {
-    std::wstring folder = update_root + info.localpath;
-    if (!Files().CreateFoldersBelow(ProgramFolder(), folder, nullptr)) {
+    const std::wstring folder = UpdatePath(root, info.localpath, L"");
+    if (!Files().CreateFoldersBelow(root, folder, nullptr)) {
       int error = LastSystemError();
       ZLOG_ERROR << "创建路径：" << folder << "失败，错误原因：" << SystemErrorText(error);
       return Status::PosixError(L"mkdir " + folder, error);
     }
-    std::wstring file = folder + info.name;
+    const std::wstring file = UpdatePath(root, info.localpath, info.name);
     if (AlreadyDownloaded(file, info.md5)) {
       done_total_ += ListSize(info.zipsize);
       ReportProgress(done_total_, zip_total_);
@@ -303,7 +304,7 @@ Status Downloader::downloadEntries(const std::wstring& base) {
       ZLOG_ERROR << "文件下载出现异常，下载终止...";
       // Archives that an interrupted earlier run left are of no use to a later one either.
       for (const auto& [other_key, other] : update_list_)
-        RemovePartialFile(update_root + other.localpath + other.name + L".zip");
+        RemovePartialFile(UpdatePath(root, other.localpath, other.name) + L".zip");
       return downloaded;
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/text/wide_text.h"
 #include "updater/common/config_document.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/layout/installation_layout.h"
 
 namespace zel {
 
@@ -15,16 +16,6 @@ namespace {
 std::wstring WithForwardSlashes(std::wstring path) {
   std::replace(path.begin(), path.end(), L'\\', L'/');
   return path;
-}
-
-bool HasParentPart(std::wstring_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = std::min(path.find(L'/', start), path.size());
-    if (path.substr(start, end - start) == L"..") return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 }  // namespace
@@ -95,14 +86,7 @@ Status CheckServerEntryValues(const XmlDocument& document) {
 }
 
 std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info) {
-  std::wstring folder = program_folder;
-  if (!folder.empty() && folder.back() == L'/') folder.pop_back();
-  return folder + info.localpath + info.name;
-}
-
-bool StaysInsideFolder(const FileInfo& info) {
-  std::wstring relative = WithForwardSlashes(info.localpath + info.name);
-  return !info.name.empty() && relative.starts_with(L'/') && !HasParentPart(relative);
+  return InstalledPath(program_folder, info.localpath, info.name);
 }
 
 }  // namespace zel

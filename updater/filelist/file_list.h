@@ -43,11 +43,7 @@ FileInfo ReadFileInfo(const XmlDocument& document);
 // hexadecimal digits. Ok otherwise.
 Status CheckServerEntryValues(const XmlDocument& document);
 
-// Program folder without its trailing separator + localpath + name.
+// Program folder without its trailing separator + localpath + name (InstalledPath).
 std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info);
-
-// Whether the entry's file stays inside the folder it is placed under: the name is not empty and
-// localpath + name starts with a separator and holds no ".." part ("\" counts as a separator).
-bool StaysInsideFolder(const FileInfo& info);
 
 }  // namespace zel

@@ -7,6 +7,7 @@
 #include "platform/text/wide_text.h"
 #include "updater/install/shortcuts.h"
 #include "updater/install/system_config.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 
 namespace zel {
@@ -17,8 +18,8 @@ constexpr const wchar_t* kUninstallHive = L"HKEY_LOCAL_MACHINE\\";
 constexpr const wchar_t* kUninstallKeyPrefix = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr const wchar_t* kUninstaller = L"uninst.exe";
 
-std::wstring NewConfigPath() { return ProgramFolder() + L"config/system.xml"; }
-std::wstring OldConfigPath() { return ProgramFolder() + L"Backup/config/system.xml"; }
+std::wstring NewConfigPath() { return SystemConfigPath(ProgramFolder()); }
+std::wstring OldConfigPath() { return BackedUpSystemConfigPath(ProgramFolder()); }
 
 std::wstring UninstallKey(const std::wstring& short_name) { return kUninstallKeyPrefix + short_name + L"_pc"; }
 

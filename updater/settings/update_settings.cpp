@@ -5,14 +5,9 @@
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
 #include "updater/common/config_document.h"
+#include "updater/layout/installation_layout.h"
 
 namespace zel {
-
-namespace {
-
-std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
-
-}  // namespace
 
 UpdateSettings& UpdateSettings::Instance() {
   static UpdateSettings settings;
@@ -20,7 +15,7 @@ UpdateSettings& UpdateSettings::Instance() {
 }
 
 StatusOr<std::wstring> UpdateSettings::Get(const std::wstring& key) {
-  const std::wstring path = SettingsPath();
+  const std::wstring path = SettingsPath(ProgramFolder());
   if (!key.empty()) {
     Status loaded = Load();
     if (!loaded.ok()) return loaded.WithContext("读取升级配置失败：" + WideToUtf8(path));
@@ -33,7 +28,7 @@ StatusOr<std::wstring> UpdateSettings::Get(const std::wstring& key) {
 Status UpdateSettings::Load() {
   if (loaded_) return {};
   XmlDocument document;
-  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, SettingsPath()));
+  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, SettingsPath(ProgramFolder())));
   if (!document.FindElem(L"root")) return Status::Corrupt("缺少root元素");
   document.IntoElem();
   if (document.FindElem(L"common")) {

@@ -14,6 +14,7 @@
 #include "platform/fs/file_replace.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 
 namespace zel {
@@ -56,7 +57,7 @@ Status LoadState(CSimpleIniA& ini) {
 
 }  // namespace
 
-std::wstring GetUpgradeStatePath() { return ProgramFolder() + L"upgrade_state.ini"; }
+std::wstring GetUpgradeStatePath() { return UpgradeStatePath(ProgramFolder()); }
 
 std::wstring GetTodayText() {
   LocalDate today = LocalToday();

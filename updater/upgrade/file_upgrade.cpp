@@ -10,8 +10,9 @@
 #include "platform/process/process_list.h"
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
-#include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/layout/installation_layout.h"
+#include "updater/layout/own_folders.h"
 #include "updater/log/updater_log.h"
 
 namespace zel {
@@ -23,9 +24,7 @@ using FolderFlush = FileMover::FolderFlush;
 
 // Update/ and Backup/ are written and emptied: never through a link in their place.
 Status OwnFolder(const std::wstring& folder) {
-  const StatusOr<bool> link_removed = EnsureOwnFolder(folder);
-  if (link_removed.value_or(false)) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << folder;
-  return link_removed.status().WithContext("升级目录不可用：" + WideToUtf8(folder));
+  return MakeUpgradeFolder(folder).WithContext("升级目录不可用：" + WideToUtf8(folder));
 }
 
 // Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
@@ -52,10 +51,10 @@ Status WithRollback(const Status& failure, const Status& restored) {
 
 FileUpgrade::FileUpgrade(MoverSettings mover)
     : root_(ProgramFolder()),
-      update_folder_(root_ + L"Update"),
-      backup_folder_(root_ + L"Backup"),
+      update_folder_(UpdateFolder(root_)),
+      backup_folder_(BackupFolder(root_)),
       mover_(root_, std::move(mover)),
-      journal_(root_ + L"upgrade.txn") {}
+      journal_(JournalPath(root_)) {}
 
 Status FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
   running_executable_ = root_ + processName;
@@ -73,27 +72,22 @@ Status FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
 
 StatusOr<std::vector<UpgradeEntry>> FileUpgrade::buildEntries() const {
   if (updates_.empty()) return Status::NotFound("升级文件列表为空");
-  const std::wstring server_list = update_folder_ + L"/filelists.xml";
+  const std::wstring server_list = ServerFileListPath(root_);
   if (!Files().Exists(server_list)) return Status::NotFound("缺少服务端文件列表：" + WideToUtf8(server_list));
   std::vector<UpgradeEntry> entries;
   for (const auto& [key, info] : updates_) {
-    UpgradeEntry entry{key,
-                       backup_folder_ + info.localpath + info.name,
-                       update_folder_ + info.localpath + info.name,
-                       info.filesize,
-                       info.md5,
-                       false};
     // The list comes from the server: every path must stay inside the program folder and fit a journal line.
-    if (!StaysInsideFolder(info) || key != FileListKey(root_, info) || !IsJournalSafePath(entry.target) ||
-        !IsJournalSafePath(entry.backup) || !IsJournalSafePath(entry.update)) {
+    if (!IsInstallablePath(root_, info.localpath, info.name) ||
+        key != InstalledPath(root_, info.localpath, info.name)) {
       return Status::Refused("升级文件路径不合法：" + WideToUtf8(key));
     }
-    entries.push_back(std::move(entry));
+    entries.push_back({key, BackupPath(root_, info.localpath, info.name), UpdatePath(root_, info.localpath, info.name),
+                       info.filesize, info.md5, false});
   }
   // The installation's list goes last, journaled like the files, so that a rollback brings the old list back
   // with the old files and a finished journal means the whole new release is in place.
   ZEL_ASSIGN_OR_RETURN(std::wstring list_md5, GetFileMd5(server_list));
-  entries.push_back({root_ + L"filelists.xml", backup_folder_ + L"/filelists.xml", server_list, 0, list_md5, false});
+  entries.push_back({FileListPath(root_), BackedUpFileListPath(root_), server_list, 0, list_md5, false});
   for (auto& entry : entries) {
     if (!Files().Exists(entry.target)) entry.backup.clear();
   }

@@ -7,6 +7,7 @@
 #include "platform/fs/resolved_path.h"
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 #include "updater/upgrade/file_mover.h"
 
@@ -23,11 +24,8 @@ const char* LineEnd(const UpgradeEntry& entry) { return entry.done ? "1\r\n" : "
 
 // Every path of a journaled entry leads below `root` (resolved, ending in "/").
 bool StaysInside(const UpgradeEntry& entry, const std::wstring& root) {
-  auto below = [&root](const std::wstring& path) {
-    std::wstring resolved = ResolvedPath(path);
-    return !root.empty() && resolved.size() > root.size() && resolved.starts_with(root);
-  };
-  return below(entry.target) && below(entry.update) && (entry.backup.empty() || below(entry.backup));
+  return LeadsInsideProgramFolder(entry.target, root) && LeadsInsideProgramFolder(entry.update, root) &&
+         (entry.backup.empty() || LeadsInsideProgramFolder(entry.backup, root));
 }
 
 Status TooLarge(const std::wstring& path, const std::string& why) {
@@ -71,8 +69,6 @@ std::vector<UpgradeEntry> ParseJournal(std::string_view text) {
   }
   return entries;
 }
-
-bool IsJournalSafePath(std::wstring_view path) { return path.find_first_of(L"|\r\n") == std::wstring_view::npos; }
 
 bool UpgradeJournal::exists() const { return Files().Exists(path_); }
 

@@ -43,9 +43,6 @@ bool ParseJournalLine(std::string_view line, UpgradeEntry& entry);
 // Every line of `text` as ParseJournalLine reads it; lines it refuses are skipped.
 std::vector<UpgradeEntry> ParseJournal(std::string_view text);
 
-// A path that a journal line can carry: no "|", CR or LF in it.
-bool IsJournalSafePath(std::wstring_view path);
-
 // The journal file of one replacement, or of the recovery of an interrupted one, with its entries.
 class UpgradeJournal {
  public:

@@ -15,6 +15,7 @@
 #include "toolkit/ui_thread.h"
 #include "updater/download/downloader.h"
 #include "updater/install/update_install_info.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 #include "updater/process/launch_program.h"
 #include "updater/process/process_terminator.h"
@@ -41,7 +42,7 @@ constexpr wchar_t kUpgradeFormat[] = L"正在更新文件，已更新：%.0f%%";
 // until the process ends.
 constexpr wchar_t kSilentUpdaterLockName[] = L"RARodazoDoreda.exe";
 
-bool UpdateFolderExists() { return Files().IsFolder(ProgramFolder() + L"Update/"); }
+bool UpdateFolderExists() { return Files().IsFolder(UpdateFolder(ProgramFolder())); }
 
 }  // namespace
 

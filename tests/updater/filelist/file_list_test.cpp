@@ -98,35 +98,5 @@ TEST(FileListTest, EntryAttributesAndKey) {
   EXPECT_EQ(ReadFileInfo(document), (FileInfo{L"", L"b", L"", L"", 0, 0, L"", 0, 0}));
 }
 
-TEST(FileListTest, OnlyEntriesInsideTheFolderAreAccepted) {
-  struct Case {
-    const wchar_t* localpath;
-    const wchar_t* name;
-    bool inside;
-  } cases[] = {
-      {L"/", L"ZelWeb.exe", true},
-      {L"/bin/", L"a.dll", true},
-      {L"/bin/./x/", L"a..b.dll", true},
-      {L"/../", L"escape.dll", false},
-      {L"/bin/../../", L"escape.dll", false},
-      {L"\\..\\..\\", L"escape.dll", false},
-      {L"/bin/..", L"a.dll", true},
-      {L"/bin/..", L"/a.dll", false},
-      {L"", L"/a.dll", true},
-      {L"/bin/", L"..", false},
-      {L"/bin/", L"..\\..\\escape.dll", false},
-      {L"/bin/", L"../escape.dll", false},
-      {L"bin/", L"a.dll", false},
-      {L"", L"a.dll", false},
-      {L"/bin/", L"", false},
-  };
-  for (const auto& c : cases) {
-    FileInfo info;
-    info.localpath = c.localpath;
-    info.name = c.name;
-    EXPECT_EQ(StaysInsideFolder(info), c.inside) << c.localpath << " " << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace zel

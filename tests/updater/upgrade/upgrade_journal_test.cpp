@@ -155,12 +155,5 @@ TEST(UpgradeJournalTest, ReadingFollowsTheLineRules) {
   EXPECT_EQ(mixed[1].target, L"d");
 }
 
-TEST(UpgradeJournalTest, PathsThatALineCannotCarry) {
-  EXPECT_TRUE(IsJournalSafePath(L"/opt/应用/a b.dll"));
-  EXPECT_FALSE(IsJournalSafePath(L"/opt/a|b.dll"));
-  EXPECT_FALSE(IsJournalSafePath(L"/opt/a\nb.dll"));
-  EXPECT_FALSE(IsJournalSafePath(L"/opt/a\rb.dll"));
-}
-
 }  // namespace
 }  // namespace zel
