@@ -1,7 +1,6 @@
 #include "updater/process/process_terminator.h"
 
 #include <chrono>
-#include <thread>
 
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
@@ -52,7 +51,7 @@ const std::wstring kNewWebProcess = L"ZelWebNew.exe";
 
 }  // namespace
 
-Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
+Status ProcessTerminator::KillMainProcess(const std::wstring& processName, Env& env) {
   const std::wstring folder = ProgramFolder();
   std::uint32_t mainId = 0;
   if (!processName.empty()) {
@@ -62,24 +61,24 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
   ZLOG_INFO << "主进程名：" << processName << " 进程ID：" << mainId;
 
   for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
-    Status stopped = StopProcessesByName(name);
+    Status stopped = StopProcessesByName(name, env);
     if (!stopped.ok()) return stopped;
   }
-  std::this_thread::sleep_for(kSettlePause);
+  env.SleepFor(kSettlePause);
 
   ZEL_ASSIGN_OR_RETURN(const std::vector<std::wstring> libraries, ListProductLibraries(folder));
   for (const auto& library : libraries) ZEL_RETURN_IF_ERROR(ForceUnloadModule(mainId, library));
   return {};
 }
 
-Status StopProcessesByName(const std::wstring& name) {
+Status StopProcessesByName(const std::wstring& name, Env& env) {
   if (name.empty()) return {};
   const std::wstring path = ProgramFolder() + name;
   StatusOr<std::vector<std::uint32_t>> found = FindProcessIdsByPath(path);
   const std::vector<std::uint32_t> ids = found.ok() ? *found : std::vector<std::uint32_t>{};
   Status stopped = found.status();
   for (std::uint32_t id : ids) {
-    stopped = TerminateProcessAndWait(id, path);
+    stopped = TerminateProcessAndWait(id, path, env);
     if (!stopped.ok()) break;
   }
   // The cause of a failure is the caller's to record, with the decision it leads to.
@@ -117,19 +116,19 @@ StatusOr<std::vector<std::uint32_t>> FindProcessIdsByPath(const std::wstring& pa
   return ids;
 }
 
-Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path) {
+Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path, Env& env) {
   if (!TerminateProcess(id)) {
     int error = LastSystemError();
     if (!IsProcessRunning(id, path)) return {};
     return Status::PosixError("kill " + std::to_string(id), error);
   }
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = env.Now();
   while (IsProcessRunning(id, path)) {
-    if (std::chrono::steady_clock::now() - start > kTerminateLimit) {
+    if (env.Now() - start > kTerminateLimit) {
       return Status::IoError("进程 " + std::to_string(id) + " 在 " + std::to_string(kTerminateLimit.count()) +
                              " ms 后仍在运行");
     }
-    std::this_thread::sleep_for(kPollInterval);
+    env.SleepFor(kPollInterval);
   }
   return {};
 }
