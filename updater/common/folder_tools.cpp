@@ -12,7 +12,7 @@ Status EmptyFolder(const std::wstring& folder) { return DeleteFolderContent(fold
 Status DeleteFolderContent(const std::wstring& folder, bool remove_subfolders) {
   std::vector<std::wstring> names;
   if (!Files().ListFolder(folder, names)) return Status::PosixError(L"list " + folder, LastSystemError());
-  const std::wstring base = AppendBackslash(folder);
+  const std::wstring base = WithTrailingSlash(folder);
   Status first;
   auto keep_first = [&first](Status status) {
     if (first.ok()) first = std::move(status);
@@ -48,7 +48,7 @@ StatusOr<bool> EnsureOwnFolder(const std::wstring& folder) {
   return link_removed;
 }
 
-std::wstring AppendBackslash(std::wstring path) {
+std::wstring WithTrailingSlash(std::wstring path) {
   if (!path.empty() && path.back() != L'/') path += L'/';
   return path;
 }

@@ -22,8 +22,8 @@ Status DeleteFolderContent(const std::wstring& folder, bool remove_subfolders);
 // log can take the record.
 StatusOr<bool> EnsureOwnFolder(const std::wstring& folder);
 
-// `path` ending in the separator; an empty path stays empty.
-std::wstring AppendBackslash(std::wstring path);
+// `path` ending in "/"; an empty path stays empty.
+std::wstring WithTrailingSlash(std::wstring path);
 
 // The part of `path` before its last separator ("" when it has none).
 std::wstring ParentFolder(const std::wstring& path);

@@ -36,7 +36,7 @@ bool IsPlainFileName(std::wstring_view name) {
 
 StatusOr<bool> DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name) {
   if (!IsPlainFileName(name)) return Status::Refused("不是文件名：" + WideToUtf8(name));
-  const std::wstring shortcut = AppendBackslash(folder) + name + std::wstring(kShortcutSuffix);
+  const std::wstring shortcut = WithTrailingSlash(folder) + name + std::wstring(kShortcutSuffix);
   if (!Files().Exists(shortcut) || Files().IsFolder(shortcut)) return false;
   ZEL_ASSIGN_OR_RETURN(const bool ours, IsShortcutIntoProgramFolder(shortcut));
   if (!ours) return false;
@@ -47,7 +47,7 @@ StatusOr<bool> DeleteDesktopShortcut(const std::wstring& folder, const std::wstr
 Status CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,
                       const std::wstring& arguments, const std::wstring& working_folder, const std::wstring& icon) {
   if (!IsPlainFileName(name)) return Status::Refused("不是文件名：" + WideToUtf8(name));
-  const std::wstring path = AppendBackslash(folder) + name + std::wstring(kShortcutSuffix);
+  const std::wstring path = WithTrailingSlash(folder) + name + std::wstring(kShortcutSuffix);
   DesktopEntry entry{name, target, arguments, working_folder, icon};
   if (!SaveDesktopEntry(path, entry)) return Status::IoError("写入启动器失败：" + WideToUtf8(path));
   return {};

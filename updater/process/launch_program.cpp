@@ -36,7 +36,7 @@ std::vector<std::wstring> SplitParameters(const std::wstring& parameters) {
 
 Status LaunchProgram(const std::wstring& folder, const std::wstring& file, const std::wstring& parameters) {
   if (file.empty()) return {};
-  const std::wstring program = AppendBackslash(folder) + file;
+  const std::wstring program = WithTrailingSlash(folder) + file;
   if (LaunchDetached(program, SplitParameters(parameters), folder)) return {};
   return Status::PosixError(L"spawn " + program, LastSystemError());
 }

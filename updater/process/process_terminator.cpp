@@ -67,7 +67,7 @@ Status ProcessTerminator::KillMainProcess(const std::wstring& processName, Env& 
   env.SleepFor(kSettlePause);
 
   ZEL_ASSIGN_OR_RETURN(const std::vector<std::wstring> libraries, ListProductLibraries(folder));
-  for (const auto& library : libraries) ZEL_RETURN_IF_ERROR(ForceUnloadModule(mainId, library));
+  for (const auto& library : libraries) ZEL_RETURN_IF_ERROR(CheckModuleReleased(mainId, library));
   return {};
 }
 
@@ -140,7 +140,7 @@ bool IsProcessRunning(std::uint32_t id, const std::wstring& path) {
 }
 
 StatusOr<std::vector<std::wstring>> ListProductLibraries(const std::wstring& folder) {
-  const std::wstring base = AppendBackslash(folder);
+  const std::wstring base = WithTrailingSlash(folder);
   std::vector<std::wstring> names;
   if (!Files().ListFolder(base, names)) return Status::PosixError(L"list " + base, LastSystemError());
   std::vector<std::wstring> libraries;
@@ -163,7 +163,7 @@ StatusOr<bool> FindModuleInProcess(std::uint32_t id, const std::wstring& name) {
   return false;
 }
 
-Status ForceUnloadModule(std::uint32_t id, const std::wstring& name) {
+Status CheckModuleReleased(std::uint32_t id, const std::wstring& name) {
   StatusOr<bool> held = FindModuleInProcess(id, name);
   // A process whose mapped files cannot be read has ended, and holds nothing.
   if (!held.ok() || !*held) return {};

@@ -48,7 +48,8 @@ StatusOr<std::vector<std::wstring>> ListProductLibraries(const std::wstring& fol
 // (it has ended).
 StatusOr<bool> FindModuleInProcess(std::uint32_t id, const std::wstring& name);
 
-// A library cannot be taken out of another process here: ok when the process no longer holds it (or has ended).
-Status ForceUnloadModule(std::uint32_t id, const std::wstring& name);
+// The library step after the stop. A library cannot be taken out of another process here, so it unloads nothing:
+// ok when the process no longer holds a file whose name contains `name` (or has ended), otherwise which it holds.
+Status CheckModuleReleased(std::uint32_t id, const std::wstring& name);
 
 }  // namespace zel

@@ -1,7 +1,6 @@
 #include "updater/settings/update_settings.h"
 
 #include "platform/app/program_folder.h"
-#include "platform/os/os_version.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
 #include "updater/common/config_document.h"
@@ -43,20 +42,6 @@ Status UpdateSettings::Load() {
   return {};
 }
 
-StatusOr<std::wstring> GetUpdateSetting(const std::wstring& key) {
-  int major = 0;
-  int minor = 0;
-  bool xp_family = GetWindowsVersion(major, minor) && major == 5 && (minor == 1 || minor == 2);
-  return UpdateSettings::Instance().Get(xp_family ? key + L"XP" : key);
-}
-
-bool GetWindowsVersion(int& major, int& minor) {
-  OsVersion version;
-  // Windows' own name for its kernel; any other system counts its releases in another series.
-  if (!GetOsVersion(version) || version.system != "Windows_NT") return false;
-  major = version.major;
-  minor = version.minor;
-  return true;
-}
+StatusOr<std::wstring> GetUpdateSetting(const std::wstring& key) { return UpdateSettings::Instance().Get(key); }
 
 }  // namespace zel

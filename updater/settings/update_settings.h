@@ -27,11 +27,8 @@ class UpdateSettings {
   bool loaded_ = false;
 };
 
-// The setting `key`, read as `key` + "XP" on Windows XP and Server 2003.
+// The setting `key` of the module-wide settings. A file may carry a second form of a key with "XP" appended, meant
+// for Windows XP and Server 2003 alone: no other system reads it, and neither does this one.
 StatusOr<std::wstring> GetUpdateSetting(const std::wstring& key);
-
-// The version of the running Windows system; false on any other system, Linux included, so that the
-// "XP" keys are never chosen here.
-bool GetWindowsVersion(int& major, int& minor);
 
 }  // namespace zel

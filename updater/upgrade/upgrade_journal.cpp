@@ -42,6 +42,11 @@ bool StaysInside(const JournalLine& line, const std::wstring& root) {
          (line.backup.empty() || LeadsInsideProgramFolder(line.backup, root));
 }
 
+// Another run locked the journal first: it is moving the files that the journal names.
+Status HeldByAnotherRun(const std::wstring& path) {
+  return Status::Refused("升级记录正被另一个升级程序使用：" + WideToUtf8(path));
+}
+
 Status Unreadable(const std::wstring& path, Status why) {
   return why.WithContext("读取升级记录失败：" + WideToUtf8(path));
 }
@@ -85,12 +90,12 @@ Status UpgradeJournal::writeWhole() {
   }
   if (!Files().ReplaceFileContent(path_, text)) return Status::PosixError(L"write " + path_, LastSystemError());
   // Locked from here until it is released: no other run's start takes this live journal for an interrupted one.
-  // Another run that locked it first is rolling it back, and nothing may move under it.
+  // Another run that locked it first is rolling it back.
   switch (lock_.Lock(path_)) {
     case LockedFile::Result::kLocked:
       return {};
     case LockedFile::Result::kBusy:
-      return Status::Refused("升级记录正被另一个升级程序使用：" + WideToUtf8(path_));
+      return HeldByAnotherRun(path_);
     case LockedFile::Result::kMissing:
       return Status::PosixError(L"lock " + path_, ENOENT);
     case LockedFile::Result::kFailed:
@@ -116,7 +121,7 @@ Status UpgradeJournal::load(const std::wstring& root) {
     case LockedFile::Result::kMissing:
       return {};
     case LockedFile::Result::kBusy:
-      return Status::Refused("升级记录正被另一个升级程序使用：" + WideToUtf8(path_));
+      return HeldByAnotherRun(path_);
     case LockedFile::Result::kFailed:
       return Unreadable(path_, Status::PosixError("", LastSystemError()));
   }
@@ -134,7 +139,7 @@ Status UpgradeJournal::load(const std::wstring& root) {
   StatusOr<std::vector<JournalLine>> lines = ParseJournal(text);
   if (!lines.ok()) return Unreadable(path_, lines.status());
   // The rollback acts on what the journal names: never on a file outside the program folder.
-  const std::wstring inside = AppendBackslash(ResolvedPath(root));
+  const std::wstring inside = WithTrailingSlash(ResolvedPath(root));
   for (auto& line : *lines) {
     if (StaysInside(line, inside)) {
       lines_.push_back(std::move(line));

@@ -85,9 +85,9 @@ TEST(EmptyFolderTest, GoesOnAfterAFailureAndReportsIt) {
 }
 
 TEST(FolderToolsTest, PathHelpers) {
-  EXPECT_EQ(AppendBackslash(L""), L"");
-  EXPECT_EQ(AppendBackslash(L"/opt/app"), L"/opt/app/");
-  EXPECT_EQ(AppendBackslash(L"/opt/app/"), L"/opt/app/");
+  EXPECT_EQ(WithTrailingSlash(L""), L"");
+  EXPECT_EQ(WithTrailingSlash(L"/opt/app"), L"/opt/app/");
+  EXPECT_EQ(WithTrailingSlash(L"/opt/app/"), L"/opt/app/");
   EXPECT_EQ(ParentFolder(L"/opt/app/bin/a.dll"), L"/opt/app/bin");
   EXPECT_EQ(ParentFolder(L"a.dll"), L"");
 }

@@ -289,9 +289,9 @@ TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {
 TEST_F(ProcessTerminatorTest, LibraryStepSucceedsOnlyWhenTheModuleIsGone) {
   const std::uint32_t self = CurrentProcessId();
   EXPECT_TRUE(FindModuleInProcess(self, L"libstdc++").value());
-  EXPECT_EQ(ForceUnloadModule(self, L"libstdc++").cause(), "进程 " + std::to_string(self) + " 仍加载着 libstdc++");
-  EXPECT_TRUE(ForceUnloadModule(self, L"libZelDataCom.so").ok());
-  EXPECT_TRUE(ForceUnloadModule(0, L"libstdc++").ok());
+  EXPECT_EQ(CheckModuleReleased(self, L"libstdc++").cause(), "进程 " + std::to_string(self) + " 仍加载着 libstdc++");
+  EXPECT_TRUE(CheckModuleReleased(self, L"libZelDataCom.so").ok());
+  EXPECT_TRUE(CheckModuleReleased(0, L"libstdc++").ok());
 }
 
 TEST_F(ProcessTerminatorTest, LaunchProgramStartsTheClientInTheProgramFolder) {

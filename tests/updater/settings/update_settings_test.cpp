@@ -53,9 +53,6 @@ TEST_F(UpdateSettingsTest, KeyOnlyInItsXpFormReadsEmpty) {
   WriteSettings("<root><common><updateXP>http://xp/</updateXP></common></root>");
   EXPECT_FALSE(GetUpdateSetting(L"update").ok());
   EXPECT_EQ(GetUpdateSetting(L"updateXP").value(), L"http://xp/");
-  int major = 0;
-  int minor = 0;
-  EXPECT_FALSE(GetWindowsVersion(major, minor));
 }
 
 TEST_F(UpdateSettingsTest, FailedLoadIsRetriedAtTheNextLookup) {
