@@ -87,7 +87,9 @@ class ArchiveFile {
   // True when `length` bytes at `offset` lie inside the file.
   bool Holds(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
 
-  // Exactly `length` bytes at `offset`; false when they do not lie inside the file or cannot be read.
+  // Exactly `length` bytes at `offset`; false when they do not lie inside the file or cannot be read. A bool, not a
+  // cause: each caller names the record that is missing, and bytes of a file that opened and told its size that
+  // cannot be read are as good as cut off.
   bool ReadAt(std::uint64_t offset, void* out, std::size_t length) {
     if (!Holds(offset, length)) return false;
     stream_.clear();

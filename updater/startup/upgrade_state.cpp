@@ -39,7 +39,8 @@ int ParseCount(const char* text) {
 
 std::string StatePath() { return WideToUtf8(GetUpgradeStatePath()); }
 
-// The state as it stands; a missing file leaves `ini` empty, a file that cannot be read is a failure.
+// Fills `ini` with the state as it stands, for WriteUpgradeState to change and save whole and ReadUpgradeState to read;
+// a missing file leaves it empty, a file that cannot be read is a failure.
 Status LoadState(CSimpleIniA& ini) {
   ini.SetUnicode(true);
   ini.SetSpaces(false);
