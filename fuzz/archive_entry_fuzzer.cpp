@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (present != unpacked.ok()) std::abort();
   if (present) {
     if (std::filesystem::file_size(file) > kLimit) std::abort();
-    if (unpacked->md5 != zel::GetFileMd5(file.wstring())) std::abort();
+    if (unpacked->md5 != zel::GetFileMd5(file.wstring()).value()) std::abort();
     std::filesystem::remove(file);
   } else if (unpacked.status().cause().empty()) {
     std::abort();

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   zel::UpdateSettings settings;
-  settings.Get(L"update");
-  settings.Get(L"updatetips");
+  static_cast<void>(settings.Get(L"update"));
+  static_cast<void>(settings.Get(L"updatetips"));
   return 0;
 }

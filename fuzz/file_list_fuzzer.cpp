@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_folder.h"
 #include "updater/download/downloader.h"
 #include "updater/filelist/file_list.h"
+#include "updater/layout/installation_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& folder = zel::FuzzProgramFolder();
@@ -14,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto list = folder / "filelists.xml";
   zel::WriteFuzzFile(list, data, size);
 
-  zel::ReadListIdentifier(zel::ReadFileListId(list.wstring()));
+  zel::StatusOr<std::wstring> id = zel::ReadFileListId(list.wstring());
+  if (id.ok()) zel::ReadListIdentifier(*id);
   zel::StatusOr<zel::FileMap> map = downloader.parseFileList(list.wstring(), zel::Downloader::ListSource::kServer);
   if (map.ok()) {
-    for (const auto& [key, info] : *map) zel::StaysInsideFolder(info);
+    for (const auto& [key, info] : *map) zel::StaysInsideProgramFolder(info.localpath, info.name);
     static_cast<void>(downloader.correctLocalFileList(*map, zel::FileMap(*map)));
   }
   return 0;

@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_folder.h"
 #include "platform/fs/resolved_path.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/upgrade/upgrade_journal.h"
 
 namespace {
@@ -25,23 +26,24 @@ bool Inside(const std::wstring& path, const std::wstring& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<zel::UpgradeEntry> entries = zel::ParseJournal(text);
-  bool safe = true;
-  for (const auto& entry : entries) {
+  zel::StatusOr<std::vector<zel::JournalLine>> parsed = zel::ParseJournal(text);
+  bool safe = parsed.ok();
+  for (const auto& line : parsed.value_or({})) {
     // Lines end at LF and the last field is the flag: what was read never holds a separator again.
-    safe = safe && zel::IsJournalSafePath(entry.target) && zel::IsJournalSafePath(entry.backup) &&
-           zel::IsJournalSafePath(entry.update);
+    safe =
+        safe && zel::IsJournalSafe(line.target) && zel::IsJournalSafe(line.backup) && zel::IsJournalSafe(line.update);
   }
-  if (safe && zel::ParseJournal(zel::FormatJournal(entries)) != entries) std::abort();
-  // A replacement marks each entry done by changing one byte in place: the journal must read as if written whole.
+  if (safe && zel::ParseJournal(zel::FormatJournal(*parsed)).value() != *parsed) std::abort();
+  // A replacement marks each line done by changing one byte in place: the journal must read as if written whole.
   if (safe) {
     zel::UpgradeJournal marked(zel::FuzzProgramFolder().wstring() + L"/marked.txn");
-    if (!marked.write(entries).ok()) std::abort();
-    std::vector<zel::UpgradeEntry> done = entries;
+    if (!marked.write(*parsed).ok()) std::abort();
+    std::vector<zel::JournalLine> done = *parsed;
     for (std::size_t i = 0; i < done.size(); ++i) {
       marked.markDone(i);
       done[i].done = true;
     }
+    marked.release();
     std::ifstream file(zel::FuzzProgramFolder() / "marked.txn", std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (written != zel::FormatJournal(done)) std::abort();
@@ -57,10 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::UpgradeJournal loaded(zel::FuzzProgramFolder().wstring() + L"/upgrade.txn");
   static_cast<void>(loaded.load(zel::FuzzProgramFolder().wstring()));
   const std::wstring inside = zel::ResolvedPath(zel::FuzzProgramFolder().wstring()) + L"/";
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    const zel::UpgradeEntry& entry = loaded.entry(i);
-    if (!Inside(entry.target, inside) || !Inside(entry.update, inside) ||
-        (!entry.backup.empty() && !Inside(entry.backup, inside))) {
+  for (const zel::JournalLine& line : loaded.lines()) {
+    if (!Inside(line.target, inside) || !Inside(line.update, inside) ||
+        (!line.backup.empty() && !Inside(line.backup, inside))) {
       std::abort();
     }
   }

@@ -10,13 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade_state.ini", data, size);
-  std::wstring date;
-  int count = 0;
-  (void)zel::ReadUpgradeState(date, count);
-  if (count < 0 || date.size() > 31) std::abort();
+  zel::StatusOr<zel::UpgradeState> state = zel::ReadUpgradeState();
+  if (state.ok() && (state->fail_count < 0 || state->date.size() > 31)) std::abort();
   zel::UpgradeAllowedToday();
   zel::RecordUpgradeFailure();
-  (void)zel::ReadUpgradeState(date, count);
-  if (date != zel::GetTodayText() || count < 1) std::abort();
+  state = zel::ReadUpgradeState();
+  if (state.ok() && (state->date != zel::GetTodayText() || state->fail_count < 1)) std::abort();
   return 0;
 }

@@ -6,28 +6,23 @@
 
 #include "platform/window/display_lost.h"
 #include "updater/app/main_thread.h"
-#include "updater/download/downloader.h"
+#include "updater/flow/updater.h"
 #include "updater/log/updater_log.h"
 #include "updater/startup/updater_startup.h"
-#include "updater/upgrade/file_upgrade.h"
-#include "updater/window/outcome_guard.h"
 
 int main(int argc, char** argv) {
   // A logout ends the display under the window: an upgrade already clicked still ends whole, is recorded and the
   // client runs again before the process ends.
   zel::SetDisplayLostHandler([](const std::string& display) {
     ZLOG_ERROR << "显示器连接已断开：" << display;
-    zel::OutcomeGuard::WaitAndClose();
+    zel::Updater::WaitForOutcomes();
     zel::EndForLostDisplay(display, 0);
   });
   std::vector<std::string> arguments(argv, argv + argc);
+  // The verify stage's steps are the update's own.
   zel::StartupSteps steps{
-      .rollBackJournal =
-          [](const std::wstring&) {
-            zel::FileUpgrade recovery;
-            return recovery.recover();
-          },
-      .checkVersionUpdate = [] { return zel::Downloader().checkVersionUpdate(); },
+      .rollBackJournal = [](const std::wstring&) { return zel::Updater::RecoverUnfinished(); },
+      .checkVersionUpdate = [] { return zel::Updater::CheckVersionUpdate(); },
       .runMainThread = [](const zel::UpgradeArgs& args,
                           zel::NamedLock& instanceLock) { zel::MainThread(args, instanceLock).RunOnCurrentThread(); },
   };

@@ -8,7 +8,7 @@
 #include "toolkit/toolkit.h"
 #include "updater/log/updater_log.h"
 #include "updater/resources/updater_skin.h"
-#include "updater/window/updater.h"
+#include "updater/window/updater_window.h"
 
 namespace zel {
 
@@ -33,7 +33,7 @@ void MainThread::Init() {
   const std::string frame(55, '*');
   ZLOG_INFO << frame << "开始执行下载升级" << frame;
 
-  auto* updater = new Updater(process_name_, main_process_name_, instance_lock_);
+  auto* updater = new UpdaterWindow(process_name_, main_process_name_, instance_lock_);
   WindowHandle window = updater->Create(nullptr, L"ZelUpdater", kWindowStyle, 0, true, Rect{});
   if (!window) {
     // Without a window nothing would ever end the loop.

@@ -7,31 +7,37 @@
 
 namespace zel {
 
-bool EmptyFolder(const std::wstring& folder) { return DeleteFolderContent(folder, true); }
+Status EmptyFolder(const std::wstring& folder) { return DeleteFolderContent(folder, true); }
 
-bool DeleteFolderContent(const std::wstring& folder, bool remove_subfolders) {
+Status DeleteFolderContent(const std::wstring& folder, bool remove_subfolders) {
   std::vector<std::wstring> names;
-  if (!Files().ListFolder(folder, names)) return false;
-  const std::wstring base = AppendBackslash(folder);
-  bool all = true;
+  if (!Files().ListFolder(folder, names)) return Status::PosixError(L"list " + folder, LastSystemError());
+  const std::wstring base = WithTrailingSlash(folder);
+  Status first;
+  auto keep_first = [&first](Status status) {
+    if (first.ok()) first = std::move(status);
+  };
   for (const auto& name : names) {
     const std::wstring path = base + name;
     // Unlinking first removes files and links alike; only a real folder refuses it.
     if (Files().DeleteFile(path)) continue;
+    const int error = LastSystemError();
     if (!Files().IsFolder(path)) {
-      all = false;
+      keep_first(Status::PosixError(L"unlink " + path, error));
       continue;
     }
-    all = DeleteFolderContent(path, remove_subfolders) && all;
-    if (remove_subfolders) all = Files().DeleteFolder(path) && all;
+    keep_first(DeleteFolderContent(path, remove_subfolders));
+    if (remove_subfolders && !Files().DeleteFolder(path)) {
+      keep_first(Status::PosixError(L"rmdir " + path, LastSystemError()));
+    }
   }
-  return all;
+  return first;
 }
 
-Status EnsureOwnFolder(const std::wstring& folder, bool& link_removed) {
+StatusOr<bool> EnsureOwnFolder(const std::wstring& folder) {
   std::wstring path = folder;
   while (path.size() > 1 && path.back() == L'/') path.pop_back();
-  link_removed = false;
+  bool link_removed = false;
   if (Files().IsLink(path)) {
     if (!Files().DeleteFile(path)) return Status::PosixError(L"unlink " + path, LastSystemError());
     link_removed = true;
@@ -39,10 +45,10 @@ Status EnsureOwnFolder(const std::wstring& folder, bool& link_removed) {
   if (!Files().CreateFoldersBelow(ParentFolder(path), path, nullptr)) {
     return Status::PosixError(L"mkdir " + path, LastSystemError());
   }
-  return {};
+  return link_removed;
 }
 
-std::wstring AppendBackslash(std::wstring path) {
+std::wstring WithTrailingSlash(std::wstring path) {
   if (!path.empty() && path.back() != L'/') path += L'/';
   return path;
 }

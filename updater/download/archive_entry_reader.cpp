@@ -4,7 +4,6 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -88,7 +87,9 @@ class ArchiveFile {
   // True when `length` bytes at `offset` lie inside the file.
   bool Holds(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
 
-  // Exactly `length` bytes at `offset`; false when they do not lie inside the file or cannot be read.
+  // Exactly `length` bytes at `offset`; false when they do not lie inside the file or cannot be read. A bool, not a
+  // cause: each caller names the record that is missing, and bytes of a file that opened and told its size that
+  // cannot be read are as good as cut off.
   bool ReadAt(std::uint64_t offset, void* out, std::size_t length) {
     if (!Holds(offset, length)) return false;
     stream_.clear();
@@ -300,22 +301,20 @@ StatusOr<ArchiveEntry> ReadFirstArchiveEntry(const std::wstring& archive, std::u
                                              const EntryWriter& write) {
   ArchiveFile file(archive);
   if (!file.ok()) {
-    std::string cause = "无法打开压缩包：" + WideToUtf8(SystemErrorText(file.open_error()));
-    return file.open_error() == ENOENT ? Status::NotFound(cause) : Status::IoError(cause);
+    return Status(StatusCodeOfErrno(file.open_error()),
+                  "无法打开压缩包：" + WideToUtf8(SystemErrorText(file.open_error())));
   }
-  StatusOr<Directory> directory = ReadDirectory(file);
-  if (!directory.ok()) return directory.status();
-  if (directory->entries == 0) return Status::Corrupt("压缩包中没有条目");
-  StatusOr<Entry> entry = ReadFirstEntry(file, *directory);
-  if (!entry.ok()) return entry.status();
-  if (entry->size > size_limit) {
-    return Status::TooLarge("条目大小 " + std::to_string(entry->size) + " 超出上限 " + std::to_string(size_limit));
+  ZEL_ASSIGN_OR_RETURN(const Directory directory, ReadDirectory(file));
+  if (directory.entries == 0) return Status::Corrupt("压缩包中没有条目");
+  ZEL_ASSIGN_OR_RETURN(const Entry entry, ReadFirstEntry(file, directory));
+  if (entry.size > size_limit) {
+    return Status::TooLarge("条目大小 " + std::to_string(entry.size) + " 超出上限 " + std::to_string(size_limit));
   }
-  ZEL_RETURN_IF_ERROR(EntryCopy(file, *entry, write).Run());
-  ArchiveEntry read{.size = entry->size};
-  const unsigned mode = entry->external_attributes >> 16;
+  ZEL_RETURN_IF_ERROR(EntryCopy(file, entry, write).Run());
+  ArchiveEntry read{.size = entry.size};
+  const unsigned mode = entry.external_attributes >> 16;
   const unsigned type = mode & kFileTypeBits;
-  if ((entry->made_by == kHostUnix || entry->made_by == kHostMacOsX) && (type == 0 || type == kPlainFileType)) {
+  if ((entry.made_by == kHostUnix || entry.made_by == kHostMacOsX) && (type == 0 || type == kPlainFileType)) {
     read.unix_mode = mode & kPermissionBits;
   }
   return read;

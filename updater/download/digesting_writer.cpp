@@ -101,31 +101,27 @@ void DigestingWriter::Work() {
   }
 }
 
-Status DigestingWriter::Finish(unsigned mode, KnownDigest& written) {
+StatusOr<KnownDigest> DigestingWriter::Finish(unsigned mode) {
   if (overlapped_) {
     if (!filling_.empty()) Hand(std::move(filling_));
     Drain(false);
   }
-  Status status;
-  if (write_error_ != 0) {
-    status = Status::PosixError(L"write " + path_, write_error_);
-  } else if (mode != 0 && !file_->SetMode(mode)) {
-    status = Status::PosixError(L"chmod " + path_, file_->error());
-  } else {
-    // Unpacked files are installed only after the user's answer: their content reaches the disk meanwhile.
-    file_->StartFlush();
-    std::optional<FileIdentity> identity = file_->Identity();
-    if (!identity) status = Status::PosixError(L"stat " + path_, file_->error());
-    if (identity && !file_->Close()) status = Status::PosixError(L"close " + path_, file_->error());
-    if (status.ok()) {
-      written.md5 = digest_->Hex();
-      written.identity = *identity;
-      if (written.md5.empty()) status = Status::IoError("MD5 digest failed");
-    }
-  }
+  StatusOr<KnownDigest> written = Written(mode);
   file_.reset();
   digest_.reset();
-  return status;
+  return written;
+}
+
+StatusOr<KnownDigest> DigestingWriter::Written(unsigned mode) {
+  if (write_error_ != 0) return Status::PosixError(L"write " + path_, write_error_);
+  if (mode != 0 && !file_->SetMode(mode)) return Status::PosixError(L"chmod " + path_, file_->error());
+  // Unpacked files are installed only after the user's answer: their content reaches the disk meanwhile.
+  file_->StartFlush();
+  std::optional<FileIdentity> identity = file_->Identity();
+  if (!identity) return Status::PosixError(L"stat " + path_, file_->error());
+  if (!file_->Close()) return Status::PosixError(L"close " + path_, file_->error());
+  ZEL_ASSIGN_OR_RETURN(std::wstring md5, digest_->Hex());
+  return KnownDigest{std::move(md5), *identity};
 }
 
 Status DigestingWriter::Abandon() {

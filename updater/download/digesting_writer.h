@@ -38,8 +38,9 @@ class DigestingWriter {
   // Takes a piece of the file; false once a write failed (Finish() says why), so that the caller stops.
   bool Write(const char* data, std::size_t size);
   // Waits until every byte is written, gives the file the permission bits `mode` (none when 0), starts putting
-  // it on disk and closes it. Ok with the digest of every byte and the file's identity as the digest found it.
-  Status Finish(unsigned mode, KnownDigest& written);
+  // it on disk and closes it: the digest of every byte and the file's identity as the digest found it, or why the
+  // file could not be written whole.
+  StatusOr<KnownDigest> Finish(unsigned mode);
   // Closes the file as it stands, for the caller to remove; says why when a write failed.
   Status Abandon();
 
@@ -47,6 +48,8 @@ class DigestingWriter {
   using Batch = std::vector<char>;
 
   bool Hand(Batch batch);
+  // Finish()'s work once every byte was handed to the file.
+  StatusOr<KnownDigest> Written(unsigned mode);
   // Waits until the worker has taken and handled every batch; with `discard`, drops those not yet taken.
   void Drain(bool discard);
   void Work();

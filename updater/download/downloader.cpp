@@ -6,19 +6,20 @@
 #include <memory>
 #include <optional>
 
-#include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
-#include "updater/common/folder_tools.h"
+#include "updater/common/config_document.h"
 #include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
 #include "updater/filelist/install_targets.h"
 #include "updater/http/url_path.h"
+#include "updater/layout/installation_layout.h"
+#include "updater/layout/own_folders.h"
 #include "updater/log/updater_log.h"
 #include "updater/settings/update_settings.h"
 
@@ -35,15 +36,6 @@ bool SameFile(const FileInfo& a, const FileInfo& b) {
 }
 
 double ListSize(std::uint64_t size) { return static_cast<double>(size); }
-
-std::wstring SettingsPath() { return ProgramFolder() + L"Config/urlconfig.xml"; }
-
-// Why the setting `key` is empty: the settings could not be read, or they lack it.
-Status MissingSetting(const std::wstring& key) {
-  Status loaded = UpdateSettings::Instance().Load();
-  if (!loaded.ok()) return loaded.WithContext("读取升级配置失败：" + WideToUtf8(SettingsPath()));
-  return Status::NotFound("升级配置缺少设置：" + WideToUtf8(key) + "，文件：" + WideToUtf8(SettingsPath()));
-}
 
 Status FileMissing(const std::wstring& path) { return Status::NotFound("文件不存在：" + WideToUtf8(path)); }
 
@@ -74,11 +66,9 @@ void RemovePartialFile(const std::wstring& path) {
 // The list's "ID" text, or why it has none.
 StatusOr<std::wstring> ListId(const std::wstring& path) {
   ZEL_RETURN_IF_ERROR(ListSizeAllowed(path));
-  std::wstring error;
-  std::wstring id = ReadFileListId(path, &error);
-  if (!id.empty()) return id;
-  std::string cause = "读取文件列表ID失败：" + WideToUtf8(path);
-  return Status::Corrupt(error.empty() ? cause : cause + ": " + WideToUtf8(error));
+  StatusOr<std::wstring> id = ReadFileListId(path);
+  if (!id.ok()) return id.status().WithContext("读取文件列表ID失败：" + WideToUtf8(path));
+  return id;
 }
 
 // A list's identifier as a number; an identifier that is not one is refused by name.
@@ -94,7 +84,7 @@ std::string EntryText(const FileInfo& info) {
 
 // The list comes from the network: none of its files may land outside the program folder.
 Status InsideProgramFolder(const FileInfo& info) {
-  if (StaysInsideFolder(info)) return {};
+  if (StaysInsideProgramFolder(info.localpath, info.name)) return {};
   return Status::Refused("文件路径超出程序目录，拒绝下载：" + EntryText(info));
 }
 
@@ -106,19 +96,17 @@ Downloader::Downloader() : http_(std::make_shared<HttpClient>()) {
 }
 
 StatusOr<bool> Downloader::checkVersionUpdate() {
-  std::wstring base = GetUpdateSetting(L"update");
-  if (base.empty()) return MissingSetting(L"update");
-  std::wstring url = base + L"filelists.xml";
-  std::wstring update_folder = ProgramFolder() + L"Update/";
+  ZEL_ASSIGN_OR_RETURN(const std::wstring base, GetUpdateSetting(L"update"));
+  std::wstring url = base + kFileListName;
+  const std::wstring root = ProgramFolder();
+  const std::wstring update_folder = UpdateFolder(root) + L"/";
   // Downloads go into Update/ itself, never through a link in its place.
-  bool link_removed = false;
-  Status own = EnsureOwnFolder(update_folder, link_removed);
-  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << update_folder;
+  Status own = MakeUpgradeFolder(update_folder);
   if (!own.ok()) return own.WithContext("创建路径：" + WideToUtf8(update_folder) + "失败");
   // The body takes the list's name only once it arrived whole: an error page or a cut transfer never replaces
   // the list that an earlier look fetched.
-  std::wstring list = update_folder + L"filelists.xml";
-  std::wstring arriving = list + L".part";
+  const std::wstring list = ServerFileListPath(root);
+  const std::wstring arriving = ArrivingFileListPath(root);
   // A list too large to be real is not even downloaded whole.
   auto too_large = std::make_shared<std::atomic<bool>>(false);
   auto watch_size = [too_large](double done, double total) {
@@ -143,23 +131,19 @@ StatusOr<bool> Downloader::checkVersionUpdate() {
 }
 
 StatusOr<bool> Downloader::checkVersion() {
-  std::wstring local_path = ProgramFolder() + L"filelists.xml";
-  std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
-  StatusOr<std::wstring> local = ListId(local_path);
-  ZEL_RETURN_IF_ERROR(local.status());
-  StatusOr<std::wstring> remote = ListId(server_path);
-  ZEL_RETURN_IF_ERROR(remote.status());
-  ZLOG_INFO << "本地filelists文件ID:" << *local << " 服务端filelists文件ID:" << *remote;
-  StatusOr<std::uint64_t> local_number = ListIdentifier(local_path, *local);
-  ZEL_RETURN_IF_ERROR(local_number.status());
-  StatusOr<std::uint64_t> remote_number = ListIdentifier(server_path, *remote);
-  ZEL_RETURN_IF_ERROR(remote_number.status());
-  return *local_number < *remote_number;
+  const std::wstring local_path = FileListPath(ProgramFolder());
+  const std::wstring server_path = ServerFileListPath(ProgramFolder());
+  ZEL_ASSIGN_OR_RETURN(const std::wstring local, ListId(local_path));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring remote, ListId(server_path));
+  ZLOG_INFO << "本地filelists文件ID:" << local << " 服务端filelists文件ID:" << remote;
+  ZEL_ASSIGN_OR_RETURN(const std::uint64_t local_number, ListIdentifier(local_path, local));
+  ZEL_ASSIGN_OR_RETURN(const std::uint64_t remote_number, ListIdentifier(server_path, remote));
+  return local_number < remote_number;
 }
 
 Status Downloader::adoptServerList() {
-  std::wstring server_list = ProgramFolder() + L"Update/filelists.xml";
-  std::wstring local_list = ProgramFolder() + L"filelists.xml";
+  const std::wstring server_list = ServerFileListPath(ProgramFolder());
+  const std::wstring local_list = FileListPath(ProgramFolder());
   if (Files().RenameFile(server_list, local_list)) return {};
   return Status::PosixError(L"rename " + server_list + L" to " + local_list, LastSystemError())
       .WithContext("更新本地文件列表失败：" + WideToUtf8(local_list));
@@ -172,7 +156,9 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
   const std::string unreadable = "解析文件失败：" + WideToUtf8(path) + ": ";
   XmlDocument document;
   try {
-    if (!LoadEncryptedDocument(document, path)) return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
+    if (Status loaded = LoadConfigDocument(document, path); !loaded.ok()) {
+      return Status(loaded.code(), unreadable + loaded.cause());
+    }
     if (!document.FindElem(L"filelist")) return Status::Corrupt(unreadable + "缺少filelist元素");
     document.IntoElem();
     std::wstring program_folder = ProgramFolder();
@@ -209,7 +195,9 @@ constexpr char kEmptyLocalList[] = "本地filelists文件没有条目";
 
 void CorrectMd5(const std::wstring& key, FileInfo& info) {
   if (!Files().Exists(key)) return;
-  std::wstring computed = GetFileMd5(key);
+  // An installed file that cannot be read has no digest that a list could name: its server entry is downloaded
+  // again, and the record shows an empty digest.
+  std::wstring computed = GetFileMd5(key).value_or(std::wstring());
   if (computed == info.md5) return;
   ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
   info.md5 = computed;
@@ -234,23 +222,20 @@ Status Downloader::correctLocalFileList(FileMap& map, const FileMap& server) {
 
 Status Downloader::DownLoad() {
   ZLOG_INFO << "开始下载文件...";
-  std::wstring base = GetUpdateSetting(L"update");
-  if (base.empty()) return MissingSetting(L"update");
-  if (GetUpdateSetting(L"updatetips").empty()) return MissingSetting(L"updatetips");
-  std::wstring local_path = ProgramFolder() + L"filelists.xml";
-  std::wstring server_path = ProgramFolder() + L"Update/filelists.xml";
+  ZEL_ASSIGN_OR_RETURN(const std::wstring base, GetUpdateSetting(L"update"));
+  ZEL_RETURN_IF_ERROR(GetUpdateSetting(L"updatetips").status());
+  const std::wstring local_path = FileListPath(ProgramFolder());
+  const std::wstring server_path = ServerFileListPath(ProgramFolder());
   for (const std::wstring& path : {local_path, server_path}) {
     if (Files().Exists(path)) continue;
     ZLOG_ERROR << "filelists 文件存在缺失！";
     return FileMissing(path);
   }
-  StatusOr<FileMap> local = parseFileList(local_path);
-  ZEL_RETURN_IF_ERROR(local.status());
-  StatusOr<FileMap> server = parseFileList(server_path, ListSource::kServer);
-  ZEL_RETURN_IF_ERROR(server.status());
+  ZEL_ASSIGN_OR_RETURN(FileMap local, parseFileList(local_path));
+  ZEL_ASSIGN_OR_RETURN(FileMap server, parseFileList(server_path, ListSource::kServer));
   // Only the installed files whose digest can make a difference are read.
-  ZEL_RETURN_IF_ERROR(correctLocalFileList(*local, *server));
-  ZEL_RETURN_IF_ERROR(generateUpdateFileList(*local, std::move(*server)));
+  ZEL_RETURN_IF_ERROR(correctLocalFileList(local, server));
+  ZEL_RETURN_IF_ERROR(generateUpdateFileList(local, std::move(server)));
   if (update_list_.empty()) {
     ZLOG_INFO << "新的文件列表没有需要更新的文件";
     return {};
@@ -298,19 +283,16 @@ Status Downloader::downloadFile(const std::wstring& base) {
 }
 
 Status Downloader::downloadEntries(const std::wstring& base) {
-  std::wstring update_root = ProgramFolder() + L"Update";
+  const std::wstring root = ProgramFolder();
   for (const auto& [key, info] : update_list_) {
-    std::wstring folder = update_root + info.localpath;
-    if (!Files().CreateFoldersBelow(ProgramFolder(), folder, nullptr)) {
+    const std::wstring folder = UpdatePath(root, info.localpath, L"");
+    if (!Files().CreateFoldersBelow(root, folder, nullptr)) {
       int error = LastSystemError();
       ZLOG_ERROR << "创建路径：" << folder << "失败，错误原因：" << SystemErrorText(error);
       return Status::PosixError(L"mkdir " + folder, error);
     }
-    std::wstring file = folder + info.name;
-    // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
-    // would bring that other file into the installation. Anything else is downloaded again in its place.
-    std::optional<FileIdentity> found = GetFileIdentity(file);
-    if (found && found->links == 1 && SameMd5(ReadAndRememberFileMd5(file, known_digests_), info.md5)) {
+    const std::wstring file = UpdatePath(root, info.localpath, info.name);
+    if (AlreadyDownloaded(file, info.md5)) {
       done_total_ += ListSize(info.zipsize);
       ReportProgress(done_total_, zip_total_);
       continue;
@@ -322,7 +304,7 @@ Status Downloader::downloadEntries(const std::wstring& base) {
       ZLOG_ERROR << "文件下载出现异常，下载终止...";
       // Archives that an interrupted earlier run left are of no use to a later one either.
       for (const auto& [other_key, other] : update_list_)
-        RemovePartialFile(update_root + other.localpath + other.name + L".zip");
+        RemovePartialFile(UpdatePath(root, other.localpath, other.name) + L".zip");
       return downloaded;
     }
   }
@@ -381,11 +363,8 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   DigestingWriter& writer = writer_ ? *writer_ : own_writer.emplace();
   StatusOr<KnownDigest> unpacked = UnpackFirstEntry(archive, file, filesize, writer);
   RemovePartialFile(archive);
-  if (unpacked.status().code() == StatusCode::kTooLarge) {
-    ZLOG_ERROR << "解压文件超出列表大小：" << file << " 列表大小：" << filesize;
-  }
   if (!unpacked.ok()) {
-    // The window's record carries the cause.
+    // The window's record carries the cause (an entry larger than the list allows among them).
     ZLOG_ERROR << "解压失败：" << archive;
     RemovePartialFile(file);
     return unpacked.status();
@@ -397,6 +376,16 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
   ZLOG_ERROR << "MD5 不一致，计算值：" << unpacked->md5 << " 期望值：" << md5;
   RemovePartialFile(file);
   return Status::Corrupt("MD5 不一致：" + WideToUtf8(file));
+}
+
+bool Downloader::AlreadyDownloaded(const std::wstring& file, const std::wstring& md5) {
+  // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
+  // would bring that other file into the installation. Anything else, and a file that cannot be read, is
+  // downloaded again in its place.
+  std::optional<FileIdentity> found = GetFileIdentity(file);
+  if (!found || found->links != 1) return false;
+  StatusOr<std::wstring> digest = ReadAndRememberFileMd5(file, known_digests_);
+  return digest.ok() && SameMd5(*digest, md5);
 }
 
 void Downloader::ReportProgress(double done, double total) const {

@@ -81,6 +81,8 @@ class Downloader {
  private:
   // downloadFile()'s work on each entry, with the run's writer.
   Status downloadEntries(const std::wstring& base);
+  // Whether `file` is in "Update/" already, whole and verified by `md5`.
+  bool AlreadyDownloaded(const std::wstring& file, const std::wstring& md5);
   void ReportProgress(double done, double total) const;
 
   std::shared_ptr<HttpClient> http_;

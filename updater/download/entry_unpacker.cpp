@@ -21,18 +21,15 @@ StatusOr<KnownDigest> UnpackFirstEntry(const std::wstring& archive, const std::w
     refused = !writer.Write(data, size);
     return !refused;
   });
-  KnownDigest digest;
-  Status result;
   if (read.ok()) {
-    result = writer.Finish(read->unix_mode & kAllowedPermissionBits, digest);
-  } else {
-    // The writer knows why it refused a piece; the reader only that it did.
-    Status write_failure = writer.Abandon();
-    result = refused && !write_failure.ok() ? write_failure : read.status();
+    StatusOr<KnownDigest> written = writer.Finish(read->unix_mode & kAllowedPermissionBits);
+    if (!written.ok()) Files().DeleteFile(file);
+    return written;
   }
-  if (result.ok()) return digest;
+  // The writer knows why it refused a piece; the reader only that it did.
+  const Status write_failure = writer.Abandon();
   Files().DeleteFile(file);
-  return result;
+  return refused && !write_failure.ok() ? write_failure : read.status();
 }
 
 }  // namespace zel

@@ -4,9 +4,10 @@
 #include <cwctype>
 #include <limits>
 
-#include "configcrypt/encrypted_document.h"
 #include "platform/text/wide_text.h"
+#include "updater/common/config_document.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/layout/installation_layout.h"
 
 namespace zel {
 
@@ -17,31 +18,14 @@ std::wstring WithForwardSlashes(std::wstring path) {
   return path;
 }
 
-bool HasParentPart(std::wstring_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = std::min(path.find(L'/', start), path.size());
-    if (path.substr(start, end - start) == L"..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
-std::wstring ReadFileListId(const std::wstring& path, std::wstring* error) {
+StatusOr<std::wstring> ReadFileListId(const std::wstring& path) {
   XmlDocument document;
-  std::wstring why;
-  std::wstring id;
-  if (!LoadEncryptedDocument(document, path)) {
-    why = document.GetError().empty() ? L"文件不存在或无法解密" : document.GetError();
-  } else if (!document.FindElem(L"filelist")) {
-    why = L"缺少filelist元素";
-  } else {
-    id = document.GetAttrib(L"ID");
-    if (id.empty()) why = L"缺少ID属性";
-  }
-  if (error) *error = why;
+  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, path));
+  if (!document.FindElem(L"filelist")) return Status::Corrupt("缺少filelist元素");
+  std::wstring id = document.GetAttrib(L"ID");
+  if (id.empty()) return Status::Corrupt("缺少ID属性");
   return id;
 }
 
@@ -102,14 +86,7 @@ Status CheckServerEntryValues(const XmlDocument& document) {
 }
 
 std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info) {
-  std::wstring folder = program_folder;
-  if (!folder.empty() && folder.back() == L'/') folder.pop_back();
-  return folder + info.localpath + info.name;
-}
-
-bool StaysInsideFolder(const FileInfo& info) {
-  std::wstring relative = WithForwardSlashes(info.localpath + info.name);
-  return !info.name.empty() && relative.starts_with(L'/') && !HasParentPart(relative);
+  return InstalledPath(program_folder, info.localpath, info.name);
 }
 
 }  // namespace zel

@@ -18,9 +18,9 @@ inline constexpr std::uint64_t kMaxFileListBytes = 16 << 20;
 // Far above any real installation; bounds the memory that a list of tiny entries takes.
 inline constexpr std::size_t kMaxFileListEntries = 100000;
 
-// The "ID" attribute of the top-level "filelist" (plain or ".yt" file); empty when there is none, and then
-// `error` (when given) says why.
-std::wstring ReadFileListId(const std::wstring& path, std::wstring* error = nullptr);
+// The "ID" attribute of the top-level "filelist" (plain or ".yt" file), or why there is none: the file cannot be
+// read or parsed, has no "filelist" or that no "ID" (kCorrupt).
+StatusOr<std::wstring> ReadFileListId(const std::wstring& path);
 
 // A list's identifier as the number it is: decimal digits only, up to 18446744073709551615; nothing for any other
 // text.
@@ -43,11 +43,7 @@ FileInfo ReadFileInfo(const XmlDocument& document);
 // hexadecimal digits. Ok otherwise.
 Status CheckServerEntryValues(const XmlDocument& document);
 
-// Program folder without its trailing separator + localpath + name.
+// Program folder without its trailing separator + localpath + name (InstalledPath).
 std::wstring FileListKey(const std::wstring& program_folder, const FileInfo& info);
-
-// Whether the entry's file stays inside the folder it is placed under: the name is not empty and
-// localpath + name starts with a separator and holds no ".." part ("\" counts as a separator).
-bool StaysInsideFolder(const FileInfo& info);
 
 }  // namespace zel

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -31,10 +32,12 @@ void Md5Digest::Update(const void* data, std::size_t size) {
   if (ok_) ok_ = EVP_DigestUpdate(context_.get(), data, size) == 1;
 }
 
-std::wstring Md5Digest::Hex() {
+StatusOr<std::wstring> Md5Digest::Hex() {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
   unsigned int length = 0;
-  if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) return {};
+  if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
+    return Status::IoError("MD5 digest failed");
+  }
   ok_ = false;
   std::wstring hex;
   for (unsigned int i = 0; i < length; ++i) {
@@ -45,14 +48,17 @@ std::wstring Md5Digest::Hex() {
   return hex;
 }
 
-std::wstring GetFileMd5(const std::wstring& path) {
+StatusOr<std::wstring> GetFileMd5(const std::wstring& path) {
+  errno = 0;
   std::ifstream file(WideToUtf8(path), std::ios::binary);
-  if (!file) return {};
+  if (!file) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
   Md5Digest digest;
   std::array<char, kChunkSize> chunk;
   while (file) {
+    errno = 0;
     file.read(chunk.data(), chunk.size());
-    if (file.bad()) return {};
+    // A folder opens, and its first read fails.
+    if (file.bad()) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
     digest.Update(chunk.data(), static_cast<size_t>(file.gcount()));
   }
   return digest.Hex();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "updater/common/status.h"
+
 struct evp_md_ctx_st;
 
 namespace zel {
@@ -19,16 +21,16 @@ class Md5Digest {
   Md5Digest& operator=(const Md5Digest&) = delete;
 
   void Update(const void* data, std::size_t size);
-  // 32 lowercase hexadecimal characters; empty when the crypto library failed. Call once.
-  std::wstring Hex();
+  // 32 lowercase hexadecimal characters, or why the crypto library could not make them. Call once.
+  StatusOr<std::wstring> Hex();
 
  private:
   std::unique_ptr<evp_md_ctx_st, void (*)(evp_md_ctx_st*)> context_;
   bool ok_ = false;
 };
 
-// 32 lowercase hexadecimal characters, or an empty text when the file cannot be read.
-std::wstring GetFileMd5(const std::wstring& path);
+// 32 lowercase hexadecimal characters, or why the file cannot be read ("read <path>: <errno's text>").
+StatusOr<std::wstring> GetFileMd5(const std::wstring& path);
 
 // Whether `text` is an MD5 as a list may write it: 32 hexadecimal digits, in either case.
 bool IsMd5Text(std::wstring_view text);

@@ -1,12 +1,10 @@
 #include "updater/filelist/install_targets.h"
 
-#include <array>
-
 #include "platform/app/program_folder.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/resolved_path.h"
 #include "platform/text/wide_text.h"
-#include "updater/common/ignore_case.h"
+#include "updater/layout/installation_layout.h"
 
 namespace zel {
 
@@ -15,28 +13,8 @@ namespace {
 // One name of a folder: the archive beside the file, name + ".zip", must fit too.
 constexpr std::size_t kMaxNameBytes = 255 - 4;
 
-// Folders and files of the program folder that the update program itself writes; a file of the list there would
-// be overwritten, emptied or read as the program's own. A name that goes on after one of them with a "." (its
-// ".tmp" while it is written) counts as that file.
-constexpr std::array<std::wstring_view, 3> kOwnFolders = {L"Logs", L"Backup", L"Update"};
-constexpr std::array<std::wstring_view, 4> kOwnFiles = {L"upgrade.txn", L"upgrade_state.ini", L"filelists.xml",
-                                                        L"ZelUpdater.exe.lock"};
-
 bool IsPlainName(std::wstring_view name) {
   return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring_view::npos;
-}
-
-bool IsOwnFile(const std::wstring& localpath, const std::wstring& name) {
-  std::wstring_view top =
-      localpath == L"/" ? std::wstring_view(name) : std::wstring_view(localpath).substr(1, localpath.find(L'/', 1) - 1);
-  for (std::wstring_view folder : kOwnFolders) {
-    if (EqualsIgnoreCase(top, folder)) return true;
-  }
-  if (localpath != L"/") return false;
-  for (std::wstring_view file : kOwnFiles) {
-    if (EqualsIgnoreCase(name, file) || (StartsWithIgnoreCase(name, file) && name[file.size()] == L'.')) return true;
-  }
-  return false;
 }
 
 std::wstring WithoutTrailingSeparator(std::wstring path) {
@@ -77,9 +55,9 @@ Status InstallTargets::Admit(FileInfo& info) {
   }
   std::optional<std::wstring> localpath = NormalLocalPath(info.localpath);
   if (!localpath) return Status::Refused("localpath 须以 \\ 开头和结尾");
-  const std::wstring target = program_folder_ + localpath->substr(1) + info.name;
+  const std::wstring target = InstalledPath(program_folder_, *localpath, info.name);
   // The journal keeps a file's paths on one line, separated by "|".
-  if (target.find_first_of(L"|\r\n") != std::wstring::npos) {
+  if (!IsJournalSafe(target)) {
     return Status::Refused("路径含有升级记录无法保存的字符（|、CR 或 LF）");
   }
   if (IsOwnFile(*localpath, info.name)) return Status::Refused("目标是升级程序自己的文件：" + WideToUtf8(target));

@@ -24,7 +24,8 @@ class InstallTargets {
   explicit InstallTargets(std::wstring program_folder);
 
   // Admits the entry, its localpath normalised, when it may be installed beside the entries admitted before;
-  // otherwise says why not and leaves it unchanged. The entry stays inside the program folder (StaysInsideFolder).
+  // otherwise says why not and leaves it unchanged. The entry stays inside the program folder
+  // (StaysInsideProgramFolder).
   Status Admit(FileInfo& info);
 
  private:

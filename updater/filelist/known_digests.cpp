@@ -6,7 +6,7 @@
 
 namespace zel {
 
-std::wstring FileMd5(const std::wstring& path, const KnownDigests& known) {
+StatusOr<std::wstring> FileMd5(const std::wstring& path, const KnownDigests& known) {
   auto found = known.find(path);
   if (found != known.end()) {
     std::optional<FileIdentity> now = GetFileIdentity(path);
@@ -15,12 +15,12 @@ std::wstring FileMd5(const std::wstring& path, const KnownDigests& known) {
   return GetFileMd5(path);
 }
 
-std::wstring ReadAndRememberFileMd5(const std::wstring& path, KnownDigests& known) {
+StatusOr<std::wstring> ReadAndRememberFileMd5(const std::wstring& path, KnownDigests& known) {
   std::optional<FileIdentity> before = GetFileIdentity(path);
-  std::wstring md5 = GetFileMd5(path);
+  StatusOr<std::wstring> md5 = GetFileMd5(path);
   std::optional<FileIdentity> after = GetFileIdentity(path);
-  if (!md5.empty() && before && before == after) {
-    known[path] = KnownDigest{md5, *after};
+  if (md5.ok() && before && before == after) {
+    known[path] = KnownDigest{*md5, *after};
   } else {
     known.erase(path);
   }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/fs/file_identity.h"
+#include "updater/common/status.h"
 
 namespace zel {
 
@@ -21,9 +22,9 @@ using KnownDigests = std::unordered_map<std::wstring, KnownDigest>;
 
 // The MD5 of the file at `path` as GetFileMd5 gives it: the known one while the file is exactly as it was when that
 // was taken (same file, size, content and status change times), else read now.
-std::wstring FileMd5(const std::wstring& path, const KnownDigests& known);
+StatusOr<std::wstring> FileMd5(const std::wstring& path, const KnownDigests& known);
 
 // GetFileMd5 of the file, remembered in `known` when the file did not change while it was read.
-std::wstring ReadAndRememberFileMd5(const std::wstring& path, KnownDigests& known);
+StatusOr<std::wstring> ReadAndRememberFileMd5(const std::wstring& path, KnownDigests& known);
 
 }  // namespace zel

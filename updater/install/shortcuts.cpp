@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
 #include "platform/shell/desktop_database.h"
 #include "platform/shell/desktop_entry.h"
@@ -33,42 +34,47 @@ bool IsPlainFileName(std::wstring_view name) {
          name.find(L'\0') == std::wstring_view::npos;
 }
 
-bool DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name) {
-  if (!IsPlainFileName(name)) return false;
-  const std::wstring shortcut = AppendBackslash(folder) + name + std::wstring(kShortcutSuffix);
-  if (Files().IsFolder(shortcut) || !IsShortcutIntoProgramFolder(shortcut)) return false;
-  return Files().DeleteFile(shortcut);
-}
-
-bool CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,
-                    const std::wstring& arguments, const std::wstring& working_folder, const std::wstring& icon) {
-  if (!IsPlainFileName(name)) return false;
-  DesktopEntry entry{name, target, arguments, working_folder, icon};
-  return SaveDesktopEntry(AppendBackslash(folder) + name + std::wstring(kShortcutSuffix), entry);
-}
-
-bool RefreshShortcutTarget(const std::wstring& shortcut, const std::wstring& target) {
-  DesktopEntry entry;
-  if (!LoadDesktopEntry(shortcut, entry)) return false;
-  if (EqualsIgnoreCase(entry.target, target)) return true;
-  if (!Files().Exists(target)) return false;
-  return SetDesktopEntryTarget(shortcut, target);
-}
-
-bool GetShortcutTarget(const std::wstring& shortcut, std::wstring& target) {
-  DesktopEntry entry;
-  if (!LoadDesktopEntry(shortcut, entry) || entry.target.empty()) return false;
-  target = entry.target;
+StatusOr<bool> DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name) {
+  if (!IsPlainFileName(name)) return Status::Refused("不是文件名：" + WideToUtf8(name));
+  const std::wstring shortcut = WithTrailingSlash(folder) + name + std::wstring(kShortcutSuffix);
+  if (!Files().Exists(shortcut) || Files().IsFolder(shortcut)) return false;
+  ZEL_ASSIGN_OR_RETURN(const bool ours, IsShortcutIntoProgramFolder(shortcut));
+  if (!ours) return false;
+  if (!Files().DeleteFile(shortcut)) return Status::PosixError(L"unlink " + shortcut, LastSystemError());
   return true;
 }
 
-bool IsShortcutIntoProgramFolder(const std::wstring& shortcut) {
-  std::wstring target;
-  if (!GetShortcutTarget(shortcut, target)) return false;
+Status CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,
+                      const std::wstring& arguments, const std::wstring& working_folder, const std::wstring& icon) {
+  if (!IsPlainFileName(name)) return Status::Refused("不是文件名：" + WideToUtf8(name));
+  const std::wstring path = WithTrailingSlash(folder) + name + std::wstring(kShortcutSuffix);
+  DesktopEntry entry{name, target, arguments, working_folder, icon};
+  if (!SaveDesktopEntry(path, entry)) return Status::IoError("写入启动器失败：" + WideToUtf8(path));
+  return {};
+}
+
+Status RefreshShortcutTarget(const std::wstring& shortcut, const std::wstring& target) {
+  DesktopEntry entry;
+  if (!LoadDesktopEntry(shortcut, entry)) return Status::NotFound("读取启动器失败：" + WideToUtf8(shortcut));
+  if (EqualsIgnoreCase(entry.target, target)) return {};
+  if (!Files().Exists(target)) return Status::NotFound("文件不存在：" + WideToUtf8(target));
+  if (!SetDesktopEntryTarget(shortcut, target)) return Status::IoError("写入启动器失败：" + WideToUtf8(shortcut));
+  return {};
+}
+
+StatusOr<std::wstring> GetShortcutTarget(const std::wstring& shortcut) {
+  DesktopEntry entry;
+  if (!LoadDesktopEntry(shortcut, entry)) return Status::NotFound("读取启动器失败：" + WideToUtf8(shortcut));
+  if (entry.target.empty()) return Status::Corrupt("启动器没有程序：" + WideToUtf8(shortcut));
+  return entry.target;
+}
+
+StatusOr<bool> IsShortcutIntoProgramFolder(const std::wstring& shortcut) {
+  ZEL_ASSIGN_OR_RETURN(const std::wstring target, GetShortcutTarget(shortcut));
   return IsWithin(GetFullPathTrimmed(ParentFolder(target)), GetFullPathTrimmed(ProgramFolder()));
 }
 
-bool DeleteFolderFiles(const std::wstring& folder) { return DeleteFolderContent(folder, false); }
+Status DeleteFolderFiles(const std::wstring& folder) { return DeleteFolderContent(folder, false); }
 
 void NotifyShellChange(const std::wstring& path) {
   const std::wstring applications = GetFullPathTrimmed(GetCommonProgramsFolder());

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 // What a launcher's file name ends in.
@@ -18,25 +20,28 @@ std::wstring GetCommonProgramsFolder();
 bool IsPlainFileName(std::wstring_view name);
 
 // Deletes the launcher folder + "/" + name + ".desktop", and only when it starts a program in the running
-// program's folder: other programs' launchers are never touched. True when it was deleted.
-bool DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name);
+// program's folder: other programs' launchers are never touched. True when it was deleted, false when there is
+// none of ours; a failure when `name` is no plain file name or the launcher cannot be read or deleted.
+StatusOr<bool> DeleteDesktopShortcut(const std::wstring& folder, const std::wstring& name);
 
 // Writes folder + "/" + name + ".desktop"; empty arguments, working folder and icon are left out.
-bool CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,
-                    const std::wstring& arguments, const std::wstring& working_folder, const std::wstring& icon);
+Status CreateShortcut(const std::wstring& folder, const std::wstring& name, const std::wstring& target,
+                      const std::wstring& arguments, const std::wstring& working_folder, const std::wstring& icon);
 
-// True when the launcher already starts `target` (ignoring case) or was pointed at it; false when it cannot
-// be read, `target` does not exist or saving failed.
-bool RefreshShortcutTarget(const std::wstring& shortcut, const std::wstring& target);
+// Ok when the launcher starts `target` (ignoring case), already or once it was pointed at it; a failure when it
+// cannot be read, `target` does not exist or saving failed.
+Status RefreshShortcutTarget(const std::wstring& shortcut, const std::wstring& target);
 
-// The launcher's program lies in the running program's folder or below it (ignoring case).
-bool IsShortcutIntoProgramFolder(const std::wstring& shortcut);
+// Whether the launcher's program lies in the running program's folder or below it (ignoring case); a failure
+// when the launcher cannot be read or names no program.
+StatusOr<bool> IsShortcutIntoProgramFolder(const std::wstring& shortcut);
 
-bool GetShortcutTarget(const std::wstring& shortcut, std::wstring& target);
+// The program that the launcher starts, or why it names none.
+StatusOr<std::wstring> GetShortcutTarget(const std::wstring& shortcut);
 
 // Deletes the files of `folder` and of its sub-folders, keeping the folders; links are removed, never
-// followed. True when the folder could be listed and every deletion succeeded.
-bool DeleteFolderFiles(const std::wstring& folder);
+// followed. It goes on past a failure; the result is the first one, or why the folder could not be listed.
+Status DeleteFolderFiles(const std::wstring& folder);
 
 // Launchers under the applications folder changed: refresh the menus' database.
 void NotifyShellChange(const std::wstring& path);

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
-// False when the file is missing or unreadable, or has no top-level "root" or no child `key` in it.
-// `value` is the child's text, empty when it has none.
-bool ReadSystemConfigValue(const std::wstring& file, const std::wstring& key, std::wstring& value);
+// The text of the child `key` of the top-level "root" (empty when it has none), or why there is none: the file is
+// missing or unreadable, or has no "root" or no such child.
+StatusOr<std::wstring> ReadSystemConfigValue(const std::wstring& file, const std::wstring& key);
 
 }  // namespace zel

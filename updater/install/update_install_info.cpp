@@ -1,10 +1,13 @@
 #include "updater/install/update_install_info.h"
 
 #include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
 #include "platform/fs/file_system.h"
 #include "platform/registry/registry_key.h"
+#include "platform/text/wide_text.h"
 #include "updater/install/shortcuts.h"
 #include "updater/install/system_config.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 
 namespace zel {
@@ -15,8 +18,8 @@ constexpr const wchar_t* kUninstallHive = L"HKEY_LOCAL_MACHINE\\";
 constexpr const wchar_t* kUninstallKeyPrefix = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr const wchar_t* kUninstaller = L"uninst.exe";
 
-std::wstring NewConfigPath() { return ProgramFolder() + L"config/system.xml"; }
-std::wstring OldConfigPath() { return ProgramFolder() + L"Backup/config/system.xml"; }
+std::wstring NewConfigPath() { return SystemConfigPath(ProgramFolder()); }
+std::wstring OldConfigPath() { return BackedUpSystemConfigPath(ProgramFolder()); }
 
 std::wstring UninstallKey(const std::wstring& short_name) { return kUninstallKeyPrefix + short_name + L"_pc"; }
 
@@ -26,69 +29,66 @@ std::wstring ShortcutFile(const std::wstring& folder, const std::wstring& name) 
 
 }  // namespace
 
-bool UpdateInstallInfo::UpdateInfo(const std::wstring& mainProcessName) {
-  const std::wstring new_config = NewConfigPath();
-  const std::wstring old_config = OldConfigPath();
+StatusOr<bool> UpdateInstallInfo::UpdateInfo(const std::wstring& mainProcessName) {
   const std::wstring exe_path = ProgramFolder() + mainProcessName;
-  if (!Files().Exists(new_config) || !Files().Exists(old_config)) return false;
-  std::wstring old_name;
-  std::wstring new_name;
-  if (!ReadSystemConfigValue(old_config, L"softName", old_name) ||
-      !ReadSystemConfigValue(new_config, L"softName", new_name)) {
-    return false;
-  }
+  ZEL_ASSIGN_OR_RETURN(const std::wstring old_name, ReadSystemConfigValue(OldConfigPath(), L"softName"));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring new_name, ReadSystemConfigValue(NewConfigPath(), L"softName"));
   // The names become file and folder names; one that is not a plain name would reach outside their folders.
-  if (!IsPlainFileName(old_name) || !IsPlainFileName(new_name)) return false;
+  for (const std::wstring& name : {old_name, new_name}) {
+    if (!IsPlainFileName(name)) return Status::Refused("软件名不是文件名：" + WideToUtf8(name));
+  }
 
   ZLOG_INFO << "原始软件名：" << old_name << " 更改软件名：" << new_name;
   if (old_name != new_name) {
-    deleteLink(old_name, new_name, exe_path);
-    ReCreateUninstallInfo(exe_path);
+    const Status moved = deleteLink(old_name, new_name, exe_path);
+    const Status rewritten = ReCreateUninstallInfo(exe_path);
+    ZEL_RETURN_IF_ERROR(moved);
+    ZEL_RETURN_IF_ERROR(rewritten);
     return true;
   }
-  RefreshShortcutTarget(ShortcutFile(GetDesktopFolder(), new_name), exe_path);
+  ZEL_RETURN_IF_ERROR(RefreshShortcutTarget(ShortcutFile(GetDesktopFolder(), new_name), exe_path));
   return false;
 }
 
-bool UpdateInstallInfo::deleteLink(const std::wstring& old_name, const std::wstring& new_name,
-                                   const std::wstring& exe_path) {
+Status UpdateInstallInfo::deleteLink(const std::wstring& old_name, const std::wstring& new_name,
+                                     const std::wstring& exe_path) {
   ZLOG_INFO << "删除快捷方式：" << old_name << "创建快捷方式：" << new_name;
   const std::wstring program_folder = ProgramFolder();
+  Status first;
+  auto keep_first = [&first](Status status) {
+    if (first.ok()) first = std::move(status);
+  };
 
   const std::wstring desktop = GetDesktopFolder();
-  DeleteDesktopShortcut(desktop, old_name);
-  CreateShortcut(desktop, new_name, exe_path, L"", program_folder, exe_path);
+  keep_first(DeleteDesktopShortcut(desktop, old_name).status());
+  keep_first(CreateShortcut(desktop, new_name, exe_path, L"", program_folder, exe_path));
   NotifyShellChange(desktop);
 
   const std::wstring programs = GetCommonProgramsFolder();
   const std::wstring old_folder = programs + L"/" + old_name;
-  if (IsShortcutIntoProgramFolder(ShortcutFile(old_folder, old_name)) && Files().IsFolder(old_folder)) {
-    DeleteFolderFiles(old_folder);
+  // An old menu launcher that cannot be read says nothing of where it points: its folder is left alone.
+  if (IsShortcutIntoProgramFolder(ShortcutFile(old_folder, old_name)).value_or(false) && Files().IsFolder(old_folder)) {
+    keep_first(DeleteFolderFiles(old_folder));
   }
 
   const std::wstring new_folder = programs + L"/" + new_name;
-  if (!Files().IsFolder(new_folder)) Files().CreateFolders(new_folder);
-  CreateShortcut(new_folder, new_name, exe_path, L"", program_folder, exe_path);
+  if (!Files().IsFolder(new_folder) && !Files().CreateFolders(new_folder)) {
+    keep_first(Status::PosixError(L"mkdir " + new_folder, LastSystemError()));
+  }
+  keep_first(CreateShortcut(new_folder, new_name, exe_path, L"", program_folder, exe_path));
   const std::wstring uninstaller = program_folder + kUninstaller;
-  CreateShortcut(new_folder, L"卸载" + new_name, uninstaller, L"", program_folder, uninstaller);
+  keep_first(CreateShortcut(new_folder, L"卸载" + new_name, uninstaller, L"", program_folder, uninstaller));
   NotifyShellChange(new_folder);
-  return true;
+  return first;
 }
 
-bool UpdateInstallInfo::ReCreateUninstallInfo(const std::wstring& exe_path) {
+Status UpdateInstallInfo::ReCreateUninstallInfo(const std::wstring& exe_path) {
   const std::wstring new_config = NewConfigPath();
-  std::wstring name;
-  std::wstring short_name;
-  std::wstring company;
-  std::wstring version;
-  std::wstring old_short_name;
-  if (!ReadSystemConfigValue(new_config, L"softName", name) ||
-      !ReadSystemConfigValue(new_config, L"softNameAbbr", short_name) ||
-      !ReadSystemConfigValue(new_config, L"companyName", company) ||
-      !ReadSystemConfigValue(new_config, L"version", version) ||
-      !ReadSystemConfigValue(OldConfigPath(), L"softNameAbbr", old_short_name)) {
-    return false;
-  }
+  ZEL_ASSIGN_OR_RETURN(const std::wstring name, ReadSystemConfigValue(new_config, L"softName"));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring short_name, ReadSystemConfigValue(new_config, L"softNameAbbr"));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring company, ReadSystemConfigValue(new_config, L"companyName"));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring version, ReadSystemConfigValue(new_config, L"version"));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring old_short_name, ReadSystemConfigValue(OldConfigPath(), L"softNameAbbr"));
 
   RegistryKey key;
   std::wstring key_name = UninstallKey(short_name);
@@ -97,18 +97,22 @@ bool UpdateInstallInfo::ReCreateUninstallInfo(const std::wstring& exe_path) {
     key_name = UninstallKey(old_short_name);
     if (!key.Open(kUninstallHive + key_name)) {
       ZLOG_ERROR << "打开注册表项：" << key_name << "失败！";
-      return false;
+      return Status::NotFound("打开注册表项失败：" + WideToUtf8(key_name));
     }
   }
-  SetRegistryText(key, L"DisplayIcon", exe_path);
-  SetRegistryText(key, L"DisplayName", name);
-  SetRegistryText(key, L"DisplayVersion", version + L".0");
-  SetRegistryText(key, L"Publisher", company);
+  Status written = SetRegistryText(key, L"DisplayIcon", exe_path);
+  if (written.ok()) written = SetRegistryText(key, L"DisplayName", name);
+  if (written.ok()) written = SetRegistryText(key, L"DisplayVersion", version + L".0");
+  if (written.ok()) written = SetRegistryText(key, L"Publisher", company);
   key.Close();
+  ZEL_RETURN_IF_ERROR(written);
   ZLOG_INFO << "修改注册表卸载信息成功！";
-  return true;
+  return {};
 }
 
-void SetRegistryText(RegistryKey& key, const std::wstring& name, const std::wstring& text) { key.SetText(name, text); }
+Status SetRegistryText(RegistryKey& key, const std::wstring& name, const std::wstring& text) {
+  if (key.SetText(name, text)) return {};
+  return Status::IoError("写入注册表值失败：" + WideToUtf8(name));
+}
 
 }  // namespace zel

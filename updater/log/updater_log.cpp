@@ -115,6 +115,8 @@ LogRecord& LogRecord::operator<<(double value) {
   return *this;
 }
 
+std::string Because(const Status& status) { return status.ok() ? std::string() : "，错误原因：" + status.cause(); }
+
 std::string ShortFunctionName(std::string_view pretty_function) {
   // Cut the parameter list, then the return type, then the namespace. Clang spells an unnamed namespace
   // "(anonymous namespace)", which is neither a parameter list nor a place to cut at its space.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 // Opens the log in `folder` once per process; later calls change nothing. An empty `folder` opens no file:
@@ -55,6 +57,10 @@ class LogRecord {
   const char* pretty_function_;
   std::string text_;
 };
+
+// What follows a record's own text for a failure: "，错误原因：" + its cause; nothing for a success.
+//   ZLOG_ERROR << "下载文件失败！" << Because(downloaded);
+std::string Because(const Status& status);
 
 // "Class::method" out of a compiler's pretty function name ("bool zel::Downloader::checkVersion()").
 std::string ShortFunctionName(std::string_view pretty_function);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/error/system_error.h"
 #include "platform/process/process_launch.h"
 #include "updater/common/folder_tools.h"
 
@@ -33,9 +34,11 @@ std::vector<std::wstring> SplitParameters(const std::wstring& parameters) {
 
 }  // namespace
 
-void LaunchProgram(const std::wstring& folder, const std::wstring& file, const std::wstring& parameters) {
-  if (file.empty()) return;
-  LaunchDetached(AppendBackslash(folder) + file, SplitParameters(parameters), folder);
+Status LaunchProgram(const std::wstring& folder, const std::wstring& file, const std::wstring& parameters) {
+  if (file.empty()) return {};
+  const std::wstring program = WithTrailingSlash(folder) + file;
+  if (LaunchDetached(program, SplitParameters(parameters), folder)) return {};
+  return Status::PosixError(L"spawn " + program, LastSystemError());
 }
 
 }  // namespace zel

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "updater/common/status.h"
+
 namespace zel {
 
 // Starts folder + `file` in its own session with `folder` as working folder. `parameters` is split at
-// blanks, a double-quoted part staying one argument. An empty file name starts nothing. The outcome is
-// not reported.
-void LaunchProgram(const std::wstring& folder, const std::wstring& file, const std::wstring& parameters);
+// blanks, a double-quoted part staying one argument. An empty file name starts nothing. A failure says why the
+// program could not be started (not found, not executable, the folder not there).
+Status LaunchProgram(const std::wstring& folder, const std::wstring& file, const std::wstring& parameters);
 
 }  // namespace zel

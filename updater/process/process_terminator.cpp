@@ -1,7 +1,6 @@
 #include "updater/process/process_terminator.h"
 
 #include <chrono>
-#include <thread>
 
 #include "platform/app/program_folder.h"
 #include "platform/error/system_error.h"
@@ -52,52 +51,48 @@ const std::wstring kNewWebProcess = L"ZelWebNew.exe";
 
 }  // namespace
 
-Status ProcessTerminator::KillMainProcess(const std::wstring& processName) {
+Status ProcessTerminator::KillMainProcess(const std::wstring& processName, Env& env) {
   const std::wstring folder = ProgramFolder();
   std::uint32_t mainId = 0;
   if (!processName.empty()) {
-    auto ids = FindProcessIdsByPath(folder + processName);
-    if (!ids.ok()) return ids.status();
-    if (!ids->empty()) mainId = ids->front();
+    ZEL_ASSIGN_OR_RETURN(const std::vector<std::uint32_t> ids, FindProcessIdsByPath(folder + processName));
+    if (!ids.empty()) mainId = ids.front();
   }
   ZLOG_INFO << "主进程名：" << processName << " 进程ID：" << mainId;
 
   for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
-    Status stopped = StopProcessesByName(name);
+    Status stopped = StopProcessesByName(name, env);
     if (!stopped.ok()) return stopped;
   }
-  std::this_thread::sleep_for(kSettlePause);
+  env.SleepFor(kSettlePause);
 
-  for (const auto& library : ListProductLibraries(folder)) {
-    if (!ForceUnloadModule(mainId, library)) {
-      return Status::IoError("进程 " + std::to_string(mainId) + " 仍加载着 " + WideToUtf8(library));
-    }
-  }
+  ZEL_ASSIGN_OR_RETURN(const std::vector<std::wstring> libraries, ListProductLibraries(folder));
+  for (const auto& library : libraries) ZEL_RETURN_IF_ERROR(CheckModuleReleased(mainId, library));
   return {};
 }
 
-Status StopProcessesByName(const std::wstring& name) {
+Status StopProcessesByName(const std::wstring& name, Env& env) {
   if (name.empty()) return {};
   const std::wstring path = ProgramFolder() + name;
   StatusOr<std::vector<std::uint32_t>> found = FindProcessIdsByPath(path);
   const std::vector<std::uint32_t> ids = found.ok() ? *found : std::vector<std::uint32_t>{};
   Status stopped = found.status();
   for (std::uint32_t id : ids) {
-    stopped = TerminateProcessAndWait(id, path);
+    stopped = TerminateProcessAndWait(id, path, env);
     if (!stopped.ok()) break;
   }
-  ZLOG_INFO << "结束进程：" << name << " 进程ID：" << (ids.empty() ? 0u : ids.front()) << " 返回：" << stopped.ok()
-            << Because(stopped);
+  // The cause of a failure is the caller's to record, with the decision it leads to.
+  ZLOG_INFO << "结束进程：" << name << " 进程ID：" << (ids.empty() ? 0u : ids.front()) << " 返回：" << stopped.ok();
   return stopped;
 }
 
 Status CheckClientStopped(const std::wstring& processName) {
   for (const std::wstring& name : {processName, kWebProcess, kNewWebProcess}) {
     if (name.empty()) continue;
-    auto ids = FindProcessIdsByPath(ProgramFolder() + name);
-    if (!ids.ok()) return ids.status();
-    if (!ids->empty())
-      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids->front()));
+    ZEL_ASSIGN_OR_RETURN(const std::vector<std::uint32_t> ids, FindProcessIdsByPath(ProgramFolder() + name));
+    if (!ids.empty()) {
+      return Status::IoError("客户端仍在运行：" + WideToUtf8(name) + " 进程ID：" + std::to_string(ids.front()));
+    }
   }
   return {};
 }
@@ -121,19 +116,19 @@ StatusOr<std::vector<std::uint32_t>> FindProcessIdsByPath(const std::wstring& pa
   return ids;
 }
 
-Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path) {
+Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path, Env& env) {
   if (!TerminateProcess(id)) {
     int error = LastSystemError();
     if (!IsProcessRunning(id, path)) return {};
     return Status::PosixError("kill " + std::to_string(id), error);
   }
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = env.Now();
   while (IsProcessRunning(id, path)) {
-    if (std::chrono::steady_clock::now() - start > kTerminateLimit) {
+    if (env.Now() - start > kTerminateLimit) {
       return Status::IoError("进程 " + std::to_string(id) + " 在 " + std::to_string(kTerminateLimit.count()) +
                              " ms 后仍在运行");
     }
-    std::this_thread::sleep_for(kPollInterval);
+    env.SleepFor(kPollInterval);
   }
   return {};
 }
@@ -144,11 +139,11 @@ bool IsProcessRunning(std::uint32_t id, const std::wstring& path) {
   return EqualsIgnoreCase(FileNamePart(image), FileNamePart(path));
 }
 
-std::vector<std::wstring> ListProductLibraries(const std::wstring& folder) {
-  std::vector<std::wstring> libraries;
-  const std::wstring base = AppendBackslash(folder);
+StatusOr<std::vector<std::wstring>> ListProductLibraries(const std::wstring& folder) {
+  const std::wstring base = WithTrailingSlash(folder);
   std::vector<std::wstring> names;
-  if (!Files().ListFolder(base, names)) return libraries;
+  if (!Files().ListFolder(base, names)) return Status::PosixError(L"list " + base, LastSystemError());
+  std::vector<std::wstring> libraries;
   for (const auto& name : names) {
     if (!name.starts_with(kLibraryPrefix) || !name.ends_with(kLibrarySuffix)) continue;
     if (Files().IsFolder(base + name)) continue;
@@ -157,15 +152,22 @@ std::vector<std::wstring> ListProductLibraries(const std::wstring& folder) {
   return libraries;
 }
 
-bool FindModuleInProcess(std::uint32_t id, const std::wstring& name) {
+StatusOr<bool> FindModuleInProcess(std::uint32_t id, const std::wstring& name) {
   std::vector<std::wstring> modules;
-  if (!ListProcessModules(id, modules)) return false;
+  if (!ListProcessModules(id, modules)) {
+    return Status::PosixError("read the mapped files of process " + std::to_string(id), LastSystemError());
+  }
   for (const auto& module : modules) {
     if (FileNamePart(module).find(name) != std::wstring::npos) return true;
   }
   return false;
 }
 
-bool ForceUnloadModule(std::uint32_t id, const std::wstring& name) { return !FindModuleInProcess(id, name); }
+Status CheckModuleReleased(std::uint32_t id, const std::wstring& name) {
+  StatusOr<bool> held = FindModuleInProcess(id, name);
+  // A process whose mapped files cannot be read has ended, and holds nothing.
+  if (!held.ok() || !*held) return {};
+  return Status::IoError("进程 " + std::to_string(id) + " 仍加载着 " + WideToUtf8(name));
+}
 
 }  // namespace zel

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/env.h"
 #include "updater/common/status.h"
 
 namespace zel {
@@ -15,12 +16,12 @@ class ProcessTerminator {
   // Stops `processName`, "ZelWeb.exe" and "ZelWebNew.exe" running from the program folder, then checks that
   // the client's former main process holds none of the product's libraries. Ok when all are stopped; otherwise
   // why the first one could not be.
-  static Status KillMainProcess(const std::wstring& processName);
+  static Status KillMainProcess(const std::wstring& processName, Env& env = Env::Default());
 };
 
 // Ok when no process of program folder + `name` is left; ok at once for an empty name. Fails when the process
 // list cannot be read.
-Status StopProcessesByName(const std::wstring& name);
+Status StopProcessesByName(const std::wstring& name, Env& env = Env::Default());
 
 // Ok when none of the processes that KillMainProcess stops runs; otherwise names the first that does, or why the
 // process list cannot be read.
@@ -32,20 +33,23 @@ Status CheckClientStopped(const std::wstring& processName);
 // Fails, with the cause, when the system's process list cannot be read.
 StatusOr<std::vector<std::uint32_t>> FindProcessIdsByPath(const std::wstring& path);
 
-// Stops the process and waits (polling every 100 ms, at most 30000 ms) until it is gone.
-Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path);
+// Stops the process and waits (polling every 100 ms, at most 30000 ms by `env`) until it is gone.
+Status TerminateProcessAndWait(std::uint32_t id, const std::wstring& path, Env& env = Env::Default());
 
 // The process exists and its executable's file name is that of `path`, ignoring case (by its names when its
-// executable cannot be read).
+// executable cannot be read). An answer, not a step that can fail: a process that shows the system nothing of
+// itself any more has ended.
 bool IsProcessRunning(std::uint32_t id, const std::wstring& path);
 
-// File names of the product's libraries ("libZel*.so") in `folder`.
-std::vector<std::wstring> ListProductLibraries(const std::wstring& folder);
+// File names of the product's libraries ("libZel*.so") in `folder`, or why the folder cannot be listed.
+StatusOr<std::vector<std::wstring>> ListProductLibraries(const std::wstring& folder);
 
-// The process has mapped a file whose name contains `name`.
-bool FindModuleInProcess(std::uint32_t id, const std::wstring& name);
+// Whether the process has mapped a file whose name contains `name`; a failure when its mapped files cannot be read
+// (it has ended).
+StatusOr<bool> FindModuleInProcess(std::uint32_t id, const std::wstring& name);
 
-// A library cannot be taken out of another process here: true when the process no longer holds it.
-bool ForceUnloadModule(std::uint32_t id, const std::wstring& name);
+// The library step after the stop. A library cannot be taken out of another process here, so it unloads nothing:
+// ok when the process no longer holds a file whose name contains `name` (or has ended), otherwise which it holds.
+Status CheckModuleReleased(std::uint32_t id, const std::wstring& name);
 
 }  // namespace zel

@@ -1,10 +1,10 @@
 #include "updater/settings/update_settings.h"
 
-#include "configcrypt/encrypted_document.h"
 #include "platform/app/program_folder.h"
-#include "platform/os/os_version.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
+#include "updater/common/config_document.h"
+#include "updater/layout/installation_layout.h"
 
 namespace zel {
 
@@ -13,18 +13,21 @@ UpdateSettings& UpdateSettings::Instance() {
   return settings;
 }
 
-std::wstring UpdateSettings::Get(const std::wstring& key) {
-  if (key.empty() || !Load().ok()) return {};
-  auto found = values_.find(key);
-  return found == values_.end() ? std::wstring() : found->second;
+StatusOr<std::wstring> UpdateSettings::Get(const std::wstring& key) {
+  const std::wstring path = SettingsPath(ProgramFolder());
+  if (!key.empty()) {
+    Status loaded = Load();
+    if (!loaded.ok()) return loaded.WithContext("读取升级配置失败：" + WideToUtf8(path));
+    auto found = values_.find(key);
+    if (found != values_.end()) return found->second;
+  }
+  return Status::NotFound("升级配置缺少设置：" + WideToUtf8(key) + "，文件：" + WideToUtf8(path));
 }
 
 Status UpdateSettings::Load() {
   if (loaded_) return {};
   XmlDocument document;
-  if (!LoadEncryptedDocument(document, ProgramFolder() + L"Config/urlconfig.xml")) {
-    return Status::Corrupt(document.GetError().empty() ? "文件不存在或无法解密" : WideToUtf8(document.GetError()));
-  }
+  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, SettingsPath(ProgramFolder())));
   if (!document.FindElem(L"root")) return Status::Corrupt("缺少root元素");
   document.IntoElem();
   if (document.FindElem(L"common")) {
@@ -39,20 +42,6 @@ Status UpdateSettings::Load() {
   return {};
 }
 
-std::wstring GetUpdateSetting(const std::wstring& key) {
-  int major = 0;
-  int minor = 0;
-  bool xp_family = GetWindowsVersion(major, minor) && major == 5 && (minor == 1 || minor == 2);
-  return UpdateSettings::Instance().Get(xp_family ? key + L"XP" : key);
-}
-
-bool GetWindowsVersion(int& major, int& minor) {
-  OsVersion version;
-  // Windows' own name for its kernel; any other system counts its releases in another series.
-  if (!GetOsVersion(version) || version.system != "Windows_NT") return false;
-  major = version.major;
-  minor = version.minor;
-  return true;
-}
+StatusOr<std::wstring> GetUpdateSetting(const std::wstring& key) { return UpdateSettings::Instance().Get(key); }
 
 }  // namespace zel

@@ -14,8 +14,9 @@ class UpdateSettings {
   // The module-wide settings.
   static UpdateSettings& Instance();
 
-  // The value of `key`; empty when the key is empty or absent or the file cannot be loaded.
-  std::wstring Get(const std::wstring& key);
+  // The value of `key`, never empty; or why there is none: the file cannot be loaded (its cause after
+  // "读取升级配置失败：" and the file), or it holds no such key, or only an empty one (kNotFound).
+  StatusOr<std::wstring> Get(const std::wstring& key);
   // Loads the file once; a failed load (a missing, unreadable, too large or foreign file) is tried again on the
   // next call.
   Status Load();
@@ -26,11 +27,8 @@ class UpdateSettings {
   bool loaded_ = false;
 };
 
-// The setting `key`, read as `key` + "XP" on Windows XP and Server 2003.
-std::wstring GetUpdateSetting(const std::wstring& key);
-
-// The version of the running Windows system; false on any other system, Linux included, so that the
-// "XP" keys are never chosen here.
-bool GetWindowsVersion(int& major, int& minor);
+// The setting `key` of the module-wide settings. A file may carry a second form of a key with "XP" appended, meant
+// for Windows XP and Server 2003 alone: no other system reads it, and neither does this one.
+StatusOr<std::wstring> GetUpdateSetting(const std::wstring& key);
 
 }  // namespace zel

@@ -9,6 +9,7 @@
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
 #include "updater/common/status.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 #include "updater/startup/installation_lock.h"
 #include "updater/startup/upgrade_state.h"
@@ -17,7 +18,6 @@ namespace zel {
 
 namespace {
 
-constexpr wchar_t kInstanceLockName[] = L"ZelUpdater.exe";
 constexpr int kExitDone = 0;
 constexpr int kExitRefused = -1;
 
@@ -67,30 +67,31 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
 
   // In the installation itself: every user's update program of this installation meets the same lock, and only
   // those who may change the installation can make it.
-  NamedLock instanceLock(kInstanceLockName, ProgramFolder());
+  NamedLock instanceLock(kInstallationLockName, ProgramFolder());
   const NamedLock::Result locked = instanceLock.TryAcquire();
   if (locked != NamedLock::Result::kAcquired) {
     // Without the lock another instance may own every file here: one record, and no folder made for it.
     const Status cause = locked == NamedLock::Result::kUnavailable
                              ? Status::PosixError(L"lock " + instanceLock.path(), LastSystemError())
                              : Status();
-    const std::wstring logs = ProgramFolder() + L"Logs";
+    const std::wstring logs = LogsFolder(ProgramFolder());
     OpenUpdaterLog(Files().IsFolder(logs) && !Files().IsLink(logs) ? logs + L"/" : std::wstring());
     ZLOG_ERROR << "另一个升级程序正在运行（锁文件：" << instanceLock.path() << "），退出" << Because(cause);
     return kExitRefused;
   }
 
   // The log is written into Logs/ itself, never through a link in its place.
-  bool link_removed = false;
-  const Status logs = EnsureOwnFolder(ProgramFolder() + L"Logs", link_removed);
-  OpenUpdaterLog(logs.ok() ? ProgramFolder() + L"Logs/" : std::wstring());
-  if (link_removed) ZLOG_ERROR << "日志目录是符号链接，已删除该链接并新建目录：" << ProgramFolder() << "Logs";
+  const std::wstring logs = LogsFolder(ProgramFolder());
+  const StatusOr<bool> link_removed = EnsureOwnFolder(logs);
+  OpenUpdaterLog(link_removed.ok() ? logs + L"/" : std::wstring());
+  // Recorded here, not where the folder was made: the log opens only in a folder of its own.
+  if (link_removed.value_or(false)) ZLOG_ERROR << "日志目录是符号链接，已删除该链接并新建目录：" << logs;
 
   UpgradeArgs args = UpgradeArgs::Parse(arguments);
 
   if (args.stage != UpgradeStage::Replace) {
     // A half-replaced installation is put back even on a day without attempts left.
-    std::wstring journal = ProgramFolder() + L"upgrade.txn";
+    std::wstring journal = JournalPath(ProgramFolder());
     if (Files().Exists(journal)) {
       // A program that no longer holds the installation may be meeting the live journal of the one that does.
       Status recovered = CheckInstallationLock(instanceLock);

@@ -13,7 +13,8 @@
 
 namespace zel {
 
-// The steps that other parts of the update program carry out for the start-up.
+// What the start-up has carried out by others: the verify stage's two steps are the update's own
+// (Updater::RecoverUnfinished, Updater::CheckVersionUpdate), the main thread the window's; tests give their own.
 struct StartupSteps {
   // Rolls back the replacement recorded in the journal at `journalPath` within a bounded time and deletes the
   // journal once every file is back; fails, saying why, when the journal cannot be read or another run holds it,

@@ -14,6 +14,7 @@
 #include "platform/fs/file_replace.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
+#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 
 namespace zel {
@@ -38,7 +39,8 @@ int ParseCount(const char* text) {
 
 std::string StatePath() { return WideToUtf8(GetUpgradeStatePath()); }
 
-// The state as it stands; a missing file leaves `ini` empty, a file that cannot be read is a failure.
+// Fills `ini` with the state as it stands, for WriteUpgradeState to change and save whole and ReadUpgradeState to read;
+// a missing file leaves it empty, a file that cannot be read is a failure.
 Status LoadState(CSimpleIniA& ini) {
   ini.SetUnicode(true);
   ini.SetSpaces(false);
@@ -56,7 +58,7 @@ Status LoadState(CSimpleIniA& ini) {
 
 }  // namespace
 
-std::wstring GetUpgradeStatePath() { return ProgramFolder() + L"upgrade_state.ini"; }
+std::wstring GetUpgradeStatePath() { return UpgradeStatePath(ProgramFolder()); }
 
 std::wstring GetTodayText() {
   LocalDate today = LocalToday();
@@ -65,13 +67,13 @@ std::wstring GetTodayText() {
   return Utf8ToWide(text);
 }
 
-Status ReadUpgradeState(std::wstring& date, int& count) {
+StatusOr<UpgradeState> ReadUpgradeState() {
   CSimpleIniA ini;
-  Status loaded = LoadState(ini);
-  date = Utf8ToWide(ini.GetValue(kSection, kDateKey, ""));
-  if (date.size() > kMaxDateLength) date.resize(kMaxDateLength);
-  count = ParseCount(ini.GetValue(kSection, kCountKey, nullptr));
-  return loaded;
+  ZEL_RETURN_IF_ERROR(LoadState(ini));
+  UpgradeState state{.date = Utf8ToWide(ini.GetValue(kSection, kDateKey, "")),
+                     .fail_count = ParseCount(ini.GetValue(kSection, kCountKey, nullptr))};
+  if (state.date.size() > kMaxDateLength) state.date.resize(kMaxDateLength);
+  return state;
 }
 
 Status WriteUpgradeState(const std::wstring& date, int count) {
@@ -86,14 +88,14 @@ Status WriteUpgradeState(const std::wstring& date, int count) {
 }
 
 void RecordUpgradeFailure() {
-  std::wstring date;
-  int count = 0;
-  if (Status read = ReadUpgradeState(date, count); !read.ok()) {
-    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(read);
+  StatusOr<UpgradeState> state = ReadUpgradeState();
+  if (!state.ok()) {
+    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(state.status());
     return;
   }
   std::wstring today = GetTodayText();
-  int failures = date != today ? 1 : count < INT_MAX ? count + 1 : count;
+  const int count = state->fail_count;
+  int failures = state->date != today ? 1 : count < INT_MAX ? count + 1 : count;
   if (Status written = WriteUpgradeState(today, failures); !written.ok()) {
     ZLOG_ERROR << "写入升级状态失败：" << GetUpgradeStatePath() << Because(written);
   }
@@ -106,21 +108,20 @@ void RecordUpgradeSuccess() {
 }
 
 bool UpgradeAllowedToday() {
-  std::wstring date;
-  int count = 0;
-  if (Status read = ReadUpgradeState(date, count); !read.ok()) {
-    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(read);
+  StatusOr<UpgradeState> state = ReadUpgradeState();
+  if (!state.ok()) {
+    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(state.status());
     return false;
   }
   std::wstring today = GetTodayText();
-  if (date != today) {
+  if (state->date != today) {
     if (Status written = WriteUpgradeState(today, 0); !written.ok()) {
       ZLOG_ERROR << "写入升级状态失败：" << GetUpgradeStatePath() << Because(written);
       return false;
     }
     return true;
   }
-  return count < kMaxUpgradeFailuresPerDay;
+  return state->fail_count < kMaxUpgradeFailuresPerDay;
 }
 
 }  // namespace zel

@@ -18,14 +18,21 @@ std::wstring GetUpgradeStatePath();
 // The local date as "%04d-%02d-%02d".
 std::wstring GetTodayText();
 
-// Section "upgrade": "date" (at most 31 characters, "" when missing) and "fail_count" (0 when missing,
-// not a number or negative). A missing file, or one that holds no INI text, reads as both defaults; one that
-// cannot be read (a folder, a read error) is a failure with its cause.
-[[nodiscard]] Status ReadUpgradeState(std::wstring& date, int& count);
+// What "upgrade_state.ini" holds in its section "upgrade".
+struct UpgradeState {
+  // "date": at most 31 characters, "" when missing.
+  std::wstring date;
+  // "fail_count": 0 when missing, not a number or negative.
+  int fail_count = 0;
+};
+
+// A missing file, or one that holds no INI text, reads as both defaults; one that cannot be read (a folder, a read
+// error) is a failure with its cause.
+StatusOr<UpgradeState> ReadUpgradeState();
 
 // Writes "date" and "fail_count" ("%d"), keeping whatever else the file holds, by replacing the file whole (a new
 // file renamed over it, so that a link at its name is replaced, never followed).
-[[nodiscard]] Status WriteUpgradeState(const std::wstring& date, int count);
+Status WriteUpgradeState(const std::wstring& date, int count);
 
 // One more failure today: the stored count plus one when the stored date is today, otherwise 1. A state that
 // cannot be read or written is recorded with its cause.

@@ -16,24 +16,24 @@ constexpr int kAttempts = 3;
 
 }  // namespace
 
-FileMover::FileMover(std::wstring root, MoverSettings settings)
-    : root_(std::move(root)), settings_(std::move(settings)) {}
+FileMover::FileMover(std::wstring root, Env& env) : root_(std::move(root)), env_(env) {}
 
 void FileMover::setBudget(std::optional<std::chrono::milliseconds> budget) {
+  budget_ = budget;
   deadline_.reset();
-  if (budget) deadline_ = settings_.now() + *budget;
+  if (budget) deadline_ = env_.Now() + *budget;
 }
 
 bool FileMover::budgetSpent(std::chrono::milliseconds ahead) {
   if (!deadline_) return false;
   // A pause that would not end in time spends what is left: nothing is started after it either.
-  if (settings_.now() + ahead > *deadline_) deadline_ = Clock::time_point::min();
-  return *deadline_ == Clock::time_point::min();
+  if (env_.Now() + ahead > *deadline_) deadline_ = Env::Clock::time_point::min();
+  return *deadline_ == Env::Clock::time_point::min();
 }
 
 template <typename Operation, typename Record>
 Status FileMover::retry(Operation operation, Record record, const std::wstring& context) {
-  auto pause = settings_.first_pause;
+  auto pause = kFirstPause;
   int error = 0;
   for (int attempt = 1;; ++attempt) {
     if (operation()) {
@@ -45,7 +45,7 @@ Status FileMover::retry(Operation operation, Record record, const std::wstring& 
     record(&text);
     // A pause after the last attempt, or past the budget, would only delay the failure.
     if (attempt == kAttempts || budgetSpent(pause)) break;
-    settings_.sleep(pause);
+    env_.SleepFor(pause);
     pause *= 2;
   }
   return Status::PosixError(context, error);

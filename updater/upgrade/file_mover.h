@@ -1,41 +1,32 @@
-// Copies, moves and deletes the replacement's files: three attempts each with growing pauses between them and a
-// record for every attempt, folders made one level at a time below the program folder, never through a link, and
-// what the moves changed kept until one flush puts it on disk. One object belongs to one thread (the upgrade
-// worker, or start-up's recovery).
+// Copies, moves and deletes the replacement's files: three attempts each with growing pauses between them (none
+// past the last, none past the time a recovery may take) and a record for every attempt, folders made one level at
+// a time below the program folder, never through a link, and what the moves changed kept until one flush puts it on
+// disk. One object belongs to one thread (the upgrade worker, or start-up's recovery).
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "platform/clock/env.h"
 #include "updater/common/status.h"
 
 namespace zel {
 
-struct MoverSettings {
-  using Clock = std::chrono::steady_clock;
-  // The pause after the first failed attempt; each later one doubles it, and none follows the last.
-  std::chrono::milliseconds first_pause{2000};
-  // Waits out a pause; tells the time. Tests pass their own to see the pauses without waiting.
-  std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds pause) {
-    std::this_thread::sleep_for(pause);
-  };
-  std::function<Clock::time_point()> now = &Clock::now;
-};
-
+// The names of the retrying operations are the ones that the log's records carry ("[FileMover::MoveFileExRetry@"):
+// readers of the log find each step by them, so they stay as the system named them.
 class FileMover {
  public:
-  using Clock = MoverSettings::Clock;
+  // The pause after the first failed attempt; each later one doubles it, and none follows the last.
+  static constexpr std::chrono::milliseconds kFirstPause{2000};
 
-  // `root`: the program folder, below which folders are made.
-  explicit FileMover(std::wstring root, MoverSettings settings = {});
+  // `root`: the program folder, below which folders are made. Pauses and the budget go by `env`.
+  FileMover(std::wstring root, Env& env);
 
-  // A failure carries the last attempt's errno.
+  // Copies, replacing the destination. A failure carries the last attempt's errno.
   Status CopyFileRetry(const std::wstring& source, const std::wstring& destination);
-  // The move is on disk when it returns.
+  // Renames, replacing the destination; the move is on disk when it returns.
   Status MoveFileExRetry(const std::wstring& source, const std::wstring& destination);
   Status DeleteFileExRetry(const std::wstring& path);
   // CopyFileRetry, then DeleteFileExRetry of the source.
@@ -54,6 +45,8 @@ class FileMover {
 
   // With a `budget`, no pause ends past it from now on and outOfTime() tells once it is spent; without, no limit.
   void setBudget(std::optional<std::chrono::milliseconds> budget);
+  // The budget set last, while there is one.
+  std::optional<std::chrono::milliseconds> budget() const { return budget_; }
   bool outOfTime() { return budgetSpent(std::chrono::milliseconds(0)); }
 
  private:
@@ -64,8 +57,9 @@ class FileMover {
   bool budgetSpent(std::chrono::milliseconds ahead);
 
   std::wstring root_;
-  MoverSettings settings_;
-  std::optional<Clock::time_point> deadline_;
+  Env& env_;
+  std::optional<std::chrono::milliseconds> budget_;
+  std::optional<Env::Clock::time_point> deadline_;
   // Left for flush(): the new files, and the folders whose entries changed.
   std::set<std::wstring> unflushed_files_;
   std::set<std::wstring> unflushed_folders_;

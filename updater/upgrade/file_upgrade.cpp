@@ -10,8 +10,9 @@
 #include "platform/process/process_list.h"
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
-#include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/layout/installation_layout.h"
+#include "updater/layout/own_folders.h"
 #include "updater/log/updater_log.h"
 
 namespace zel {
@@ -23,10 +24,7 @@ using FolderFlush = FileMover::FolderFlush;
 
 // Update/ and Backup/ are written and emptied: never through a link in their place.
 Status OwnFolder(const std::wstring& folder) {
-  bool link_removed = false;
-  Status own = EnsureOwnFolder(folder, link_removed);
-  if (link_removed) ZLOG_ERROR << "升级目录是符号链接，已删除该链接并新建目录：" << folder;
-  return own.WithContext("升级目录不可用：" + WideToUtf8(folder));
+  return MakeUpgradeFolder(folder).WithContext("升级目录不可用：" + WideToUtf8(folder));
 }
 
 // Where an older backup goes when its name is needed again: backup + ".bak.YYYYMMDD_HHMMSS_pid".
@@ -51,12 +49,12 @@ Status WithRollback(const Status& failure, const Status& restored) {
 
 }  // namespace
 
-FileUpgrade::FileUpgrade(MoverSettings mover)
+FileUpgrade::FileUpgrade(Env& env)
     : root_(ProgramFolder()),
-      update_folder_(root_ + L"Update"),
-      backup_folder_(root_ + L"Backup"),
-      mover_(root_, std::move(mover)),
-      journal_(root_ + L"upgrade.txn") {}
+      update_folder_(UpdateFolder(root_)),
+      backup_folder_(BackupFolder(root_)),
+      mover_(root_, env),
+      journal_(JournalPath(root_)) {}
 
 Status FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
   running_executable_ = root_ + processName;
@@ -67,33 +65,29 @@ Status FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
   if (journal_.exists()) ZEL_RETURN_IF_ERROR(recover(std::nullopt));
   ZEL_RETURN_IF_ERROR(update_folder);
   ZEL_RETURN_IF_ERROR(OwnFolder(backup_folder_));
-  EmptyFolder(backup_folder_);
+  // What stays of an earlier run's backups is moved aside by name when its name is needed again.
+  static_cast<void>(EmptyFolder(backup_folder_));
   return {};
 }
 
-StatusOr<std::vector<UpgradeEntry>> FileUpgrade::buildEntries() const {
+StatusOr<std::vector<ReplacementEntry>> FileUpgrade::buildEntries() const {
   if (updates_.empty()) return Status::NotFound("升级文件列表为空");
-  const std::wstring server_list = update_folder_ + L"/filelists.xml";
+  const std::wstring server_list = ServerFileListPath(root_);
   if (!Files().Exists(server_list)) return Status::NotFound("缺少服务端文件列表：" + WideToUtf8(server_list));
-  std::vector<UpgradeEntry> entries;
+  std::vector<ReplacementEntry> entries;
   for (const auto& [key, info] : updates_) {
-    UpgradeEntry entry{key,
-                       backup_folder_ + info.localpath + info.name,
-                       update_folder_ + info.localpath + info.name,
-                       info.filesize,
-                       info.md5,
-                       false};
     // The list comes from the server: every path must stay inside the program folder and fit a journal line.
-    if (!StaysInsideFolder(info) || key != FileListKey(root_, info) || !IsJournalSafePath(entry.target) ||
-        !IsJournalSafePath(entry.backup) || !IsJournalSafePath(entry.update)) {
+    if (!IsInstallablePath(root_, info.localpath, info.name) ||
+        key != InstalledPath(root_, info.localpath, info.name)) {
       return Status::Refused("升级文件路径不合法：" + WideToUtf8(key));
     }
-    entries.push_back(std::move(entry));
+    entries.push_back({key, BackupPath(root_, info.localpath, info.name), UpdatePath(root_, info.localpath, info.name),
+                       info.filesize, info.md5});
   }
   // The installation's list goes last, journaled like the files, so that a rollback brings the old list back
   // with the old files and a finished journal means the whole new release is in place.
-  entries.push_back(
-      {root_ + L"filelists.xml", backup_folder_ + L"/filelists.xml", server_list, 0, GetFileMd5(server_list), false});
+  ZEL_ASSIGN_OR_RETURN(std::wstring list_md5, GetFileMd5(server_list));
+  entries.push_back({FileListPath(root_), BackedUpFileListPath(root_), server_list, 0, list_md5});
   for (auto& entry : entries) {
     if (!Files().Exists(entry.target)) entry.backup.clear();
   }
@@ -102,19 +96,22 @@ StatusOr<std::vector<UpgradeEntry>> FileUpgrade::buildEntries() const {
 
 Status FileUpgrade::commit() {
   ZLOG_INFO << kStars << "开始更新文件" << kStars;
-  StatusOr<std::vector<UpgradeEntry>> entries = buildEntries();
-  if (!entries.ok()) return entries.status();
+  ZEL_ASSIGN_OR_RETURN(entries_, buildEntries());
   total_ = 0;
-  for (const auto& entry : *entries) total_ += entry.filesize;
+  std::vector<JournalLine> lines;
+  for (const auto& entry : entries_) {
+    total_ += entry.filesize;
+    lines.push_back({entry.target, entry.backup, entry.update, false});
+  }
   // An interrupted run without a journal on disk could never be put back: touch nothing then.
-  ZEL_RETURN_IF_ERROR(journal_.write(std::move(entries).value()));
+  ZEL_RETURN_IF_ERROR(journal_.write(std::move(lines)));
   Status replaced = replaceAll();
   if (!replaced.ok()) {
     replaced = abandon(replaced);
   } else {
     // A journal that outlives the run rolls the release back at the next start: do that now, so that the client
     // starts on the release that the next start will find.
-    Status deleted = journal_.remove(mover_);
+    Status deleted = removeJournal();
     if (!deleted.ok()) replaced = WithRollback(deleted, rollback());
   }
   // Done with it: a journal that stays is the next start's to finish.
@@ -126,10 +123,10 @@ Status FileUpgrade::replaceAll() {
   // Every installed file reaches Backup/ on disk before any new file takes a name: whatever order a file system
   // keeps the moves in after a power loss, an installed file never loses its last name. One flush of each folder
   // for all of them, where waiting for each move made many small files slow.
-  for (std::size_t index = 0; index < journal_.size(); ++index) ZEL_RETURN_IF_ERROR(setAside(journal_.entry(index)));
+  for (const ReplacementEntry& entry : entries_) ZEL_RETURN_IF_ERROR(setAside(entry));
   ZEL_RETURN_IF_ERROR(mover_.flush());
-  for (std::size_t index = 0; index < journal_.size(); ++index) {
-    const UpgradeEntry& entry = journal_.entry(index);
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    const ReplacementEntry& entry = entries_[index];
     ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.target), FolderFlush::kWithMoves));
     ZEL_RETURN_IF_ERROR(mover_.moveUnflushed(entry.update, entry.target, true));
     finished_ += entry.filesize;
@@ -142,16 +139,22 @@ Status FileUpgrade::replaceAll() {
 
 Status FileUpgrade::abandon(const Status& failure) {
   Status restored = rollback();
-  if (restored.ok()) restored = journal_.remove(mover_);
+  if (restored.ok()) restored = removeJournal();
   return WithRollback(failure, restored);
 }
 
-Status FileUpgrade::setAside(const UpgradeEntry& entry) {
+Status FileUpgrade::removeJournal() { return journal_.exists() ? mover_.DeleteFileExRetry(journal_.path()) : Status(); }
+
+Status FileUpgrade::setAside(const ReplacementEntry& entry) {
   const bool replacing = !entry.backup.empty();
   if (replacing) ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.backup), FolderFlush::kWithMoves));
 
   const bool present = Files().Exists(entry.update);
-  const std::wstring digest = present ? FileMd5(entry.update, known_digests_) : std::wstring();
+  std::wstring digest;
+  if (present) {
+    // A file that cannot be read is no file with another digest: its read failure is the cause.
+    ZEL_ASSIGN_OR_RETURN(digest, FileMd5(entry.update, known_digests_));
+  }
   if (!present || !SameMd5(digest, entry.md5)) {
     ZLOG_ERROR << entry.update << "文件MD5:" << digest << "升级文件不存在或者文件MD5不一致！";
     return Status::Corrupt("升级文件不存在或者文件MD5不一致：" + WideToUtf8(entry.update));
@@ -170,13 +173,13 @@ Status FileUpgrade::setAside(const UpgradeEntry& entry) {
   return {};
 }
 
-bool FileUpgrade::needsRestore(const UpgradeEntry& entry) const {
-  if (!Files().Exists(entry.backup)) return false;
-  if (entry.done) return true;
+bool FileUpgrade::needsRestore(const JournalLine& line) const {
+  if (!Files().Exists(line.backup)) return false;
+  if (line.done) return true;
   // Not marked done: replaced but not yet journaled (the update file was consumed), or interrupted after the
   // installed file went to its backup (the target is missing). With both target and update file present the
   // backup is older than this run.
-  return !Files().Exists(entry.target) || !Files().Exists(entry.update);
+  return !Files().Exists(line.target) || !Files().Exists(line.update);
 }
 
 Status FileUpgrade::rollback() {
@@ -184,16 +187,17 @@ Status FileUpgrade::rollback() {
   // Every file that can go back does, also after one that cannot: the fewer files left mixed, the better, and
   // the journal tells the next start which ones remain.
   std::size_t unrestored = 0;
-  for (std::size_t index = 0; index < journal_.size(); ++index) {
+  const std::vector<JournalLine>& lines = journal_.lines();
+  for (std::size_t index = 0; index < lines.size(); ++index) {
     if (mover_.outOfTime()) {
       rollback_unfinished_ = true;
-      return Status::IoError("启动时回退超出时限 " + std::to_string(budget_->count()) + " 毫秒，还有 " +
-                             std::to_string(journal_.size() - index + unrestored) + " 条升级记录未回退");
+      return Status::IoError("启动时回退超出时限 " + std::to_string(mover_.budget()->count()) + " 毫秒，还有 " +
+                             std::to_string(lines.size() - index + unrestored) + " 条升级记录未回退");
     }
-    const UpgradeEntry& entry = journal_.entry(index);
-    Status restored = entry.backup.empty() ? withdrawFile(entry) : needsRestore(entry) ? restoreFile(entry) : Status();
+    const JournalLine& line = lines[index];
+    Status restored = line.backup.empty() ? withdrawFile(line) : needsRestore(line) ? restoreFile(line) : Status();
     if (restored.ok()) continue;
-    ZLOG_ERROR << "回退文件失败：" << entry.target << Because(restored);
+    ZLOG_ERROR << "回退文件失败：" << line.target << Because(restored);
     ++unrestored;
   }
   if (unrestored > 0) {
@@ -204,36 +208,34 @@ Status FileUpgrade::rollback() {
   return {};
 }
 
-Status FileUpgrade::withdrawFile(const UpgradeEntry& entry) {
-  if (!Files().Exists(entry.target)) return {};
+Status FileUpgrade::withdrawFile(const JournalLine& line) {
+  if (!Files().Exists(line.target)) return {};
   // Both present: a move across file systems was cut short, and only the update path holds a whole file
   // (a move removes its source once the copy is on disk).
-  if (Files().Exists(entry.update)) return mover_.DeleteFileExRetry(entry.target);
-  ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.update), FolderFlush::kNow));
-  return mover_.MoveFileExRetry(entry.target, entry.update);
+  if (Files().Exists(line.update)) return mover_.DeleteFileExRetry(line.target);
+  ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.update), FolderFlush::kNow));
+  return mover_.MoveFileExRetry(line.target, line.update);
 }
 
-Status FileUpgrade::restoreFile(const UpgradeEntry& entry) {
+Status FileUpgrade::restoreFile(const JournalLine& line) {
   // Every folder first: a file moves only when it can be moved all the way back.
-  ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.backup), FolderFlush::kNow));
-  const bool has_backup = Files().Exists(entry.backup);
+  ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.backup), FolderFlush::kNow));
+  const bool has_backup = Files().Exists(line.backup);
   // The new file goes back to its update path, where the next attempt finds it.
-  if (has_backup && Files().Exists(entry.target)) {
-    ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.update), FolderFlush::kNow));
-    ZEL_RETURN_IF_ERROR(mover_.MoveFileExRetry(entry.target, entry.update));
+  if (has_backup && Files().Exists(line.target)) {
+    ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.update), FolderFlush::kNow));
+    ZEL_RETURN_IF_ERROR(mover_.MoveFileExRetry(line.target, line.update));
   }
-  ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(entry.target), FolderFlush::kNow));
-  return has_backup ? mover_.MoveFileExRetry(entry.backup, entry.target) : Status();
+  ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.target), FolderFlush::kNow));
+  return has_backup ? mover_.MoveFileExRetry(line.backup, line.target) : Status();
 }
 
 Status FileUpgrade::recover(std::optional<std::chrono::milliseconds> budget) {
   Status restored = journal_.load(root_);
   if (restored.ok()) {
-    budget_ = budget;
     mover_.setBudget(budget);
     restored = rollback();
     mover_.setBudget(std::nullopt);
-    budget_.reset();
   }
   // The files of skipped lines were not put back: only the journal still knows them.
   if (restored.ok() && journal_.skippedLines() > 0) {
@@ -245,7 +247,7 @@ Status FileUpgrade::recover(std::optional<std::chrono::milliseconds> budget) {
   } else {
     // Kept, the journal would be rolled back at every start, taking out again what was since put in its files'
     // place.
-    restored = journal_.remove(mover_);
+    restored = removeJournal();
   }
   journal_.release();
   return restored;

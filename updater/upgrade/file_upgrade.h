@@ -9,10 +9,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/clock/env.h"
 #include "updater/common/status.h"
 #include "updater/filelist/file_info.h"
 #include "updater/filelist/known_digests.h"
@@ -22,13 +24,26 @@
 
 namespace zel {
 
+// One file of a replacement as its plan knows it: the paths that its journal line keeps, and what only the
+// replacing run knows of the new file.
+struct ReplacementEntry {
+  std::wstring target;
+  // Empty for a file new with the release: the rollback takes it out again.
+  std::wstring backup;
+  std::wstring update;
+  // Of the new file, for the progress.
+  std::uint64_t filesize = 0;
+  // The new file's expected digest, checked before the installed file is set aside.
+  std::wstring md5;
+};
+
 class FileUpgrade {
  public:
   // How long start-up's recovery may take in all: files that stay locked must not hold every start for long.
   static constexpr std::chrono::milliseconds kRecoveryBudget{30000};
 
-  // Paths under the program folder; the mover's pauses and clock as `mover` says.
-  explicit FileUpgrade(MoverSettings mover = {});
+  // Paths under the program folder; the retries' pauses and the recovery's budget go by `env`.
+  explicit FileUpgrade(Env& env = Env::Default());
 
   // Makes "Update/" and an empty "Backup/" (failing where either cannot be a folder of its own) and keeps the
   // update list. A journal of an unfinished run is recovered first, whose backups must not be thrown away: when
@@ -39,10 +54,6 @@ class FileUpgrade {
   // with the installation left as it was, when the update list cannot be journaled, the journal cannot be
   // written first or a file cannot be replaced; rollbackUnfinished() tells when a file could not even be put back.
   Status commit();
-  // Restores every file that the journal's entries show replaced or half replaced from "Backup/", and moves the
-  // files that the upgrade added back to "Update/". Goes on past a file that cannot be put back, records each one
-  // and then fails: the journal must stay for the next start to finish the work.
-  Status rollback();
   // Start-up's recovery: loads the journal, rolls it back within `budget` (none: as long as it takes) and
   // deletes it once every entry is back, so that a later start never acts on it again. Fails, the journal kept, when it
   // was refused (another run holds it, it cannot be read, it is too large), a line was skipped, a file could not be
@@ -60,33 +71,40 @@ class FileUpgrade {
  private:
   // One entry per file of the update list, in its order, then one for the installation's list. An entry whose
   // target does not exist yet has no backup path: the rollback takes its file out again.
-  StatusOr<std::vector<UpgradeEntry>> buildEntries() const;
-  // Every journaled file to its backup, then every new file into its place.
+  StatusOr<std::vector<ReplacementEntry>> buildEntries() const;
+  // Every file of `entries_` to its backup, then every new file into its place.
   Status replaceAll();
   // Checks the update file's digest and moves the installed file, if any, to its backup (an earlier backup to
   // its ".bak" name), without waiting for the disk.
-  Status setAside(const UpgradeEntry& entry);
+  Status setAside(const ReplacementEntry& entry);
   // Rolls back after `failure`, the journal deleted when that succeeds; `failure` with the rollback's cause.
   Status abandon(const Status& failure);
-  // Whether rollback() must put this entry's backup back: replaced, or caught between the two moves.
-  bool needsRestore(const UpgradeEntry& entry) const;
-  Status restoreFile(const UpgradeEntry& entry);
+  // Restores every file that the journal's lines show replaced or half replaced from "Backup/", and moves the
+  // files that the upgrade added back to "Update/". Goes on past a file that cannot be put back, records each one
+  // and then fails: the journal must stay for the next start to finish the work. Within the mover's budget, when
+  // it has one.
+  Status rollback();
+  // Whether rollback() must put this line's backup back: replaced, or caught between the two moves.
+  bool needsRestore(const JournalLine& line) const;
+  Status restoreFile(const JournalLine& line);
   // Moves a file that the upgrade added back to its update path.
-  Status withdrawFile(const UpgradeEntry& entry);
+  Status withdrawFile(const JournalLine& line);
+  // Deletes the journal, when there is one, through the mover's retries.
+  Status removeJournal();
 
   std::wstring root_;
   std::wstring update_folder_;
   std::wstring backup_folder_;
   std::wstring running_executable_;
   FileMap updates_;
+  // What commit() replaces; the journal's lines say which of them are done.
+  std::vector<ReplacementEntry> entries_;
   FileMover mover_;
   UpgradeJournal journal_;
   KnownDigests known_digests_;
   double total_ = 0;
   double finished_ = 0;
   ProgressCallback progress_;
-  // While recover() runs with one: its budget.
-  std::optional<std::chrono::milliseconds> budget_;
   bool rollback_unfinished_ = false;
 };
 

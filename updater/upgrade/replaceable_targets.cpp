@@ -8,6 +8,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/write_access.h"
 #include "updater/common/folder_tools.h"
+#include "updater/layout/installation_layout.h"
 
 namespace zel {
 
@@ -15,7 +16,7 @@ Status CheckTargetsReplaceable(const FileMap& updates, const std::wstring& root)
   std::vector<std::wstring> targets;
   targets.reserve(updates.size() + 1);
   for (const auto& [key, info] : updates) targets.push_back(key);
-  targets.push_back(root + L"filelists.xml");
+  targets.push_back(FileListPath(root));
   std::sort(targets.begin(), targets.end());
   const std::wstring top = ParentFolder(root + L"x");
   std::set<std::wstring> asked;

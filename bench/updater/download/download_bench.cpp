@@ -107,7 +107,7 @@ ListEntry MakeArchive(const fs::path& served, const std::string& name, std::int6
     }
     writer.Close();
   }
-  entry.md5 = WideToUtf8(md5.Hex());
+  entry.md5 = WideToUtf8(md5.Hex().value());
   entry.zipsize = static_cast<std::int64_t>(fs::file_size(archive));
   return entry;
 }
@@ -312,7 +312,7 @@ void MakeOldFiles(const fs::path& folder, const Release& release, std::vector<Li
     std::string old_content = "release 1 of " + entry.name;
     WriteText(folder / entry.name, old_content);
     if (!old_list) continue;
-    entry.md5 = WideToUtf8(GetFileMd5(Utf8ToWide((folder / entry.name).string())));
+    entry.md5 = WideToUtf8(GetFileMd5(Utf8ToWide((folder / entry.name).string())).value());
     entry.filesize = static_cast<std::int64_t>(old_content.size());
     old_list->push_back(entry);
   }

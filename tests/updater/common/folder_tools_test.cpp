@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/text/wide_text.h"
 #include "tests/platform/fs/fault_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "updater/common/ignore_case.h"
@@ -22,11 +23,12 @@ TEST(EmptyFolderTest, RemovesEverythingInsideButNotThroughLinks) {
   folder.Write("elsewhere/keep.txt", "keep");
   fs::create_directory_symlink(folder.path() / "elsewhere", folder.path() / "Backup" / "link");
 
-  EXPECT_TRUE(EmptyFolder(folder.Path("Backup")));
+  EXPECT_TRUE(EmptyFolder(folder.Path("Backup")).ok());
   EXPECT_TRUE(fs::is_directory(folder.path() / "Backup"));
   EXPECT_TRUE(fs::is_empty(folder.path() / "Backup"));
   EXPECT_EQ(folder.Read("elsewhere/keep.txt"), "keep");
-  EXPECT_FALSE(EmptyFolder(folder.Path("missing")));
+  EXPECT_EQ(EmptyFolder(folder.Path("missing")).cause(),
+            "list " + (folder.path() / "missing").string() + ": No such file or directory");
 }
 
 TEST(EnsureOwnFolderTest, ReplacesALinkAndRefusesAnythingElseThatIsNoFolder) {
@@ -49,15 +51,14 @@ TEST(EnsureOwnFolderTest, ReplacesALinkAndRefusesAnythingElseThatIsNoFolder) {
     if (arrange == "folder") folder.Write("Backup/kept.dll", "kept");
     if (arrange == "link") fs::create_directory_symlink(folder.path() / "documents", folder.path() / "Backup");
     if (arrange == "file") folder.Write("Backup", "a file of the user's");
-    bool link_removed = true;
-    Status own = EnsureOwnFolder(folder.Path("Backup") + L"/", link_removed);
-    EXPECT_EQ(own.ok(), c.ok) << own.cause();
-    EXPECT_EQ(link_removed, c.link_removed);
+    StatusOr<bool> link_removed = EnsureOwnFolder(folder.Path("Backup") + L"/");
+    EXPECT_EQ(link_removed.ok(), c.ok) << link_removed.status().cause();
+    EXPECT_EQ(link_removed.value_or(false), c.link_removed);
     if (c.ok) {
       EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder.path() / "Backup")));
-      EXPECT_TRUE(EmptyFolder(folder.Path("Backup")));
+      EXPECT_TRUE(EmptyFolder(folder.Path("Backup")).ok());
     } else {
-      EXPECT_EQ(own.cause(), "mkdir " + (folder.path() / "Backup").string() + ": Not a directory");
+      EXPECT_EQ(link_removed.status().cause(), "mkdir " + (folder.path() / "Backup").string() + ": Not a directory");
       EXPECT_EQ(folder.Read("Backup"), "a file of the user's");
     }
     EXPECT_EQ(folder.Read("documents/letter.txt"), "the user's");
@@ -69,7 +70,7 @@ TEST(EmptyFolderTest, GoesOnAfterAFailureAndReportsIt) {
   folder.Write("Backup/a.dll", "a");
   std::wstring locked = folder.Write("Backup/bin/locked.dll", "locked");
   folder.Write("Backup/z.dll", "z");
-  bool emptied;
+  Status emptied;
   {
     FaultFileSystem refusing([&](FaultFileSystem::Operation operation, const std::wstring& path, const std::wstring&) {
       return operation == FaultFileSystem::Operation::kDelete && path == locked ? EBUSY : 0;
@@ -77,16 +78,16 @@ TEST(EmptyFolderTest, GoesOnAfterAFailureAndReportsIt) {
     emptied = EmptyFolder(folder.Path("Backup"));
   }
 
-  EXPECT_FALSE(emptied);
+  EXPECT_EQ(emptied.cause(), "unlink " + WideToUtf8(locked) + ": Device or resource busy");
   EXPECT_FALSE(fs::exists(folder.path() / "Backup" / "a.dll"));
   EXPECT_FALSE(fs::exists(folder.path() / "Backup" / "z.dll"));
   EXPECT_TRUE(fs::exists(folder.path() / "Backup" / "bin" / "locked.dll"));
 }
 
 TEST(FolderToolsTest, PathHelpers) {
-  EXPECT_EQ(AppendBackslash(L""), L"");
-  EXPECT_EQ(AppendBackslash(L"/opt/app"), L"/opt/app/");
-  EXPECT_EQ(AppendBackslash(L"/opt/app/"), L"/opt/app/");
+  EXPECT_EQ(WithTrailingSlash(L""), L"");
+  EXPECT_EQ(WithTrailingSlash(L"/opt/app"), L"/opt/app/");
+  EXPECT_EQ(WithTrailingSlash(L"/opt/app/"), L"/opt/app/");
   EXPECT_EQ(ParentFolder(L"/opt/app/bin/a.dll"), L"/opt/app/bin");
   EXPECT_EQ(ParentFolder(L"a.dll"), L"");
 }

@@ -38,11 +38,11 @@ TEST(DigestingWriterTest, EveryFileOfARunIsWrittenWithItsDigestAndIdentity) {
     const std::string content = Content(size, seed);
     ASSERT_TRUE(writer.Begin(folder.Path(name), size).ok());
     ASSERT_TRUE(WriteInPieces(writer, content));
-    KnownDigest written;
-    ASSERT_TRUE(writer.Finish(0750, written).ok());
+    StatusOr<KnownDigest> written = writer.Finish(0750);
+    ASSERT_TRUE(written.ok());
     EXPECT_EQ(folder.Read(name), content);
-    EXPECT_EQ(written.md5, GetFileMd5(folder.Path(name)));
-    EXPECT_EQ(GetFileIdentity(folder.Path(name)), written.identity);
+    EXPECT_EQ(written->md5, GetFileMd5(folder.Path(name)).value());
+    EXPECT_EQ(GetFileIdentity(folder.Path(name)), written->identity);
     struct stat info {};
     ::stat(std::filesystem::path(folder.Path(name)).c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0750u);
@@ -59,10 +59,10 @@ TEST(DigestingWriterTest, AbandonedFileLeavesTheNextOneWhole) {
 
   ASSERT_TRUE(writer.Begin(folder.Path("next"), large.size()).ok());
   ASSERT_TRUE(WriteInPieces(writer, large));
-  KnownDigest written;
-  ASSERT_TRUE(writer.Finish(0, written).ok());
+  StatusOr<KnownDigest> written = writer.Finish(0);
+  ASSERT_TRUE(written.ok());
   EXPECT_EQ(folder.Read("next"), large);
-  EXPECT_EQ(written.md5, GetFileMd5(folder.Path("next")));
+  EXPECT_EQ(written->md5, GetFileMd5(folder.Path("next")).value());
   EXPECT_LE(folder.Read("dropped").size(), large.size() / 2);
 }
 

@@ -215,7 +215,7 @@ TEST_F(DownloadTest, SecondRunSkipsVerifiedFilesAndFetchesWrongOnesAgain) {
     for (const char* file : {"Update/bin/a.dll", "Update/bin/b.dll"}) {
       auto found = known.find(program_.Path(file));
       ASSERT_NE(found, known.end()) << file;
-      EXPECT_EQ(found->second.md5, GetFileMd5(program_.Path(file)));
+      EXPECT_EQ(found->second.md5, GetFileMd5(program_.Path(file)).value());
       EXPECT_EQ(GetFileIdentity(program_.Path(file)), found->second.identity);
     }
   };
@@ -515,9 +515,7 @@ TEST_F(DownloadTest, UnpackingStopsOnceTheFileOutgrowsItsListedSize) {
   Status result = MakeDownloader()->DownLoad();
   EXPECT_EQ(result.code(), StatusCode::kTooLarge);
   EXPECT_EQ(result.cause(), "条目大小 100000 超出上限 1000");
-  EXPECT_EQ(log.Count("] 解压文件超出列表大小：" + WideToUtf8(program_.Path("Update/a.dll")) + " 列表大小：1000\r\n"),
-            1)
-      << log.Text();
+  EXPECT_EQ(log.Count("解压文件超出列表大小"), 0) << "the cause is the window's to record: " << log.Text();
   EXPECT_EQ(log.Count("] 解压失败：" + WideToUtf8(program_.Path("Update/a.dll.zip")) + "\r\n"), 1) << log.Text();
   // The cause is the window's to record.
   EXPECT_EQ(log.Count(result.cause()), 0u) << log.Text();
@@ -765,7 +763,7 @@ TEST_F(DownloadTest, FullDiskDuringUnpackingLeavesOnlyVerifiedFilesAndItsSpaceFr
   std::set<std::string> expected{"filelists.xml"};
   if (left.count("fits.dll")) {
     expected.insert("fits.dll");
-    EXPECT_EQ(GetFileMd5(Utf8ToWide((disk / "Update/fits.dll").string())), Utf8ToWide(fits.md5));
+    EXPECT_EQ(GetFileMd5(Utf8ToWide((disk / "Update/fits.dll").string())).value(), Utf8ToWide(fits.md5));
   }
   EXPECT_EQ(left, expected);
   EXPECT_EQ(small.Available() + kept_bytes, free_before);

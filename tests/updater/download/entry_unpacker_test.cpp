@@ -33,7 +33,7 @@ TEST(EntryUnpackerTest, FirstEntryBecomesTheGivenFileWithItsDigestAndIdentity) {
   StatusOr<KnownDigest> unpacked = Unpack(folder, "a.zip", "out");
   ASSERT_TRUE(unpacked.ok()) << unpacked.status().cause();
   EXPECT_EQ(folder.Read("out"), big);
-  EXPECT_EQ(unpacked->md5, GetFileMd5(folder.Path("out")));
+  EXPECT_EQ(unpacked->md5, GetFileMd5(folder.Path("out")).value());
   EXPECT_EQ(GetFileIdentity(folder.Path("out")), unpacked->identity);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner"));
 }

@@ -17,7 +17,7 @@ namespace zel {
 
 std::string Md5Of(const std::string& bytes) {
   TempFolder folder;
-  return WideToUtf8(GetFileMd5(folder.Write("content", bytes)));
+  return WideToUtf8(GetFileMd5(folder.Write("content", bytes)).value());
 }
 
 UpdateFixture::UpdateFixture(LocalHttpServer::Scheme scheme) : server_(scheme), scheme_(scheme) {

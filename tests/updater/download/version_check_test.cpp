@@ -273,16 +273,16 @@ TEST_F(VersionCheckTest, ParserRefusesMissingAndForeignDocuments) {
 TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {
   program_.Write("bin/a.dll", "installed a");
   program_.Write("b.dll", "installed b");
-  std::string upper = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")));
+  std::string upper = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")).value());
   std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
   FileMap map;
   map[program_.Path("bin/a.dll")].md5 = Utf8ToWide(upper);
-  map[program_.Path("b.dll")].md5 = GetFileMd5(program_.Path("b.dll"));
+  map[program_.Path("b.dll")].md5 = GetFileMd5(program_.Path("b.dll")).value();
   map[program_.Path("gone.dll")].md5 = L"recorded";
 
   LogCapture log;
   ASSERT_TRUE(MakeDownloader()->correctLocalFileList(map, FileMap(map)).ok());
-  std::string lower = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")));
+  std::string lower = WideToUtf8(GetFileMd5(program_.Path("bin/a.dll")).value());
   EXPECT_EQ(map[program_.Path("bin/a.dll")].md5, Utf8ToWide(lower));
   EXPECT_EQ(map[program_.Path("gone.dll")].md5, L"recorded");
   EXPECT_EQ(log.Count("] 修正文件MD5：" + WideToUtf8(program_.Path("bin/a.dll")) + " 记录MD5: " + upper +

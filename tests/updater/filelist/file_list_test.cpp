@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/text/wide_text.h"
 #include "tests/support/encrypted_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,13 +55,28 @@ TEST(FileListTest, SizesAreUnsigned64BitNumbers) {
 
 TEST(FileListTest, IdentifierComesFromTheTopLevelFilelist) {
   TempFolder folder;
-  EXPECT_EQ(ReadFileListId(folder.Write("plain.xml", R"(<filelist ID="1024"><file name="a"/></filelist>)")), L"1024");
-  EXPECT_EQ(ReadFileListId(folder.Write("noid.xml", "<filelist><file/></filelist>")), L"");
-  EXPECT_EQ(ReadFileListId(folder.Write("other.xml", R"(<files ID="7"><filelist ID="8"/></files>)")), L"");
-  EXPECT_EQ(ReadFileListId(folder.Write("broken.xml", R"(<filelist ID="9">)")), L"");
-  EXPECT_EQ(ReadFileListId(folder.Path("missing.xml")), L"");
   folder.Write("sealed.xml.yt", EncryptAead(R"(<filelist ID="77"/>)"));
-  EXPECT_EQ(ReadFileListId(folder.Path("sealed.xml")), L"77");
+  struct Case {
+    std::wstring path;
+    const wchar_t* id;  // empty: none
+    const char* cause;  // why there is none
+  } cases[] = {
+      {folder.Write("plain.xml", R"(<filelist ID="1024"><file name="a"/></filelist>)"), L"1024", ""},
+      {folder.Write("noid.xml", "<filelist><file/></filelist>"), L"", "缺少ID属性"},
+      {folder.Write("other.xml", R"(<files ID="7"><filelist ID="8"/></files>)"), L"", "缺少filelist元素"},
+      {folder.Write("broken.xml", R"(<filelist ID="9">)"), L"", nullptr},
+      {folder.Path("missing.xml"), L"", "文件不存在或无法解密"},
+      {folder.Path("sealed.xml"), L"77", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.path));
+    StatusOr<std::wstring> id = ReadFileListId(c.path);
+    EXPECT_EQ(id.value_or(L""), c.id);
+    EXPECT_EQ(id.ok(), *c.id != L'\0');
+    if (c.cause) {
+      EXPECT_EQ(id.status().cause(), c.cause);
+    }
+  }
 }
 
 TEST(FileListTest, EntryAttributesAndKey) {
@@ -80,36 +96,6 @@ TEST(FileListTest, EntryAttributesAndKey) {
 
   ASSERT_TRUE(document.FindElem(L"file"));
   EXPECT_EQ(ReadFileInfo(document), (FileInfo{L"", L"b", L"", L"", 0, 0, L"", 0, 0}));
-}
-
-TEST(FileListTest, OnlyEntriesInsideTheFolderAreAccepted) {
-  struct Case {
-    const wchar_t* localpath;
-    const wchar_t* name;
-    bool inside;
-  } cases[] = {
-      {L"/", L"ZelWeb.exe", true},
-      {L"/bin/", L"a.dll", true},
-      {L"/bin/./x/", L"a..b.dll", true},
-      {L"/../", L"escape.dll", false},
-      {L"/bin/../../", L"escape.dll", false},
-      {L"\\..\\..\\", L"escape.dll", false},
-      {L"/bin/..", L"a.dll", true},
-      {L"/bin/..", L"/a.dll", false},
-      {L"", L"/a.dll", true},
-      {L"/bin/", L"..", false},
-      {L"/bin/", L"..\\..\\escape.dll", false},
-      {L"/bin/", L"../escape.dll", false},
-      {L"bin/", L"a.dll", false},
-      {L"", L"a.dll", false},
-      {L"/bin/", L"", false},
-  };
-  for (const auto& c : cases) {
-    FileInfo info;
-    info.localpath = c.localpath;
-    info.name = c.name;
-    EXPECT_EQ(StaysInsideFolder(info), c.inside) << c.localpath << " " << c.name;
-  }
 }
 
 }  // namespace

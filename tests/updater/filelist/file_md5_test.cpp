@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -9,11 +11,27 @@ namespace {
 
 TEST(FileMd5Test, DigestsWholeContentInLowercaseHex) {
   TempFolder folder;
-  EXPECT_EQ(GetFileMd5(folder.Write("empty", "")), L"d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(GetFileMd5(folder.Write("abc", "abc")), L"900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(GetFileMd5(folder.Write("empty", "")).value(), L"d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(GetFileMd5(folder.Write("abc", "abc")).value(), L"900150983cd24fb0d6963f7d28e17f72");
   // Larger than one 64 KiB read, so the chunks must join up.
-  EXPECT_EQ(GetFileMd5(folder.Write("big", std::string(200000, 'a'))), L"561b1994f6baacd6e5eaf4baaa12849f");
-  EXPECT_EQ(GetFileMd5(folder.Path("missing")), L"");
+  EXPECT_EQ(GetFileMd5(folder.Write("big", std::string(200000, 'a'))).value(), L"561b1994f6baacd6e5eaf4baaa12849f");
+}
+
+TEST(FileMd5Test, FileThatCannotBeReadHasNoDigestButACause) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "folder");
+  struct Case {
+    const char* name;
+    std::string cause;
+  } cases[] = {
+      {"missing", "read " + (folder.path() / "missing").string() + ": No such file or directory"},
+      {"folder", "read " + (folder.path() / "folder").string() + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    StatusOr<std::wstring> digest = GetFileMd5(folder.Path(c.name));
+    EXPECT_FALSE(digest.ok()) << c.name;
+    EXPECT_EQ(digest.status().cause(), c.cause);
+  }
 }
 
 TEST(FileMd5Test, DigestsCompareWhateverTheCaseOfTheirLetters) {

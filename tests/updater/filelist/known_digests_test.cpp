@@ -47,22 +47,22 @@ TEST(KnownDigestsTest, KnownDigestStandsForTheFileOnlyWhileItIsUnchanged) {
     SCOPED_TRACE(c.what);
     const std::wstring path = folder.Write("a.dll", "release 2");
     KnownDigests known;
-    ASSERT_EQ(ReadAndRememberFileMd5(path, known), GetFileMd5(path));
+    ASSERT_EQ(ReadAndRememberFileMd5(path, known).value(), GetFileMd5(path).value());
     ASSERT_EQ(known.count(path), 1u);
     // A digest that no reading gives tells whether the file was read again.
     known[path].md5 = L"known";
     c.change();
-    EXPECT_EQ(FileMd5(path, known), c.known ? L"known" : GetFileMd5(path));
+    EXPECT_EQ(FileMd5(path, known).value_or(L"unread"), c.known ? L"known" : GetFileMd5(path).value_or(L"unread"));
   }
 }
 
 TEST(KnownDigestsTest, OnlyAFileThatCouldBeReadIsRemembered) {
   TempFolder folder;
   KnownDigests known;
-  EXPECT_EQ(ReadAndRememberFileMd5(folder.Path("missing"), known), L"");
+  EXPECT_FALSE(ReadAndRememberFileMd5(folder.Path("missing"), known).ok());
   EXPECT_TRUE(known.empty());
-  EXPECT_EQ(FileMd5(folder.Path("missing"), known), L"");
-  EXPECT_EQ(FileMd5(folder.Write("abc", "abc"), known), L"900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_FALSE(FileMd5(folder.Path("missing"), known).ok());
+  EXPECT_EQ(FileMd5(folder.Write("abc", "abc"), known).value(), L"900150983cd24fb0d6963f7d28e17f72");
 }
 
 }  // namespace

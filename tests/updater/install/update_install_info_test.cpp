@@ -102,7 +102,9 @@ TEST_F(UpdateInstallInfoTest, RenameMovesLaunchersAndRewritesTheUninstallEntry) 
   WriteLauncher("data/applications/A/A.desktop", Exe());
   WriteLauncher("data/applications/A/卸载A.desktop", root_.Path("app/uninst.exe"));
 
-  EXPECT_TRUE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe"));
+  StatusOr<bool> renamed = UpdateInstallInfo::UpdateInfo(L"ZelClient.exe");
+  ASSERT_TRUE(renamed.ok()) << renamed.status().ToString();
+  EXPECT_TRUE(*renamed);
 
   EXPECT_FALSE(fs::exists(root_.path() / "desktop" / "A.desktop"));
   EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "XA.desktop")) << "another program's";
@@ -159,12 +161,12 @@ TEST_F(UpdateInstallInfoTest, RenameRemovesOnlyTheOldNamesOwnLauncher) {
     fs::remove_all(root_.path() / "desktop");
     WriteLauncher(std::string("desktop/") + c.file, c.target);
 
-    UpdateInstallInfo::deleteLink(L"e", L"B", Exe());
+    EXPECT_TRUE(UpdateInstallInfo::deleteLink(L"e", L"B", Exe()).ok());
     EXPECT_EQ(fs::exists(root_.path() / "desktop" / c.file), !c.removed);
     EXPECT_TRUE(fs::exists(root_.path() / "desktop" / "B.desktop"));
   }
   fs::create_directories(root_.path() / "desktop" / "e.desktop");
-  UpdateInstallInfo::deleteLink(L"e", L"B", Exe());
+  EXPECT_TRUE(UpdateInstallInfo::deleteLink(L"e", L"B", Exe()).ok());
   EXPECT_TRUE(fs::is_directory(root_.path() / "desktop" / "e.desktop"));
 }
 
@@ -186,7 +188,7 @@ TEST_F(UpdateInstallInfoTest, UninstallKeyIsFoundUnderTheNewOrElseTheOldShortNam
     Configure(SystemXml("A", "a", "Old Co", "3.1.0"), SystemXml("B", "b", "New Co", "3.2.1"));
     for (const auto& key : c.keys) MakeUninstallKey(key);
 
-    EXPECT_EQ(UpdateInstallInfo::ReCreateUninstallInfo(Exe()), c.updated != nullptr);
+    EXPECT_EQ(UpdateInstallInfo::ReCreateUninstallInfo(Exe()).ok(), c.updated != nullptr);
 
     for (const std::string short_name : {"a", "b"}) {
       auto values = UninstallValues(short_name);
@@ -225,7 +227,9 @@ TEST_F(UpdateInstallInfoTest, SameNamePointsTheDesktopLauncherAtTheClient) {
     fs::remove(root_.path() / "calls.txt");
     auto before = Outside();
 
-    EXPECT_FALSE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe"));
+    StatusOr<bool> renamed = UpdateInstallInfo::UpdateInfo(L"ZelClient.exe");
+    EXPECT_FALSE(renamed.value_or(false));
+    EXPECT_EQ(renamed.ok(), c.client_exists) << renamed.status().ToString();
 
     DesktopEntry launcher = Launcher("desktop/A.desktop");
     EXPECT_EQ(launcher.target, c.expected_target);
@@ -266,7 +270,7 @@ TEST_F(UpdateInstallInfoTest, NothingHappensWithoutTwoReadableNames) {
     MakeUninstallKey("b");
     auto before = Outside();
 
-    EXPECT_FALSE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe"));
+    EXPECT_FALSE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe").ok());
     EXPECT_EQ(Outside(), before);
   }
   EXPECT_EQ(log_.Text(), "");
@@ -286,13 +290,13 @@ TEST_F(UpdateInstallInfoTest, OldMenuFolderIsClearedOnlyWhenItsLauncherPointsInt
     SCOPED_TRACE(WideToUtf8(c.target));
     WriteLauncher("data/applications/A/A.desktop", c.target);
     root_.Write("data/applications/A/卸载A.desktop", "[Desktop Entry]\nExec=/x\n");
-    EXPECT_EQ(IsShortcutIntoProgramFolder(root_.Path("data/applications/A/A.desktop")), c.into);
+    EXPECT_EQ(IsShortcutIntoProgramFolder(root_.Path("data/applications/A/A.desktop")).value(), c.into);
 
-    UpdateInstallInfo::deleteLink(L"A", L"B", Exe());
+    EXPECT_TRUE(UpdateInstallInfo::deleteLink(L"A", L"B", Exe()).ok());
     EXPECT_EQ(fs::exists(root_.path() / "data/applications/A/A.desktop"), !c.into);
     EXPECT_EQ(fs::exists(root_.path() / "data/applications/A/卸载A.desktop"), !c.into);
   }
-  EXPECT_FALSE(IsShortcutIntoProgramFolder(root_.Path("data/applications/missing.desktop")));
+  EXPECT_FALSE(IsShortcutIntoProgramFolder(root_.Path("data/applications/missing.desktop")).ok());
 }
 
 TEST_F(UpdateInstallInfoTest, FolderFilesAreDeletedWithoutFollowingLinks) {
@@ -301,15 +305,15 @@ TEST_F(UpdateInstallInfoTest, FolderFilesAreDeletedWithoutFollowingLinks) {
   root_.Write("keep/c.txt", "keep");
   fs::create_directory_symlink(root_.path() / "keep", root_.path() / "menu" / "link");
 
-  EXPECT_TRUE(DeleteFolderFiles(root_.Path("menu")));
+  EXPECT_TRUE(DeleteFolderFiles(root_.Path("menu")).ok());
   EXPECT_TRUE(fs::is_directory(root_.path() / "menu" / "sub"));
   EXPECT_TRUE(fs::is_empty(root_.path() / "menu" / "sub"));
   EXPECT_FALSE(fs::exists(root_.path() / "menu" / "a.desktop"));
   EXPECT_FALSE(fs::is_symlink(root_.path() / "menu" / "link"));
   EXPECT_EQ(root_.Read("keep/c.txt"), "keep");
-  EXPECT_FALSE(DeleteFolderFiles(root_.Path("missing")));
-  EXPECT_FALSE(DeleteDesktopShortcut(root_.Path("missing"), L"A"));
-  EXPECT_FALSE(CreateShortcut(root_.Path("desktop"), L"../escape", Exe(), L"", L"", L""));
+  EXPECT_FALSE(DeleteFolderFiles(root_.Path("missing")).ok());
+  EXPECT_FALSE(DeleteDesktopShortcut(root_.Path("missing"), L"A").value_or(false));
+  EXPECT_EQ(CreateShortcut(root_.Path("desktop"), L"../escape", Exe(), L"", L"", L"").cause(), "不是文件名：../escape");
   EXPECT_FALSE(fs::exists(root_.path() / "escape.desktop"));
 }
 
@@ -328,9 +332,9 @@ TEST_F(UpdateInstallInfoTest, ReadsTheChildrenOfRoot) {
       {"other/system.xml", L"softName", false, L""},    {"missing/system.xml", L"softName", false, L""},
   };
   for (const auto& c : cases) {
-    std::wstring value = L"unchanged";
-    EXPECT_EQ(ReadSystemConfigValue(root_.Path(c.file), c.key, value), c.found) << c.file;
-    EXPECT_EQ(value, c.found ? c.value : L"unchanged") << c.file;
+    StatusOr<std::wstring> value = ReadSystemConfigValue(root_.Path(c.file), c.key);
+    EXPECT_EQ(value.ok(), c.found) << c.file;
+    EXPECT_EQ(value.value_or(L"unchanged"), c.found ? c.value : L"unchanged") << c.file;
   }
 }
 

@@ -6,10 +6,10 @@
 //       stops the client as the update program does and writes to <report-file> whether it could read the
 //       client's executable link beforehand, then "ok" or "failed" and the cause; --without-ptrace first gives
 //       up the right to inspect other users' processes (CAP_SYS_PTRACE), keeping the right to signal them
-//   credentials_child stop-blind <program-folder> <process-name> <report-file> empty|unreadable
+//   credentials_child stop-blind <program-folder> <process-name> <report-file> empty|unreadable [<log-folder>]
 //       stops the client as "stop" does, in a mount namespace of its own where /proc is an empty folder, or for
 //       "unreadable" one that it cannot read (it then runs as user 65534); writes "ok" or "failed" and the cause,
-//       or "no namespace" and why not when the system gives it none
+//       or "no namespace" and why not when the system gives it none; the log goes to <log-folder> when given
 #include <grp.h>
 #include <linux/capability.h>
 #include <sched.h>
@@ -75,7 +75,7 @@ int Stop(int argc, char** argv) {
   return report ? 0 : 5;
 }
 
-int StopBlind(char** argv) {
+int StopBlind(int argc, char** argv) {
   const bool unreadable = std::string(argv[5]) == "unreadable";
   std::ofstream report(argv[4], std::ios::binary);
   if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -90,7 +90,7 @@ int StopBlind(char** argv) {
     return 3;
   }
   zel::OverrideProgramFolder(zel::Utf8ToWide(argv[2]));
-  zel::OpenUpdaterLog(L"");
+  zel::OpenUpdaterLog(argc > 6 ? zel::Utf8ToWide(argv[6]) : std::wstring());
   zel::Status stopped = zel::ProcessTerminator::KillMainProcess(zel::Utf8ToWide(argv[3]));
   report << (stopped.ok() ? "ok" : "failed") << "\n" << stopped.cause() << "\n";
   report.close();
@@ -103,6 +103,6 @@ int StopBlind(char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "run-as") return RunAs(argc, argv);
   if (argc >= 6 && std::string(argv[1]) == "stop") return Stop(argc, argv);
-  if (argc == 6 && std::string(argv[1]) == "stop-blind") return StopBlind(argv);
+  if ((argc == 6 || argc == 7) && std::string(argv[1]) == "stop-blind") return StopBlind(argc, argv);
   return 2;
 }

@@ -248,6 +248,29 @@ TEST_F(ProcessTerminatorTest, ProcessListThatCannotBeReadFailsTheStopAndLeavesTh
   }
 }
 
+// The step's own record says that it failed; why is recorded once, by whoever decides what follows.
+TEST_F(ProcessTerminatorTest, FailedStopRecordsItsStepAndLeavesTheCauseToTheCaller) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace with /proc of its own";
+  const std::string helper = (program_.path() / "credentials_child").string();
+  CopyExecutable(ZEL_CREDENTIALS_CHILD, helper);
+  const std::string report = (program_.path() / "report.txt").string();
+  const std::string logs = (program_.path() / "Logs").string();
+  ChildProcess stop(helper, {"stop-blind", (program_.path() / "app").string(), "", report, "empty", logs});
+  auto status = stop.Wait(milliseconds(60000));
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
+  std::istringstream lines(program_.Read("report.txt"));
+  std::string outcome;
+  std::string cause;
+  std::getline(lines, outcome);
+  std::getline(lines, cause);
+  if (outcome == "no namespace") GTEST_SKIP() << "no mount namespace here: " << cause;
+  EXPECT_EQ(outcome, "failed");
+  EXPECT_EQ(cause, "读取进程列表失败: No such process");
+  const std::string log = program_.Read("Logs/ZelUpdater.log");
+  EXPECT_NE(log.find("] 结束进程：ZelWeb.exe 进程ID：0 返回：0\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("读取进程列表失败"), std::string::npos) << log;
+}
+
 TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {
   program_.Write("app/libZelDataCom.so", "x");
   program_.Write("app/libZelBackGround.so", "x");
@@ -255,33 +278,52 @@ TEST_F(ProcessTerminatorTest, ProductLibrariesAreTheFilesNamedLibZelSo) {
   program_.Write("app/ZelWeb.dll", "x");
   std::filesystem::create_directories(program_.path() / "app" / "libZelFolder.so");
 
-  auto libraries = ListProductLibraries(program_.Path("app"));
+  auto libraries = ListProductLibraries(program_.Path("app")).value();
   std::sort(libraries.begin(), libraries.end());
   EXPECT_EQ(libraries, (std::vector<std::wstring>{L"libZelBackGround.so", L"libZelDataCom.so"}));
-  EXPECT_EQ(ListProductLibraries(program_.Path("app/")), ListProductLibraries(program_.Path("app")));
-  EXPECT_TRUE(ListProductLibraries(program_.Path("missing")).empty());
+  EXPECT_EQ(ListProductLibraries(program_.Path("app/")).value(), ListProductLibraries(program_.Path("app")).value());
+  EXPECT_EQ(ListProductLibraries(program_.Path("missing")).status().cause(),
+            "list " + (program_.path() / "missing").string() + "/: No such file or directory");
 }
 
 TEST_F(ProcessTerminatorTest, LibraryStepSucceedsOnlyWhenTheModuleIsGone) {
   const std::uint32_t self = CurrentProcessId();
-  EXPECT_TRUE(FindModuleInProcess(self, L"libstdc++"));
-  EXPECT_FALSE(ForceUnloadModule(self, L"libstdc++"));
-  EXPECT_TRUE(ForceUnloadModule(self, L"libZelDataCom.so"));
-  EXPECT_TRUE(ForceUnloadModule(0, L"libstdc++"));
+  EXPECT_TRUE(FindModuleInProcess(self, L"libstdc++").value());
+  EXPECT_EQ(CheckModuleReleased(self, L"libstdc++").cause(), "进程 " + std::to_string(self) + " 仍加载着 libstdc++");
+  EXPECT_TRUE(CheckModuleReleased(self, L"libZelDataCom.so").ok());
+  EXPECT_TRUE(CheckModuleReleased(0, L"libstdc++").ok());
 }
 
 TEST_F(ProcessTerminatorTest, LaunchProgramStartsTheClientInTheProgramFolder) {
   CopyExecutable(TestChildProgram(), (program_.path() / "app" / "ZelClient.exe").string());
   std::string report = (program_.path() / "report file.txt").string();
 
-  LaunchProgram(ProgramFolder(), L"ZelClient.exe", L"report \"" + Utf8ToWide(report) + L"\"  two\tthree \"\"");
-  LaunchProgram(ProgramFolder(), L"", L"");
+  EXPECT_TRUE(
+      LaunchProgram(ProgramFolder(), L"ZelClient.exe", L"report \"" + Utf8ToWide(report) + L"\"  two\tthree \"\"")
+          .ok());
+  EXPECT_TRUE(LaunchProgram(ProgramFolder(), L"", L"").ok()) << "nothing to start";
 
   EXPECT_TRUE(WaitForFile(report, milliseconds(10000)));
   std::string text = program_.Read("report file.txt");
   EXPECT_NE(text.find("cwd=" + (program_.path() / "app").string() + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("session_leader=1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("arg=two\narg=three\narg=\n"), std::string::npos) << text;
+}
+
+TEST_F(ProcessTerminatorTest, ClientThatCannotBeStartedSaysWhy) {
+  program_.Write("app/not-a-program.txt", "text");
+  const std::string app = (program_.path() / "app").string();
+  struct Case {
+    const wchar_t* file;
+    std::string cause;
+  } cases[] = {
+      {L"missing.exe", "spawn " + app + "/missing.exe: No such file or directory"},
+      {L"not-a-program.txt", "spawn " + app + "/not-a-program.txt: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    Status started = LaunchProgram(ProgramFolder(), c.file, L"");
+    EXPECT_EQ(started.cause(), c.cause);
+  }
 }
 
 }  // namespace

@@ -39,11 +39,10 @@ TEST_F(UpgradeStateTest, WritesAPlainProfileFileBesideTheProgram) {
   EXPECT_TRUE(WriteUpgradeState(L"2024-03-15", 2).ok());
   EXPECT_EQ(StateText(), "[upgrade]\ndate=2024-03-15\nfail_count=2\n");
 
-  std::wstring date;
-  int count = -1;
-  EXPECT_TRUE(ReadUpgradeState(date, count).ok());
-  EXPECT_EQ(date, L"2024-03-15");
-  EXPECT_EQ(count, 2);
+  StatusOr<UpgradeState> state = ReadUpgradeState();
+  ASSERT_TRUE(state.ok());
+  EXPECT_EQ(state->date, L"2024-03-15");
+  EXPECT_EQ(state->fail_count, 2);
 }
 
 TEST_F(UpgradeStateTest, WriteKeepsTheFileRest) {
@@ -75,11 +74,10 @@ TEST_F(UpgradeStateTest, ReadsDefaultsForWhatIsMissingOrMalformed) {
   for (const Case& c : cases) {
     std::filesystem::remove(program_.path() / "upgrade_state.ini");
     if (c.file) WriteState(c.file);
-    std::wstring date = L"unset";
-    int count = -1;
-    EXPECT_TRUE(ReadUpgradeState(date, count).ok());
-    EXPECT_EQ(date, c.date) << (c.file ? c.file : "no file");
-    EXPECT_EQ(count, c.count) << (c.file ? c.file : "no file");
+    StatusOr<UpgradeState> state = ReadUpgradeState();
+    ASSERT_TRUE(state.ok());
+    EXPECT_EQ(state->date, c.date) << (c.file ? c.file : "no file");
+    EXPECT_EQ(state->fail_count, c.count) << (c.file ? c.file : "no file");
   }
 }
 
@@ -130,9 +128,7 @@ TEST_F(UpgradeStateTest, StateThatCannotBeReadCountsAsADayWithThreeFailures) {
       << log.Text();
   EXPECT_TRUE(std::filesystem::is_directory(program_.path() / "upgrade_state.ini"))
       << "the folder is not the program's";
-  std::wstring date;
-  int count = 0;
-  EXPECT_EQ(ReadUpgradeState(date, count).cause(), "read " + path + ": Is a directory");
+  EXPECT_EQ(ReadUpgradeState().status().cause(), "read " + path + ": Is a directory");
 }
 
 TEST_F(UpgradeStateTest, StateThatCannotBeWrittenCountsAsADayWithThreeFailures) {

@@ -9,6 +9,7 @@
 #include "platform/text/wide_text.h"
 #include "tests/platform/fs/fault_file_system.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/paused_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
 
@@ -19,21 +20,6 @@ namespace fs = std::filesystem;
 using Operation = FaultFileSystem::Operation;
 using std::chrono::milliseconds;
 
-// A clock that only the pauses move on.
-struct PausedClock {
-  std::vector<milliseconds> pauses;
-  MoverSettings::Clock::time_point now{};
-
-  MoverSettings Settings() {
-    return {.sleep =
-                [this](milliseconds pause) {
-                  pauses.push_back(pause);
-                  now += pause;
-                },
-            .now = [this] { return now; }};
-  }
-};
-
 class FileMoverTest : public ::testing::Test {
  protected:
   std::string At(const std::string& relative) const { return (folder_.path() / relative).string(); }
@@ -41,12 +27,12 @@ class FileMoverTest : public ::testing::Test {
 
   TempFolder folder_;
   LogCapture log_;
-  PausedClock clock_;
+  PausedEnv clock_;
 };
 
 TEST_F(FileMoverTest, EachFailureIsRetriedThreeTimesWithDoublingPausesBetween) {
   WriteFile(At("locked.dll"), "x");
-  FileMover mover(Path(), clock_.Settings());
+  FileMover mover(Path(), clock_);
   int attempts = 0;
   // The third attempt fails otherwise: its errno is the cause.
   FaultFileSystem locked([&](Operation operation, const std::wstring&, const std::wstring&) {
@@ -75,7 +61,7 @@ TEST_F(FileMoverTest, EachFailureIsRetriedThreeTimesWithDoublingPausesBetween) {
 
 TEST_F(FileMoverTest, RetrySucceedsAfterOneFailure) {
   WriteFile(At("busy.dll"), "x");
-  FileMover mover(Path(), clock_.Settings());
+  FileMover mover(Path(), clock_);
   int attempts = 0;
   FaultFileSystem once([&](Operation operation, const std::wstring&, const std::wstring&) {
     return operation == Operation::kMove && ++attempts == 1 ? EBUSY : 0;
@@ -89,7 +75,7 @@ TEST_F(FileMoverTest, RetrySucceedsAfterOneFailure) {
 
 TEST_F(FileMoverTest, NoPauseRunsPastTheBudget) {
   WriteFile(At("locked.dll"), "x");
-  FileMover mover(Path(), clock_.Settings());
+  FileMover mover(Path(), clock_);
   int attempts = 0;
   FaultFileSystem locked([&](Operation operation, const std::wstring&, const std::wstring&) {
     return operation == Operation::kMove && ++attempts ? EBUSY : 0;
@@ -121,7 +107,7 @@ TEST_F(FileMoverTest, FoldersAreMadeOneLevelAtATimeNeverThroughALink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    FileMover mover(Path("app"), clock_.Settings());
+    FileMover mover(Path("app"), clock_);
     std::string cause = c.cause;
     if (auto at = cause.find("{}"); at != std::string::npos) cause.replace(at, 2, folder_.path().string());
     EXPECT_EQ(mover.makeFolder(Path(c.folder), FileMover::FolderFlush::kWithMoves).cause(), cause);
@@ -136,7 +122,7 @@ TEST_F(FileMoverTest, EachFolderMadeReachesTheDiskThroughItsParent) {
     SCOPED_TRACE(now ? "at once" : "with the moves");
     fs::remove_all(At("app"));
     fs::create_directories(At("app/there"));
-    FileMover mover(Path("app"), clock_.Settings());
+    FileMover mover(Path("app"), clock_);
     std::vector<std::string> flushed;
     FaultFileSystem observer([&](Operation operation, const std::wstring& path, const std::wstring&) {
       if (operation == Operation::kFlush) flushed.push_back(WideToUtf8(path));

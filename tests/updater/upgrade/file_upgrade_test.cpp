@@ -18,6 +18,7 @@
 #include "platform/text/wide_text.h"
 #include "tests/platform/fs/fault_file_system.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/paused_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
 #include "updater/filelist/known_digests.h"
@@ -37,9 +38,6 @@ size_t Count(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
-
-// Pauses of a millisecond: the tests that look at the pauses see them with their own sleep.
-const MoverSettings kQuick{.first_pause = std::chrono::milliseconds(1)};
 
 class FileUpgradeTest : public ::testing::Test {
  protected:
@@ -68,6 +66,8 @@ class FileUpgradeTest : public ::testing::Test {
   TempFolder root_;
   std::string program_;
   std::optional<LogCapture> log_{std::in_place};
+  // Pauses pass at once: the tests that look at the pauses see them in their own.
+  PausedEnv quick_;
 };
 
 enum class Content { kOld, kNew, kAbsent, kTampered };
@@ -224,7 +224,7 @@ TEST_F(FileUpgradeTest, CommitOutcomes) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root_.path());
     log_.emplace();
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll", "bin/deep/c.dat"}));
     ASSERT_EQ(order.size(), 3u);
     if (c.arrange) c.arrange(program_, order);
@@ -253,7 +253,7 @@ TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMov
     SCOPED_TRACE(delete_refused ? "delete refused" : "delete allowed");
     fs::remove_all(root_.path());
     log_.emplace();
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     Prepare(upgrade, SampleRelease({"ZelClient.exe"}));
     fs::permissions(program_ + "ZelClient.exe", fs::perms::owner_all);
     const std::wstring running = Path("ZelClient.exe");
@@ -283,7 +283,7 @@ TEST_F(FileUpgradeTest, RunningExecutableIsCopiedToItsBackupThenDeletedOrElseMov
 }
 
 TEST_F(FileUpgradeTest, OtherTargetsAreMovedNotCopied) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"ZelWeb.exe"}), L"zelclient.exe");
   ASSERT_TRUE(upgrade.commit().ok());
   EXPECT_EQ(Count(Log(), "复制到目标文件"), 0u);
@@ -291,7 +291,7 @@ TEST_F(FileUpgradeTest, OtherTargetsAreMovedNotCopied) {
 }
 
 TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"bin/a.dll"}));
   WriteFile(program_ + "Backup/bin/a.dll", "earlier backup");
   ASSERT_TRUE(upgrade.commit().ok());
@@ -308,7 +308,7 @@ TEST_F(FileUpgradeTest, TakenBackupNameIsMovedAsideWithTimeAndProcess) {
 }
 
 TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll", "fresh.dat"}));
   const std::wstring server_list = Path("Update/filelists.xml");
   bool result;
@@ -329,7 +329,7 @@ TEST_F(FileUpgradeTest, FailedReplacementTakesTheFilesItAddedOutAgain) {
 }
 
 TEST_F(FileUpgradeTest, FolderThatTookATargetsPlaceIsNeverMoved) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"a.dll", "data", "z.dll"}));
   // Made after the list was read: the folder and what it holds stay where they are.
   fs::remove(program_ + "data");
@@ -347,7 +347,7 @@ TEST_F(FileUpgradeTest, FolderThatTookATargetsPlaceIsNeverMoved) {
 }
 
 TEST_F(FileUpgradeTest, LinkWhereANewFolderShouldBeFailsTheReplacement) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
   const fs::path outside = root_.path() / "outside";
   fs::create_directories(outside);
@@ -360,7 +360,7 @@ TEST_F(FileUpgradeTest, LinkWhereANewFolderShouldBeFailsTheReplacement) {
 }
 
 TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"a.dll"}, {"plugins/new.dll"}));
   ASSERT_TRUE(upgrade.commit().ok());
   EXPECT_EQ(At("plugins/new.dll"), "new plugins/new.dll");
@@ -369,7 +369,7 @@ TEST_F(FileUpgradeTest, FileNewWithTheReleaseGetsNoBackup) {
 }
 
 TEST_F(FileUpgradeTest, UpdateFilesMatchListedDigestsWhateverTheCaseOfTheirLetters) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   const std::vector<ReleaseFile> files = SampleRelease({"a.dll"}, {"bin/new.dll"});
   StageRelease(program_, files);
   FileMap list = MakeUpdateList(program_, files);
@@ -389,7 +389,7 @@ TEST_F(FileUpgradeTest, JournalIsOnDiskBeforeEachFileAndProgressFollowsTheFiles)
   for (bool in_place : {true, false}) {
     SCOPED_TRACE(in_place ? "flag changed in place" : "journal written whole");
     fs::remove_all(root_.path());
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     auto files = SampleRelease({"a.dll", "bin/bb.dll", "c/ccc.dll"});
     Order order = Prepare(upgrade, files);
     std::vector<std::pair<double, double>> progress;
@@ -436,11 +436,11 @@ TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIs
     SCOPED_TRACE(changed ? "changed since" : "unchanged since");
     fs::remove_all(root_.path());
     log_.emplace();
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
     const std::string second = program_ + "Update/" + order[1];
     KnownDigests known;
-    for (const auto& relative : order) ReadAndRememberFileMd5(Path("Update/" + relative), known);
+    for (const auto& relative : order) ASSERT_TRUE(ReadAndRememberFileMd5(Path("Update/" + relative), known).ok());
     // A digest that no reading of the file gives: the replacement takes it as it is, or reads the file.
     known[Utf8ToWide(second)].md5 = L"taken at unpacking";
     if (changed) WriteFile(second, "tampered after unpacking");
@@ -453,8 +453,23 @@ TEST_F(FileUpgradeTest, DigestTakenAtUnpackingStandsForAnUpdateFileOnlyWhileItIs
   }
 }
 
+TEST_F(FileUpgradeTest, UpdateFileThatCannotBeReadFailsWithItsReadErrorNotAsADigestThatDiffers) {
+  FileUpgrade upgrade(quick_);
+  Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}));
+  const std::string unreadable = program_ + "Update/" + order[1];
+  fs::remove(unreadable);
+  fs::create_directory(unreadable);
+  Status result = upgrade.commit();
+  EXPECT_EQ(result.cause(), "read " + unreadable + ": Is a directory");
+  EXPECT_EQ(Count(Log(), "升级文件不存在或者文件MD5不一致"), 0u) << Log();
+  EXPECT_EQ(At(order[0]), "old " + order[0]);
+  EXPECT_EQ(At(order[1]), "old " + order[1]);
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+}
+
 TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFile) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"a.dll", "b.dll"}, {"c.dll"}));
   int changes = 0;
   Status result;
@@ -479,7 +494,7 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeWrittenStopsTheReplacementBeforeAnyFi
 }
 
 TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Prepare(upgrade, SampleRelease({"a.dll"}));
   const std::wstring journal = Path("upgrade.txn");
   bool result;
@@ -493,13 +508,13 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeDeletedLeavesTheOldRelease) {
   // The journal would roll the release back at the next start: the client starts on the old one already.
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
   EXPECT_EQ(At("a.dll"), "old a.dll");
-  FileUpgrade recovery(kQuick);
+  FileUpgrade recovery(quick_);
   EXPECT_TRUE(recovery.recover().ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
 }
 
 TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "bin/b.dll"}, {"plugins/new.dll"}));
   struct Step {
     Operation operation;
@@ -564,7 +579,7 @@ TEST_F(FileUpgradeTest, EveryMoveIsOnDiskBeforeTheJournalGoes) {
 }
 
 TEST_F(FileUpgradeTest, FoldersMadeOnTheWayReachTheDiskThroughTheirParents) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   // Backup/deep/er/ and plugins/sub/ are made by the run; nothing else is moved into deep/ or plugins/.
   Prepare(upgrade, SampleRelease({"deep/er/x.dll"}, {"plugins/sub/new.dll"}));
   std::vector<std::pair<Operation, std::string>> steps;
@@ -602,7 +617,7 @@ TEST_F(FileUpgradeTest, FoldersMadeOnTheWayReachTheDiskThroughTheirParents) {
 }
 
 TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
   const std::wstring first_backup = Path("Backup/" + order[0]);
   const std::wstring second_update = Path("Update/" + order[1]);
@@ -617,8 +632,8 @@ TEST_F(FileUpgradeTest, FailedRollbackLeavesTheJournalForTheNextStart) {
   ASSERT_TRUE(fs::exists(program_ + "upgrade.txn"));
   EXPECT_EQ(Count(Log(), "回退升级文件成功！"), 0u);
 
-  ASSERT_EQ(ParseJournal(At("upgrade.txn").value_or("")).size(), 4u);
-  FileUpgrade recovery(kQuick);
+  ASSERT_EQ(ParseJournal(At("upgrade.txn").value_or("")).value().size(), 4u);
+  FileUpgrade recovery(quick_);
   EXPECT_TRUE(recovery.recover().ok());
   EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
   for (const auto& relative : order) {
@@ -658,11 +673,11 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
     if (c.backup) WriteFile(program_ + "Backup/x.dll", "old");
     if (c.update) WriteFile(program_ + "Update/x.dll", "new");
     const std::string journal =
-        FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", c.done}});
+        FormatJournal({{Path("x.dll"), c.added ? L"" : Path("Backup/x.dll"), Path("Update/x.dll"), c.done}});
     // A recovery stopped before its journal went runs again on the same lines and finds nothing more to do.
     for (int start = 0; start < 2; ++start) {
       WriteFile(program_ + "upgrade.txn", journal);
-      FileUpgrade recovery(kQuick);
+      FileUpgrade recovery(quick_);
       EXPECT_TRUE(recovery.recover().ok()) << start;
     }
     EXPECT_EQ(At("x.dll"), c.expected_target ? std::optional<std::string>(c.expected_target) : std::nullopt);
@@ -708,7 +723,7 @@ class ImmutableFile {
 };
 
 TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFinishesIt) {
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   Order order = Prepare(upgrade, SampleRelease({"a.dll", "b.dll", "c.dll"}));
   // Halfway: the first file, already replaced, turns immutable; then the third cannot be replaced.
   ImmutableFile stuck(program_ + order[0]);
@@ -741,7 +756,7 @@ TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFin
     FaultFileSystem still([&](Operation operation, const std::wstring& source, const std::wstring& destination) {
       return stuck.Refuse(operation, source, destination);
     });
-    FileUpgrade again(kQuick);
+    FileUpgrade again(quick_);
     EXPECT_EQ(
         again.prepare(MakeUpdateList(program_, SampleRelease({"a.dll", "b.dll", "c.dll"})), L"ZelClient.exe").cause(),
         "未能回退 1 个文件");
@@ -753,7 +768,7 @@ TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFin
 
   // Once the file can move again, the next start's rollback finishes the work.
   stuck.Clear();
-  FileUpgrade recovery(kQuick);
+  FileUpgrade recovery(quick_);
   EXPECT_TRUE(recovery.recover().ok());
   for (const auto& relative : order) EXPECT_EQ(At(relative), "old " + relative);
   EXPECT_EQ(At("filelists.xml"), kOldFileList);
@@ -778,12 +793,12 @@ TEST_F(FileUpgradeTest, RecoveryDeletesTheJournalOnlyOnceEveryEntryIsBack) {
     WriteFile(program_ + "a.dll", "new a.dll");
     WriteFile(program_ + "Backup/a.dll", "old a.dll");
     WriteFile(program_ + "added.dll", "new added.dll");
-    std::vector<UpgradeEntry> lines = {{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", true},
-                                       {Path("added.dll"), L"", Path("Update/added.dll"), 0, L"", true}};
-    if (c.line_outside) lines.push_back({root_.Path("outside.dll"), L"", Path("Update/o.dll"), 0, L"", true});
+    std::vector<JournalLine> lines = {{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), true},
+                                      {Path("added.dll"), L"", Path("Update/added.dll"), true}};
+    if (c.line_outside) lines.push_back({root_.Path("outside.dll"), L"", Path("Update/o.dll"), true});
     WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
 
-    FileUpgrade recovery(kQuick);
+    FileUpgrade recovery(quick_);
     Status recovered;
     {
       const std::wstring stuck = Path("a.dll");
@@ -809,17 +824,17 @@ TEST_F(FileUpgradeTest, RecoveryDeletesTheJournalOnlyOnceEveryEntryIsBack) {
 TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
   EXPECT_EQ(FileUpgrade::kRecoveryBudget, std::chrono::seconds(30));
   // Ten files that stay locked for the whole start-up.
-  std::vector<UpgradeEntry> lines;
+  std::vector<JournalLine> lines;
   for (int i = 0; i < 10; ++i) {
     const std::string name = "locked" + std::to_string(i) + ".dll";
     WriteFile(program_ + name, "new");
     WriteFile(program_ + "Backup/" + name, "old");
-    lines.push_back({Path(name), Path("Backup/" + name), Path("Update/" + name), 0, L"", true});
+    lines.push_back({Path(name), Path("Backup/" + name), Path("Update/" + name), true});
   }
   WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
   // Time passes only in the pauses, 2 and 4 s after the first and second attempt at each file.
-  MoverSettings::Clock::time_point now{};
-  FileUpgrade recovery({.sleep = [&](std::chrono::milliseconds pause) { now += pause; }, .now = [&] { return now; }});
+  PausedEnv clock;
+  FileUpgrade recovery(clock);
   int attempts = 0;
   Status recovered;
   {
@@ -834,7 +849,7 @@ TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
   EXPECT_TRUE(recovery.rollbackUnfinished());
   // Five files fill the 30 s; the sixth's first failure would pause past them.
   EXPECT_EQ(attempts, 5 * 3 + 1);
-  EXPECT_EQ(now, MoverSettings::Clock::time_point(std::chrono::seconds(30)));
+  EXPECT_EQ(clock.now, Env::Clock::time_point(std::chrono::seconds(30)));
   // Those it tried and those it had no time for.
   EXPECT_EQ(recovered.cause(), "启动时回退超出时限 30000 毫秒，还有 10 条升级记录未回退");
   EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
@@ -848,17 +863,17 @@ TEST_F(FileUpgradeTest, JournalLinesLeadingOutsideTheProgramFolderAreSkipped) {
   WriteFile(program_ + "a.dll", "new a.dll");
   fs::create_symlink(outside, program_ + "link");
   WriteFile(program_ + "Backup/a.dll", "old a.dll");
-  const std::vector<UpgradeEntry> lines = {
-      {Utf8ToWide(outside + "x.dll"), Path("Backup/x.dll"), Path("Update/x.dll"), 0, L"", true},
-      {Path("sub/../../outside/y.dll"), Path("Backup/y.dll"), Path("Update/y.dll"), 0, L"", true},
-      {Path("link/z.dll"), Path("Backup/z.dll"), Path("Update/z.dll"), 0, L"", true},
-      {Path("w.dll"), Utf8ToWide(outside + "backup.dll"), Path("Update/w.dll"), 0, L"", true},
-      {Path("v.dll"), Path("Backup/v.dll"), Utf8ToWide(outside + "w.dll"), 0, L"", true},
-      {Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", true},
+  const std::vector<JournalLine> lines = {
+      {Utf8ToWide(outside + "x.dll"), Path("Backup/x.dll"), Path("Update/x.dll"), true},
+      {Path("sub/../../outside/y.dll"), Path("Backup/y.dll"), Path("Update/y.dll"), true},
+      {Path("link/z.dll"), Path("Backup/z.dll"), Path("Update/z.dll"), true},
+      {Path("w.dll"), Utf8ToWide(outside + "backup.dll"), Path("Update/w.dll"), true},
+      {Path("v.dll"), Path("Backup/v.dll"), Utf8ToWide(outside + "w.dll"), true},
+      {Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), true},
   };
   WriteFile(program_ + "upgrade.txn", FormatJournal(lines));
 
-  FileUpgrade recovery(kQuick);
+  FileUpgrade recovery(quick_);
   EXPECT_EQ(recovery.recover().cause(), "升级记录中有 5 行超出程序目录，其文件未回退");
   EXPECT_TRUE(recovery.rollbackUnfinished());
   EXPECT_TRUE(fs::exists(program_ + "upgrade.txn")) << "kept until someone looks at it";
@@ -875,7 +890,7 @@ TEST_F(FileUpgradeTest, RecoveryKeepsAJournalOverItsCaps) {
     std::ofstream journal(program_ + "upgrade.txn", std::ios::binary);
     for (int i = 0; i < 100002; ++i) journal << program_ << "t|" << program_ << "b|" << program_ << "u|1\r\n";
   }
-  FileUpgrade recovery(kQuick);
+  FileUpgrade recovery(quick_);
   Status recovered = recovery.recover();
   EXPECT_EQ(recovered.code(), StatusCode::kTooLarge);
   EXPECT_EQ(recovered.cause(), "读取升级记录失败：" + program_ + "upgrade.txn: 升级记录超过 100001 行");
@@ -886,7 +901,7 @@ TEST_F(FileUpgradeTest, RecoveryKeepsAJournalOverItsCaps) {
 
 TEST_F(FileUpgradeTest, PrepareMakesTheFoldersAndEmptiesTheBackups) {
   WriteFile(program_ + "Backup/old/leftover.dll", "x");
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe").ok());
   EXPECT_TRUE(fs::is_directory(program_ + "Update"));
   EXPECT_TRUE(fs::is_directory(program_ + "Backup"));
@@ -900,7 +915,7 @@ TEST_F(FileUpgradeTest, PrepareFailsWhereItsOwnFolderCannotBe) {
     SCOPED_TRACE(own);
     fs::remove_all(root_.path());
     WriteFile(program_ + own, "the user's");
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     EXPECT_EQ(upgrade.prepare(MakeUpdateList(program_, SampleRelease({"a.dll"})), L"ZelClient.exe").cause(),
               "升级目录不可用：" + program_ + own + ": mkdir " + program_ + own + ": Not a directory");
     EXPECT_EQ(At(own), "the user's") << "never removed";
@@ -912,9 +927,9 @@ TEST_F(FileUpgradeTest, PrepareRestoresAnInterruptedRunBeforeEmptyingTheBackups)
   WriteFile(program_ + "Backup/a.dll", "old a.dll");
   WriteFile(program_ + "Update/a.dll", "new a.dll");
   WriteFile(program_ + "upgrade.txn",
-            FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", false}}));
+            FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), false}}));
 
-  FileUpgrade upgrade(kQuick);
+  FileUpgrade upgrade(quick_);
   EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe").ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
   EXPECT_FALSE(fs::exists(program_ + "upgrade.txn")) << "no later start acts on it again";
@@ -947,14 +962,14 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeReadOrThatAnotherRunHoldsIsKeptWithTh
     log_.emplace();
     WriteFile(program_ + "a.dll", "new a.dll");
     WriteFile(program_ + "Backup/a.dll", "old a.dll");
-    WriteFile(journal, FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), 0, L"", true}}));
+    WriteFile(journal, FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), true}}));
     c.arrange();
 
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     Status prepared = upgrade.prepare(MakeUpdateList(program_, SampleRelease({"b.dll"})), L"ZelClient.exe");
     EXPECT_EQ(prepared.code(), c.code);
     EXPECT_EQ(prepared.cause(), c.cause);
-    FileUpgrade start(kQuick);
+    FileUpgrade start(quick_);
     EXPECT_EQ(start.recover().cause(), c.cause);
     EXPECT_TRUE(fs::exists(journal));
     EXPECT_EQ(At("Backup/a.dll"), "old a.dll");
@@ -985,7 +1000,7 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
         c.key ? root_.Write(c.key, "not ours") : Path("").substr(0, program_.size() - 1) + c.localpath + c.name;
     updates[key] = bad;
 
-    FileUpgrade upgrade(kQuick);
+    FileUpgrade upgrade(quick_);
     ASSERT_TRUE(upgrade.prepare(updates, L"ZelClient.exe").ok());
     EXPECT_EQ(upgrade.commit().cause(), "升级文件路径不合法：" + WideToUtf8(key));
     EXPECT_EQ(At("a.dll"), "old a.dll");

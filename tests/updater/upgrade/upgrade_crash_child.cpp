@@ -16,6 +16,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/fs/fault_file_system.h"
+#include "tests/support/paused_env.h"
 #include "tests/updater/upgrade/crash_release.h"
 #include "updater/log/updater_log.h"
 #include "updater/upgrade/file_upgrade.h"
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
     return 0;
   });
 
-  zel::FileUpgrade upgrade({.first_pause = std::chrono::milliseconds(1)});
+  // Retries' pauses pass at once.
+  zel::PausedEnv quick;
+  zel::FileUpgrade upgrade(quick);
   if (mode == "recover") {
     if (!zel::Files().Exists(zel::Utf8ToWide(program + "upgrade.txn"))) return 0;
     return upgrade.recover().ok() ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "platform/app/program_folder.h"
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
+#include "tests/support/paused_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/crash_release.h"
 #include "updater/upgrade/file_upgrade.h"
@@ -141,7 +142,8 @@ class UpgradeCrashTest : public ::testing::Test {
   void CheckNextAttemptSucceeds() {
     for (const auto& file : CrashTestRelease()) WriteFile(program_ + "Update/" + file.relative, file.new_content);
     WriteFile(program_ + "Update/filelists.xml", kNewFileList);
-    FileUpgrade upgrade({.first_pause = milliseconds(1)});
+    PausedEnv quick;
+    FileUpgrade upgrade(quick);
     ASSERT_TRUE(upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess).ok());
     EXPECT_TRUE(upgrade.commit().ok());
     EXPECT_EQ(Classify(), Release::kNew);

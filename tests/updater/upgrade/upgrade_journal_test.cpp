@@ -16,15 +16,15 @@ namespace zel {
 namespace {
 
 TEST(UpgradeJournalTest, LinesAreUtf8WithCrLfAndRoundTrip) {
-  std::vector<UpgradeEntry> entries = {
-      {L"/opt/应用/a b.dll", L"/opt/应用/Backup/a b.dll", L"/opt/应用/Update/a b.dll", 0, L"", true},
-      {L"/opt/app/bin/ü.dat", L"/opt/app/Backup/bin/ü.dat", L"/opt/app/Update/bin/ü.dat", 0, L"", false},
+  std::vector<JournalLine> entries = {
+      {L"/opt/应用/a b.dll", L"/opt/应用/Backup/a b.dll", L"/opt/应用/Update/a b.dll", true},
+      {L"/opt/app/bin/ü.dat", L"/opt/app/Backup/bin/ü.dat", L"/opt/app/Update/bin/ü.dat", false},
   };
   std::string text = FormatJournal(entries);
   EXPECT_EQ(text,
             "/opt/应用/a b.dll|/opt/应用/Backup/a b.dll|/opt/应用/Update/a b.dll|1\r\n"
             "/opt/app/bin/ü.dat|/opt/app/Backup/bin/ü.dat|/opt/app/Update/bin/ü.dat|0\r\n");
-  EXPECT_EQ(ParseJournal(text), entries);
+  EXPECT_EQ(ParseJournal(text).value(), entries);
   EXPECT_EQ(FormatJournal({}), "");
 }
 
@@ -33,11 +33,10 @@ TEST(UpgradeJournalTest, MarkingEntriesDoneGivesTheJournalWrittenWhole) {
   for (bool in_place : {true, false}) {
     SCOPED_TRACE(in_place ? "flag changed in place" : "journal written whole");
     TempFolder folder;
-    std::vector<UpgradeEntry> entries = {
-        {L"/opt/应用/a.dll", L"/opt/应用/Backup/a.dll", L"/opt/应用/Update/a.dll", 0, L"", false},
-        {L"/opt/应用/new.dll", L"", L"/opt/应用/Update/new.dll", 0, L"", false},
-        {L"/opt/应用/filelists.xml", L"/opt/应用/Backup/filelists.xml", L"/opt/应用/Update/filelists.xml", 0, L"",
-         false},
+    std::vector<JournalLine> entries = {
+        {L"/opt/应用/a.dll", L"/opt/应用/Backup/a.dll", L"/opt/应用/Update/a.dll", false},
+        {L"/opt/应用/new.dll", L"", L"/opt/应用/Update/new.dll", false},
+        {L"/opt/应用/filelists.xml", L"/opt/应用/Backup/filelists.xml", L"/opt/应用/Update/filelists.xml", false},
     };
     UpgradeJournal journal(folder.Path("upgrade.txn"));
     ASSERT_TRUE(journal.write(entries).ok());
@@ -49,7 +48,7 @@ TEST(UpgradeJournalTest, MarkingEntriesDoneGivesTheJournalWrittenWhole) {
       journal.markDone(i);
       entries[i].done = true;
       EXPECT_EQ(folder.Read("upgrade.txn"), FormatJournal(entries)) << i;
-      EXPECT_TRUE(journal.entry(i).done);
+      EXPECT_TRUE(journal.lines()[i].done);
     }
   }
 }
@@ -60,7 +59,7 @@ TEST(UpgradeJournalTest, JournalThatCannotBeWrittenSaysWhy) {
   FaultFileSystem full([](FaultFileSystem::Operation operation, const std::wstring&, const std::wstring&) {
     return operation == FaultFileSystem::Operation::kReplace ? ENOSPC : 0;
   });
-  EXPECT_EQ(journal.write({{L"/t", L"/b", L"/u", 0, L"", false}}).cause(),
+  EXPECT_EQ(journal.write({{L"/t", L"/b", L"/u", false}}).cause(),
             "write " + folder.path().string() + "/upgrade.txn: No space left on device");
 }
 
@@ -72,23 +71,23 @@ TEST(UpgradeJournalTest, LoadKeepsOnlyLinesInsideTheProgramFolder) {
   std::filesystem::create_directories(program);
   std::filesystem::create_directory_symlink(outside, program + "link");
   auto at = [&](const std::string& relative) { return Utf8ToWide(program + relative); };
-  const std::vector<UpgradeEntry> lines = {
-      {Utf8ToWide(outside + "x.dll"), at("Backup/x.dll"), at("Update/x.dll"), 0, L"", true},
-      {at("sub/../../outside/y.dll"), at("Backup/y.dll"), at("Update/y.dll"), 0, L"", true},
-      {at("link/z.dll"), at("Backup/z.dll"), at("Update/z.dll"), 0, L"", true},
-      {at("w.dll"), Utf8ToWide(outside + "backup.dll"), at("Update/w.dll"), 0, L"", true},
-      {at("v.dll"), at("Backup/v.dll"), Utf8ToWide(outside + "w.dll"), 0, L"", true},
-      {at("a.dll"), at("Backup/a.dll"), at("Update/a.dll"), 0, L"", true},
-      {at("new.dll"), L"", at("Update/new.dll"), 0, L"", false},
+  const std::vector<JournalLine> lines = {
+      {Utf8ToWide(outside + "x.dll"), at("Backup/x.dll"), at("Update/x.dll"), true},
+      {at("sub/../../outside/y.dll"), at("Backup/y.dll"), at("Update/y.dll"), true},
+      {at("link/z.dll"), at("Backup/z.dll"), at("Update/z.dll"), true},
+      {at("w.dll"), Utf8ToWide(outside + "backup.dll"), at("Update/w.dll"), true},
+      {at("v.dll"), at("Backup/v.dll"), Utf8ToWide(outside + "w.dll"), true},
+      {at("a.dll"), at("Backup/a.dll"), at("Update/a.dll"), true},
+      {at("new.dll"), L"", at("Update/new.dll"), false},
   };
   std::ofstream(program + "upgrade.txn", std::ios::binary) << FormatJournal(lines);
   LogCapture log;
 
   UpgradeJournal journal(at("upgrade.txn"));
   ASSERT_TRUE(journal.load(Utf8ToWide(program)).ok());
-  ASSERT_EQ(journal.size(), 2u);
-  EXPECT_EQ(journal.entry(0), lines[5]);
-  EXPECT_EQ(journal.entry(1), lines[6]);
+  ASSERT_EQ(journal.lines().size(), 2u);
+  EXPECT_EQ(journal.lines()[0], lines[5]);
+  EXPECT_EQ(journal.lines()[1], lines[6]);
   EXPECT_EQ(journal.skippedLines(), 5u);
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(log.Count("] 升级记录中的路径超出程序目录，跳过：" + WideToUtf8(lines[i].target) + "|" +
@@ -124,7 +123,7 @@ TEST(UpgradeJournalTest, JournalOverItsCapsIsRefusedWithTheReason) {
     Status loaded = journal.load(folder.Path());
     EXPECT_EQ(loaded.code(), StatusCode::kTooLarge);
     EXPECT_EQ(loaded.cause(), "读取升级记录失败：" + folder.path().string() + "/upgrade.txn: " + c.reason);
-    EXPECT_EQ(journal.size(), 0u);
+    EXPECT_TRUE(journal.lines().empty());
   }
 }
 
@@ -141,25 +140,16 @@ TEST(UpgradeJournalTest, ReadingFollowsTheLineRules) {
       {"t|b|u\r\n", false, false, L""},    {"t|b\r\n", false, false, L""},          {"\r\n", false, false, L""},
   };
   for (const auto& c : cases) {
-    auto entries = ParseJournal(c.line);
+    auto entries = ParseJournal(c.line).value();
     ASSERT_EQ(entries.size(), c.kept ? 1u : 0u) << c.line;
     if (!c.kept) continue;
     EXPECT_EQ(entries[0].target, L"t") << c.line;
     EXPECT_EQ(entries[0].update, c.update) << c.line;
     EXPECT_EQ(entries[0].done, c.done) << c.line;
-    EXPECT_EQ(entries[0].filesize, 0u);
-    EXPECT_EQ(entries[0].md5, L"");
   }
-  auto mixed = ParseJournal("a|b|c|1\r\nbroken\r\nd|e|f|0\r\n");
+  auto mixed = ParseJournal("a|b|c|1\r\nbroken\r\nd|e|f|0\r\n").value();
   ASSERT_EQ(mixed.size(), 2u);
   EXPECT_EQ(mixed[1].target, L"d");
-}
-
-TEST(UpgradeJournalTest, PathsThatALineCannotCarry) {
-  EXPECT_TRUE(IsJournalSafePath(L"/opt/应用/a b.dll"));
-  EXPECT_FALSE(IsJournalSafePath(L"/opt/a|b.dll"));
-  EXPECT_FALSE(IsJournalSafePath(L"/opt/a\nb.dll"));
-  EXPECT_FALSE(IsJournalSafePath(L"/opt/a\rb.dll"));
 }
 
 }  // namespace

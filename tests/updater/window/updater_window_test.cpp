@@ -1,5 +1,7 @@
 // The update window in the test process on the headless display, against a local update server: what its
 // workers hand to the window's thread, and its buttons.
+#include "updater/window/updater_window.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,7 +31,6 @@
 #include "updater/resources/updater_skin.h"
 #include "updater/startup/upgrade_state.h"
 #include "updater/window/progress_text.h"
-#include "updater/window/updater.h"
 
 namespace zel {
 namespace {
@@ -63,7 +64,7 @@ class UpdaterWindowTest : public UpdateFixture {
       auto skin = UpdaterSkinArchive();
       ASSERT_TRUE(ui::OpenSkinArchive(skin.data(), skin.size(), ""));
       ASSERT_TRUE(ui::Startup(ui::StartupOptions{}));
-      updater_ = new Updater(processName, mainProcessName, instance_lock_);
+      updater_ = new UpdaterWindow(processName, mainProcessName, instance_lock_);
       window_ = updater_->Create(nullptr, L"ZelUpdater", 0xCE0000, 0);
       ASSERT_NE(window_, nullptr);
       updater_->CenterWindow();
@@ -102,7 +103,7 @@ class UpdaterWindowTest : public UpdateFixture {
   // The installation's lock, as start-up takes it.
   NamedLock instance_lock_{L"ZelUpdater.exe", program_.Path()};
   // Lives on the loop's thread until its window is destroyed.
-  Updater* updater_ = nullptr;
+  UpdaterWindow* updater_ = nullptr;
   WindowHandle window_ = nullptr;
 };
 
@@ -351,6 +352,20 @@ TEST_F(UpdaterWindowTest, InstallationLeftMixedByAFailedRollbackDoesNotStartTheC
   EXPECT_EQ(log_.Count("] 回退未完成，安装目录不是完整的版本，不启动客户端：start.sh\r\n"), 1) << log_.Text();
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(std::filesystem::exists(program_.path() / "started")) << "the client was started on a mixed tree";
+}
+
+TEST_F(UpdaterWindowTest, ClientThatCannotBeStartedAgainIsRecordedWithItsCause) {
+  program_.Write("start.txt", "not a program");
+  CreateWindow(L"", L"start.txt");
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
+  Click(L"btn_upgrade");
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
+  EXPECT_EQ(loop_.Join(), 0);
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
+  EXPECT_EQ(log_.Count("] 启动客户端失败：start.txt，错误原因：spawn " + WideToUtf8(program_.Path("start.txt")) +
+                       ": Permission denied\r\n"),
+            1)
+      << log_.Text();
 }
 
 // Stopping the client takes half a second or more and ends with a look for the product's libraries in the program

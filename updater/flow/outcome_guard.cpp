@@ -1,4 +1,4 @@
-#include "updater/window/outcome_guard.h"
+#include "updater/flow/outcome_guard.h"
 
 #include <condition_variable>
 #include <mutex>

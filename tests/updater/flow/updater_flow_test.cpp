@@ -1,0 +1,159 @@
+// The update driven without a window, against a local update server: what it reports to its observer, and what
+// the user's choice leads to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/lock/named_lock.h"
+#include "platform/text/wide_text.h"
+#include "tests/support/scoped_environment_variable.h"
+#include "tests/support/wait_for.h"
+#include "tests/updater/download/update_fixture.h"
+#include "updater/flow/updater.h"
+#include "updater/layout/installation_layout.h"
+#include "updater/startup/upgrade_state.h"
+
+namespace zel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 30s;
+
+// What the update reported, in order; a run of progress reports of one phase counts once.
+class RecordingObserver final : public Updater::Observer {
+ public:
+  void OnProgress(Phase phase, double, double) override { Note(phase == Phase::kDownload ? "download" : "upgrade"); }
+  void OnReady() override { Note("ready"); }
+  void OnEnded() override { Note("ended"); }
+
+  std::vector<std::string> Events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  bool Saw(const std::string& event) {
+    std::vector<std::string> events = Events();
+    return std::find(events.begin(), events.end(), event) != events.end();
+  }
+
+ private:
+  void Note(const std::string& event) {
+    std::lock_guard lock(mutex_);
+    if (events_.empty() || events_.back() != event) events_.push_back(event);
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+class UpdaterFlowTest : public UpdateFixture {
+ protected:
+  void SetUp() override {
+    program_.Write("layout.txt", "layout of release 1");
+    WriteLocalList("1", {Entry("layout.txt", "layout of release 1")});
+    PublishList("2", {Publish("layout.txt", "layout of release 2")});
+    ASSERT_EQ(instance_lock_.TryAcquire(), NamedLock::Result::kAcquired);
+  }
+
+  static ListEntry Entry(const std::string& name, const std::string& content) {
+    ListEntry entry;
+    entry.name = name;
+    entry.md5 = Md5Of(content);
+    entry.filesize = static_cast<std::int64_t>(content.size());
+    return entry;
+  }
+
+  // Starts the update and waits until it asks for the user's answer.
+  std::shared_ptr<Updater> StartUntilReady() {
+    auto updater = std::make_shared<Updater>(L"", L"", instance_lock_, observer_);
+    updater->Start();
+    EXPECT_TRUE(WaitFor([&] { return observer_->Saw("ready"); }, kLimit)) << log_.Text();
+    EXPECT_TRUE(WaitFor([&] { return updater.use_count() == 1; }, kLimit)) << "the download worker ended";
+    return updater;
+  }
+
+  // Waits until no worker holds the update any more.
+  static bool WorkersDone(const std::shared_ptr<Updater>& updater) {
+    return WaitFor([&] { return updater.use_count() == 1; }, kLimit);
+  }
+
+  std::string State() const {
+    return std::filesystem::exists(program_.path() / "upgrade_state.ini") ? program_.Read("upgrade_state.ini")
+                                                                          : "<none>";
+  }
+
+  // Locks and launchers stay in the test's folders.
+  TempFolder outside_;
+  ScopedEnvironmentVariable runtime_{"XDG_RUNTIME_DIR", outside_.path().string()};
+  ScopedEnvironmentVariable desktop_{"XDG_DESKTOP_DIR", (outside_.path() / "desktop").string()};
+  ScopedEnvironmentVariable data_{"XDG_DATA_HOME", (outside_.path() / "data").string()};
+  ScopedEnvironmentVariable registry_{"ZEL_REGISTRY_ROOT", (outside_.path() / "registry").string()};
+  NamedLock instance_lock_{kInstallationLockName, program_.Path()};
+  std::shared_ptr<RecordingObserver> observer_ = std::make_shared<RecordingObserver>();
+};
+
+TEST_F(UpdaterFlowTest, DownloadThenTheUsersChoiceLeadToTheReplacementAndItsEnd) {
+  std::shared_ptr<Updater> updater = StartUntilReady();
+  EXPECT_EQ(observer_->Events(), (std::vector<std::string>{"download", "ready"}));
+  EXPECT_EQ(program_.Read("Update/layout.txt"), "layout of release 2");
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1") << "nothing replaced before the answer";
+
+  EXPECT_EQ(updater->UpgradeButtonClick(), Updater::Answer::kUpgrading);
+  ASSERT_TRUE(WaitFor([&] { return observer_->Saw("ended"); }, kLimit)) << log_.Text();
+  ASSERT_TRUE(WorkersDone(updater));
+  EXPECT_EQ(observer_->Events(), (std::vector<std::string>{"download", "ready", "upgrade", "ended"}));
+  EXPECT_EQ(program_.Read("layout.txt"), "layout of release 2");
+  EXPECT_EQ(State(), "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=0\n");
+  EXPECT_EQ(log_.Count("] 文件升级成功！！！\r\n"), 1) << log_.Text();
+}
+
+TEST_F(UpdaterFlowTest, UsersChoiceIsAnsweredByWhatTheInstallationShows) {
+  std::optional<NamedLock> silent_updater;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;  // after the download, before the click
+    Updater::Answer answer;
+    bool ended;
+    std::string record;
+    bool failure_counted;
+  } cases[] = {
+      {"ListsEqualByNow", [this] { program_.Write("Update/filelists.xml", program_.Read("filelists.xml")); },
+       Updater::Answer::kClose, false, "] 版本已更新，退出升级逻辑\r\n", false},
+      {"ServersListNoLongerANumber",
+       [this] { program_.Write("Update/filelists.xml", FileListXml("2x", {Entry("layout.txt", "x")})); },
+       Updater::Answer::kEnded, true, "] 更新文件失败！，错误原因：文件列表ID不是数字：", true},
+      {"SilentUpdaterRunning",
+       [&silent_updater] {
+         silent_updater.emplace(L"RARodazoDoreda.exe");
+         ASSERT_EQ(silent_updater->TryAcquire(), NamedLock::Result::kAcquired);
+       },
+       Updater::Answer::kClose, false, "] 检查更新程序存在，退出升级逻辑\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    observer_ = std::make_shared<RecordingObserver>();
+    std::filesystem::remove(program_.path() / "upgrade_state.ini");
+    std::shared_ptr<Updater> updater = StartUntilReady();
+    c.arrange();
+    const int records_before = log_.Count(c.record);
+    EXPECT_EQ(updater->UpgradeButtonClick(), c.answer);
+    ASSERT_TRUE(WorkersDone(updater));
+    EXPECT_EQ(observer_->Saw("ended"), c.ended);
+    EXPECT_EQ(log_.Count(c.record) - records_before, 1) << log_.Text();
+    EXPECT_EQ(State(), c.failure_counted ? "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=1\n"
+                                         : std::string("<none>"));
+    EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
+    EXPECT_EQ(log_.Count("开始更新文件"), 0);
+    silent_updater.reset();
+  }
+}
+
+}  // namespace
+}  // namespace zel
