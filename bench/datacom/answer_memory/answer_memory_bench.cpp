@@ -21,7 +21,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "bench/support/run_figures.h"
+#include "tests/support/gzip_text.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -78,42 +78,6 @@ std::string Body(const Case& c) {
   body.reserve(body.size() + 5 * c.elements + 4);
   for (size_t i = 0; i < c.elements; ++i) body += i ? ",null" : "null";
   return body + "]}}";
-}
-
-// A JSON list of `element` copies, 64 MiB with the blanks at its end, gzip-compressed piece by piece.
-std::string GzipList(std::string_view element) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  std::string compressed;
-  auto feed = [&](const std::string& piece, int flush) {
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream.avail_in = static_cast<uInt>(piece.size());
-    char out[1 << 16];
-    do {
-      stream.next_out = reinterpret_cast<Bytef*>(out);
-      stream.avail_out = sizeof(out);
-      deflate(&stream, flush);
-      compressed.append(out, sizeof(out) - stream.avail_out);
-    } while (stream.avail_out == 0);
-  };
-  const size_t count = (kGzipAnswerBytes - 2) / (element.size() + 1);
-  std::string piece;
-  size_t written = 0;
-  for (size_t i = 0; i < count; ++i) {
-    piece += i ? "," : "[";
-    piece += element;
-    if (piece.size() > (1 << 20)) {
-      written += piece.size();
-      feed(piece, Z_NO_FLUSH);
-      piece.clear();
-    }
-  }
-  piece += "]";
-  written += piece.size();
-  piece += std::string(kGzipAnswerBytes - written, ' ');
-  feed(piece, Z_FINISH);
-  deflateEnd(&stream);
-  return compressed;
 }
 
 // The bare side: exit code 0 when FILE parsed.
@@ -264,7 +228,7 @@ int main(int argc, char** argv) {
       std::printf("case        peak MB median (min..max)   seconds median (min..max)   wire KB   ok\n");
       gzip_header = true;
     }
-    if (listed != c.element) gzip_list = GzipList(c.element);
+    if (listed != c.element) gzip_list = GzipJsonList(c.element, kGzipAnswerBytes);
     listed = c.element;
     std::vector<std::string> arguments;
     for (int i = 0; i < c.requests; ++i) {

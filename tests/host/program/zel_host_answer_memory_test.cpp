@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/host_run.h"
+#include "tests/support/gzip_text.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,41 +35,6 @@ constexpr bool kAddressSpaceLimit = true;
 constexpr const char* kLimit = "prlimit --as=1500000000 ";
 
 constexpr size_t kAnswerBytes = size_t{64} << 20;
-
-// A JSON array of copies of `element`, exactly 64 MiB long (blanks at its end), gzip-compressed piece by piece.
-std::string GzipList(const std::string& element) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string compressed;
-  auto feed = [&](const std::string& piece, int flush) {
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream.avail_in = static_cast<uInt>(piece.size());
-    char out[1 << 16];
-    do {
-      stream.next_out = reinterpret_cast<Bytef*>(out);
-      stream.avail_out = sizeof(out);
-      deflate(&stream, flush);
-      compressed.append(out, sizeof(out) - stream.avail_out);
-    } while (stream.avail_out == 0);
-  };
-  const size_t count = (kAnswerBytes - 2) / (element.size() + 1);
-  std::string piece;
-  size_t written = 0;
-  for (size_t i = 0; i < count; ++i) {
-    piece += (i ? "," : "[") + element;
-    if (piece.size() > (1 << 20)) {
-      written += piece.size();
-      feed(piece, Z_NO_FLUSH);
-      piece.clear();
-    }
-  }
-  piece += "]";
-  written += piece.size();
-  piece += std::string(kAnswerBytes - written, ' ');
-  feed(piece, Z_FINISH);
-  deflateEnd(&stream);
-  return compressed;
-}
 
 // A copy of ZelHost beside an address table that names this server for the earnings-scan interfaces and the column
 // menu; the earnings-scan interfaces answer `list_` gzip-compressed, the menu answers `menu_`.
@@ -125,7 +90,7 @@ TEST_F(ZelHostAnswerMemoryTest, AnswersWhoseTreesWouldTakeGigabytesAreRefusedBef
   std::string element;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.element != element) list_ = GzipList(c.element);
+    if (c.element != element) list_ = GzipJsonList(c.element, kAnswerBytes);
     element = c.element;
     ASSERT_LT(list_.size(), size_t{1} << 20);
     std::string arguments;

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +26,7 @@
 #include "platform/window/window_testing.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/file_list_xml.h"
+#include "tests/support/gzip_text.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/message_loop_thread.h"
 #include "tests/support/other_user.h"
@@ -77,20 +77,6 @@ void GiveToOtherUser(const fs::path& top, const fs::path& kept = {}) {
   give(top);
   if (!fs::is_directory(fs::symlink_status(top))) return;
   for (const auto& entry : fs::recursive_directory_iterator(top)) give(entry.path());
-}
-
-std::string Gzip(const std::string& bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string packed(deflateBound(&stream, bytes.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-  stream.avail_out = static_cast<uInt>(packed.size());
-  deflate(&stream, Z_FINISH);
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-  return packed;
 }
 
 struct ReleaseEntry {

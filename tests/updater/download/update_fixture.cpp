@@ -124,12 +124,17 @@ void UpdateFixture::PublishList(const std::string& id, const std::vector<ListEnt
   Serve("filelists.xml", FileListXml(id, entries));
 }
 
-ListEntry UpdateFixture::Publish(const std::string& name, const std::string& content, const std::string& localpath) {
+ListEntry UpdateFixture::EntryOf(const std::string& name, const std::string& content, const std::string& localpath) {
   ListEntry entry;
   entry.name = name;
   entry.localpath = localpath;
   entry.md5 = Md5Of(content);
   entry.filesize = static_cast<std::int64_t>(content.size());
+  return entry;
+}
+
+ListEntry UpdateFixture::Publish(const std::string& name, const std::string& content, const std::string& localpath) {
+  ListEntry entry = EntryOf(name, content, localpath);
   std::string archive = (scratch_.path() / ("archive" + std::to_string(archives_++))).string();
   WriteZip(archive, {{name, content}});
   entry.zipsize = static_cast<std::int64_t>(std::filesystem::file_size(archive));

@@ -34,6 +34,8 @@ class UpdateFixture : public ::testing::Test {
   void WriteSettings(const std::string& update, const std::string& tips = "发现新版本");
   void WriteLocalList(const std::string& id, const std::vector<ListEntry>& entries);
   void PublishList(const std::string& id, const std::vector<ListEntry>& entries);
+  // The entry of a file holding `content`: its MD5 and size, nothing published.
+  static ListEntry EntryOf(const std::string& name, const std::string& content, const std::string& localpath = "\\");
   // Publishes `content` zipped as remotepath + name + ".zip" and returns its entry with MD5 and sizes.
   ListEntry Publish(const std::string& name, const std::string& content, const std::string& localpath = "\\");
   // Serves `bytes` as they are under "/update/" + `path`.

@@ -57,17 +57,9 @@ class UpdaterFlowTest : public UpdateFixture {
  protected:
   void SetUp() override {
     program_.Write("layout.txt", "layout of release 1");
-    WriteLocalList("1", {Entry("layout.txt", "layout of release 1")});
+    WriteLocalList("1", {EntryOf("layout.txt", "layout of release 1")});
     PublishList("2", {Publish("layout.txt", "layout of release 2")});
     ASSERT_EQ(instance_lock_.TryAcquire(), NamedLock::Result::kAcquired);
-  }
-
-  static ListEntry Entry(const std::string& name, const std::string& content) {
-    ListEntry entry;
-    entry.name = name;
-    entry.md5 = Md5Of(content);
-    entry.filesize = static_cast<std::int64_t>(content.size());
-    return entry;
   }
 
   // Starts the update and waits until it asks for the user's answer.
@@ -127,7 +119,7 @@ TEST_F(UpdaterFlowTest, UsersChoiceIsAnsweredByWhatTheInstallationShows) {
       {"ListsEqualByNow", [this] { program_.Write("Update/filelists.xml", program_.Read("filelists.xml")); },
        Updater::Answer::kClose, false, "] 版本已更新，退出升级逻辑\r\n", false},
       {"ServersListNoLongerANumber",
-       [this] { program_.Write("Update/filelists.xml", FileListXml("2x", {Entry("layout.txt", "x")})); },
+       [this] { program_.Write("Update/filelists.xml", FileListXml("2x", {EntryOf("layout.txt", "x")})); },
        Updater::Answer::kEnded, true, "] 更新文件失败！，错误原因：文件列表ID不是数字：", true},
       {"SilentUpdaterRunning",
        [&silent_updater] {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/app/program_folder.h"
 #include "platform/process/process_list.h"
@@ -50,6 +51,24 @@ class ProcessTerminatorTest : public ::testing::Test {
   }
 
   std::string Log() const { return log_.Text(); }
+
+  // Runs the credentials helper's stop of `client` in a mount namespace whose /proc is as `proc_and_logs` says
+  // (and with a log folder when a second argument names one): the outcome and cause lines of its report.
+  std::pair<std::string, std::string> StopWithoutProcessList(const std::string& helper, const std::string& client,
+                                                             const std::vector<std::string>& proc_and_logs) {
+    std::vector<std::string> arguments{"stop-blind", (program_.path() / "app").string(), client,
+                                       (program_.path() / "report.txt").string()};
+    arguments.insert(arguments.end(), proc_and_logs.begin(), proc_and_logs.end());
+    ChildProcess stop(helper, arguments);
+    auto status = stop.Wait(milliseconds(60000));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
+    std::istringstream lines(program_.Read("report.txt"));
+    std::string outcome;
+    std::string cause;
+    std::getline(lines, outcome);
+    std::getline(lines, cause);
+    return {outcome, cause};
+  }
 
   TempFolder program_;
   LogCapture log_;
@@ -232,15 +251,7 @@ TEST_F(ProcessTerminatorTest, ProcessListThatCannotBeReadFailsTheStopAndLeavesTh
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.proc);
-    const std::string report = (program_.path() / "report.txt").string();
-    ChildProcess stop(helper, {"stop-blind", (program_.path() / "app").string(), "ZelClient.exe", report, c.proc});
-    auto status = stop.Wait(milliseconds(60000));
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
-    std::istringstream lines(program_.Read("report.txt"));
-    std::string outcome;
-    std::string cause;
-    std::getline(lines, outcome);
-    std::getline(lines, cause);
+    auto [outcome, cause] = StopWithoutProcessList(helper, "ZelClient.exe", {c.proc});
     if (outcome == "no namespace") GTEST_SKIP() << "no mount namespace here: " << cause;
     EXPECT_EQ(outcome, "failed");
     EXPECT_EQ(cause, c.cause);
@@ -253,16 +264,7 @@ TEST_F(ProcessTerminatorTest, FailedStopRecordsItsStepAndLeavesTheCauseToTheCall
   if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace with /proc of its own";
   const std::string helper = (program_.path() / "credentials_child").string();
   CopyExecutable(ZEL_CREDENTIALS_CHILD, helper);
-  const std::string report = (program_.path() / "report.txt").string();
-  const std::string logs = (program_.path() / "Logs").string();
-  ChildProcess stop(helper, {"stop-blind", (program_.path() / "app").string(), "", report, "empty", logs});
-  auto status = stop.Wait(milliseconds(60000));
-  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the stop did not run";
-  std::istringstream lines(program_.Read("report.txt"));
-  std::string outcome;
-  std::string cause;
-  std::getline(lines, outcome);
-  std::getline(lines, cause);
+  auto [outcome, cause] = StopWithoutProcessList(helper, "", {"empty", (program_.path() / "Logs").string()});
   if (outcome == "no namespace") GTEST_SKIP() << "no mount namespace here: " << cause;
   EXPECT_EQ(outcome, "failed");
   EXPECT_EQ(cause, "读取进程列表失败: No such process");

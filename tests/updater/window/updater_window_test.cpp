@@ -44,16 +44,8 @@ class UpdaterWindowTest : public UpdateFixture {
   void SetUp() override {
     UseHeadlessDisplayForTesting();
     program_.Write("layout.txt", "layout of release 1");
-    WriteLocalList("1", {Entry("layout.txt", "layout of release 1")});
+    WriteLocalList("1", {EntryOf("layout.txt", "layout of release 1")});
     PublishList("2", {Publish("layout.txt", "layout of release 2")});
-  }
-
-  static ListEntry Entry(const std::string& name, const std::string& content) {
-    ListEntry entry;
-    entry.name = name;
-    entry.md5 = Md5Of(content);
-    entry.filesize = static_cast<std::int64_t>(content.size());
-    return entry;
   }
 
   // Opens the skin and creates the window hidden on the loop's thread, as the program does.
@@ -215,7 +207,7 @@ TEST_F(UpdaterWindowTest, SilentUpdaterRunningClosesTheWindowWithoutRecordingAny
 
 TEST_F(UpdaterWindowTest, FailedLookAtTheListCountsAFailureAndClosesTheWindow) {
   // An earlier run left a newer list and its files in "Update/"; now the server answers with an error page.
-  const std::string earlier = FileListXml("2", {Entry("layout.txt", "layout of release 2")});
+  const std::string earlier = FileListXml("2", {EntryOf("layout.txt", "layout of release 2")});
   program_.Write("Update/filelists.xml", earlier);
   program_.Write("Update/layout.txt", "layout of release 2");
   Refuse("filelists.xml", 500);
@@ -234,7 +226,7 @@ TEST_F(UpdaterWindowTest, FailedLookAtTheListCountsAFailureAndClosesTheWindow) {
 TEST_F(UpdaterWindowTest, ListThatCannotBeComparedAtTheButtonCountsAFailure) {
   CreateWindow();
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
-  program_.Write("Update/filelists.xml", FileListXml("2x", {Entry("layout.txt", "layout of release 2")}));
+  program_.Write("Update/filelists.xml", FileListXml("2x", {EntryOf("layout.txt", "layout of release 2")}));
 
   Click(L"btn_upgrade");
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
@@ -250,7 +242,7 @@ TEST_F(UpdaterWindowTest, ListThatCannotBeComparedAtTheButtonCountsAFailure) {
 }
 
 TEST_F(UpdaterWindowTest, NewerListThatChangesNoFileBecomesTheInstallationsList) {
-  ListEntry same = Entry("layout.txt", "layout of release 1");
+  ListEntry same = EntryOf("layout.txt", "layout of release 1");
   same.version = "2.0.0";
   PublishList("2", {same});
   program_.Write("upgrade_state.ini", "[upgrade]\ndate=" + WideToUtf8(GetTodayText()) + "\nfail_count=2\n");
