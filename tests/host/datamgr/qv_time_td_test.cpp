@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -109,9 +110,14 @@ TEST(QVTimeTDTest, WritesTheTimeByAFormat) {
 }
 
 TEST(QVTimeTDTest, TicksAreNow) {
-  int64_t before = std::time(nullptr);
+  // Bounds from the system clock itself: time() may read a coarser clock that lags it across a second's turn.
+  auto seconds_now = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  int64_t before = seconds_now();
   QVTimeTD now = QVTimeTD::GetTickCount();
-  int64_t after = std::time(nullptr);
+  int64_t after = seconds_now();
   EXPECT_GE(now.toTimeStamp(), before);
   EXPECT_LE(now.toTimeStamp(), after);
 }
