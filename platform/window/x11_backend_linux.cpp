@@ -394,6 +394,9 @@ class X11Backend final : public DisplayBackend {
     XTranslateCoordinates(display_, native.id, root_, 0, 0, &x, &y, &child);
     std::lock_guard lock(record.mutex);
     Rect& rect = record.state.rect;
+    // A place that another thread asked for since the last sync is still to be applied: where the server put the
+    // window before must not undo it.
+    if (rect != native.applied.rect) return;
     if (rect.left == x && rect.top == y) return;
     rect = Rect{x, y, x + rect.Width(), y + rect.Height()};
     native.applied.rect = rect;

@@ -1,11 +1,15 @@
 // Windows on a real X server (Xvfb): what a paint shows when only part of a window was invalid, the shape that a
-// colour key cuts, read back from the server, and the pointer followed by the window's events.
+// colour key cuts, read back from the server, the pointer followed by the window's events, and a place asked for
+// from another thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/window/cursor.h"
+#include "platform/window/display_backend.h"
+#include "platform/window/thread_queue.h"
 #include "platform/window/window.h"
 #include "platform/window/window_record.h"
 #include "platform/window/window_testing.h"
@@ -119,6 +123,15 @@ class WindowX11Test : public ::testing::Test {
     return pixel;
   }
 
+  // Where the server has the window's top left corner.
+  Point ServerPlace() {
+    ::Window child;
+    int x = 0;
+    int y = 0;
+    XTranslateCoordinates(display_, id_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return Point{x, y};
+  }
+
   bool ScreenShows(Point client, uint32_t color) {
     return WaitFor([&] { return ScreenPixel(client) == color; }, 5000ms);
   }
@@ -199,6 +212,28 @@ TEST_F(WindowX11Test, PointerOverTheWindowIsFollowedByItsEvents) {
     XSync(display_, False);
     EXPECT_TRUE(WaitFor([&] { return over() == move.over; }, 5000ms));
   }
+}
+
+// The owner may read the server's notice of its own earlier move after another thread asked for a new place and
+// before that place is applied (a host placing a banner while the banner's thread sizes it): the place asked for
+// stays, and the window goes there.
+TEST_F(WindowX11Test, APlaceAskedForFromAnotherThreadOutlivesTheNoticeOfAnEarlierMove) {
+  constexpr Rect kEarlier{10, 10, 70, 50};
+  constexpr Rect kAsked{200, 150, 260, 190};
+  ASSERT_TRUE(loop_.Run([&] {
+    MoveWindow(window_, kEarlier);
+    ASSERT_TRUE(WaitFor([&] { return ServerPlace() == Point{kEarlier.left, kEarlier.top}; }, 5000ms));
+    std::thread([&] { MoveWindow(window_, kAsked); }).join();
+    // The notice of the earlier move, read before the posted place is applied.
+    for (int read = 0; read < 20; ++read) {
+      CurrentQueue().Backend().TranslateEvents(CurrentQueue(), true);
+      std::this_thread::sleep_for(10ms);
+    }
+  }));
+  ASSERT_TRUE(loop_.WaitIdle());
+  EXPECT_EQ(GetWindowRect(window_), kAsked);
+  EXPECT_TRUE(WaitFor([&] { return ServerPlace() == Point{kAsked.left, kAsked.top}; }, 5000ms))
+      << ::testing::PrintToString(ServerPlace());
 }
 
 }  // namespace
