@@ -781,6 +781,8 @@ TEST_F(UpdaterLargeClientTest, SecondRunStartedWhileTheFirstReplacesLeavesItsJou
   ASSERT_TRUE(WaitForConfirmationPage(*first)) << Log();
   xvfb_.Click(places_.upgrade);
   ASSERT_TRUE(WaitForTheCopy()) << Log();
+  // The first stays in the middle of its replacement until the second has ended, however slow that one's start.
+  ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
 
   // The lock file goes and a second session starts the program with a runtime folder of its own.
   fs::remove(App("ZelUpdater.exe.lock"));
@@ -788,6 +790,7 @@ TEST_F(UpdaterLargeClientTest, SecondRunStartedWhileTheFirstReplacesLeavesItsJou
   ScopedEnvironmentVariable second_session("XDG_RUNTIME_DIR", Native("runtime2"));
   auto second = StartUpdater();
   EXPECT_EQ(ExitCode(*second), -1);
+  ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
   EXPECT_NE(
       Log().find("] 未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑，错误原因：升级记录正被另一个"
                  "升级程序使用：" +
