@@ -111,27 +111,24 @@ bool ParseDecrypted(XmlDocument& document, const std::optional<std::wstring>& te
   return false;
 }
 
-}  // namespace
-
-bool DecryptAeadFile(const std::wstring& path, std::wstring& text) {
-  InitSodiumOnce();
-  auto bytes = ReadFileBytes(path);
+// The plain text of the file at `path` as `decrypt` makes it; false when it cannot be read or does not decrypt.
+bool DecryptFile(const std::wstring& path, std::optional<std::wstring> (*decrypt)(std::string_view, std::string&),
+                 std::wstring& text) {
+  std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) return false;
   std::string cause;
-  std::optional<std::wstring> plain = DecryptAead(*bytes, cause);
+  std::optional<std::wstring> plain = decrypt(*bytes, cause);
   if (!plain) return false;
   text = std::move(*plain);
   return true;
 }
 
+}  // namespace
+
+bool DecryptAeadFile(const std::wstring& path, std::wstring& text) { return DecryptFile(path, DecryptAead, text); }
+
 bool DecryptLegacyAesFile(const std::wstring& path, std::wstring& text) {
-  auto bytes = ReadFileBytes(path);
-  if (!bytes) return false;
-  std::string cause;
-  std::optional<std::wstring> plain = DecryptLegacyAes(*bytes, cause);
-  if (!plain) return false;
-  text = std::move(*plain);
-  return true;
+  return DecryptFile(path, DecryptLegacyAes, text);
 }
 
 bool LoadEncryptedBytes(XmlDocument& document, std::string_view bytes, std::string& cause) {
@@ -150,9 +147,9 @@ bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path) {
     encrypted_path += L".yt";
   }
 
-  std::wstring text;
-  if (DecryptAeadFile(encrypted_path, text) && document.SetDoc(text)) return true;
-  return DecryptLegacyAesFile(encrypted_path, text) && document.SetDoc(text);
+  std::optional<std::string> bytes = ReadFileBytes(encrypted_path);
+  std::string cause;
+  return bytes && LoadEncryptedBytes(document, *bytes, cause);
 }
 
 }  // namespace zel

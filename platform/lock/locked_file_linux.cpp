@@ -15,25 +15,17 @@ LockedFile::~LockedFile() { Release(); }
 
 LockedFile::Result LockedFile::Lock(const std::wstring& path) {
   Release();
-  const std::string file = WideToUtf8(path);
-  for (int attempt = 1;; ++attempt) {
-    int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (handle < 0) return errno == ENOENT ? Result::kMissing : Result::kFailed;
-    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-      const bool busy = errno == EWOULDBLOCK;
-      CloseKeepingErrno(handle);
-      return busy ? Result::kBusy : Result::kFailed;
-    }
-    if (NamesLockedFile(file, handle)) {
-      handle_ = handle;
+  switch (LockFileAtName(WideToUtf8(path), O_RDONLY, [](int) { return true; }, handle_)) {
+    case FileLockOutcome::kLocked:
       return Result::kLocked;
-    }
-    const bool gone = errno == ENOENT;
-    CloseKeepingErrno(handle);
-    // Removed by its last holder while this one waited to look: nothing left to lock.
-    if (gone) return Result::kMissing;
-    if (attempt == kLockAttempts) return Result::kFailed;
+    case FileLockOutcome::kMissing:
+      return Result::kMissing;
+    case FileLockOutcome::kBusy:
+      return Result::kBusy;
+    case FileLockOutcome::kFailed:
+      break;
   }
+  return Result::kFailed;
 }
 
 void LockedFile::Release() {

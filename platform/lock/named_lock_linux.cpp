@@ -29,34 +29,24 @@ std::wstring NamedLock::path() const {
 
 NamedLock::Result NamedLock::TryAcquire() {
   if (held()) return Result::kAcquired;
-  const std::string file = WideToUtf8(path());
-  for (int attempt = 1;; ++attempt) {
-    // Close-on-exec: a program started by the holder must not keep the lock after the holder ends.
-    int handle = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (handle < 0) return Result::kUnavailable;
+  // A file planted by another user could otherwise hold our lock forever.
+  auto own = [](int handle) {
     struct stat info {};
-    if (::fstat(handle, &info) != 0) {
-      CloseKeepingErrno(handle);
-      return Result::kUnavailable;
-    }
-    if (info.st_uid != ::geteuid()) {
-      // A file planted by another user could otherwise hold our lock forever.
-      ::close(handle);
-      errno = EACCES;
-      return Result::kUnavailable;
-    }
-    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-      bool busy = errno == EWOULDBLOCK;
-      CloseKeepingErrno(handle);
-      return busy ? Result::kAlreadyExists : Result::kUnavailable;
-    }
-    if (NamesLockedFile(file, handle)) {
-      handle_ = handle;
+    if (::fstat(handle, &info) != 0) return false;
+    if (info.st_uid == ::geteuid()) return true;
+    errno = EACCES;
+    return false;
+  };
+  switch (LockFileAtName(WideToUtf8(path()), O_RDWR | O_CREAT, own, handle_)) {
+    case FileLockOutcome::kLocked:
       return Result::kAcquired;
-    }
-    CloseKeepingErrno(handle);
-    if (attempt == kLockAttempts) return Result::kUnavailable;
+    case FileLockOutcome::kBusy:
+      return Result::kAlreadyExists;
+    case FileLockOutcome::kMissing:
+    case FileLockOutcome::kFailed:
+      break;
   }
+  return Result::kUnavailable;
 }
 
 bool NamedLock::StillHeld() const {
