@@ -41,6 +41,9 @@ constexpr size_t kAnswerBytes = size_t{64} << 20;
 class ZelHostAnswerMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The host's network thread decodes one answer while the request of another may wait to go out: in a sanitizer
+    // build under load that lasts longer than the 5 s that the server would wait for a request by default.
+    server_.server().set_read_timeout(60, 0);
     server_.server().Get(R"(/earnscan/.*)", [this](const httplib::Request&, httplib::Response& response) {
       // A type that the server would not compress again.
       response.set_header("Content-Encoding", "gzip");
