@@ -40,7 +40,8 @@ inline constexpr CodeText kCorePoolSelectedTypes[] = {{1, "sell"}};
 // The valuation band's period: only the periods the pool offers pass, any other reads as 0.
 inline void ReadKnownPeriod(const Json::Value& object, const FieldRow<QVCorePoolEstimationChannelInfo>& row,
                             QVCorePoolEstimationChannelInfo& record) {
-  auto period = static_cast<uint32_t>(ReadUInt64(object, row.member));
+  // Checked as read, so that a number past 32 bits never wraps into one of them.
+  uint64_t period = ReadUInt64(object, row.member);
   record.period = period == 1 || period == 3 || period == 5 ? static_cast<int32_t>(period) : 0;
 }
 

@@ -845,7 +845,10 @@ TEST_F(CorePoolMgrTest, OnlyTheKnownPeriodsOfAValuationBandPass) {
   const struct {
     const char* period;
     int32_t stored;
-  } cases[] = {{"1", 1}, {"3", 3}, {"5", 5}, {"0", 0}, {"2", 0}, {"7", 0}, {"-1", 0}, {"null", 0}};
+  } cases[] = {
+      {"1", 1},  {"3", 3},    {"5", 5},          {"0", 0},          {"2", 0},          {"7", 0},
+      {"-1", 0}, {"null", 0}, {"4294967297", 0}, {"4294967299", 0}, {"4294967301", 0}, {"18446744069414584321", 0},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.period);
     auto response = Ask<QVCorePoolEstimationChannelResponse>(kCorePoolEstimationChannel, nullptr, "estimationChannel",
