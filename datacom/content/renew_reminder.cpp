@@ -90,7 +90,8 @@ std::wstring FormatPrice(double price) {
   if (price > -9223372036854775808.0 && price < 9223372036854775808.0 && price == std::trunc(price)) {
     return std::to_wstring(static_cast<int64_t>(price));
   }
-  std::wstring text = StringFormat(L"%f", price);
+  const std::string digits = FixedSixDecimals(price);
+  std::wstring text(digits.begin(), digits.end());
   if (text.find(L'.') == std::wstring::npos) return text;
   while (!text.empty() && text.back() == L'0') text.pop_back();
   if (!text.empty() && text.back() == L'.') text.pop_back();

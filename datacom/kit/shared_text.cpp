@@ -1,6 +1,7 @@
 #include "datacom/kit/shared_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,13 @@ std::string StringFormat(const char* format, ...) {
   }
   va_end(arguments);
   return text;
+}
+
+std::string FixedSixDecimals(double value) {
+  // The largest double has 309 digits before the point.
+  char text[400];
+  auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
+  return std::string(text, result.ptr);
 }
 
 std::wstring StringFormat(const wchar_t* format, ...) {

@@ -1,6 +1,6 @@
-// Text functions that several feature managers share: printf-style formatting into a new text, the data
-// component's own UTF-8 byte codec, the hexadecimal XOR decipher of protected answer fields and comma splitting.
-// Any thread.
+// Text functions that several feature managers share: printf-style formatting into a new text, number texts that
+// do not follow the host's locale, the data component's own UTF-8 byte codec, the hexadecimal XOR decipher of protected
+// answer fields and comma splitting. Any thread.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@ std::string StringFormat(const char* format, ...) __attribute__((format(printf, 
 // In the wide form "%s" and "%c" take wide text and a wide character, as "%ls" and "%lc" do. Only for formats
 // written in the code: a format from outside goes through FormatConfigured (configured_format.h).
 std::wstring StringFormat(const wchar_t* format, ...);
+
+// What "%f" writes (fixed notation, six decimals), with a point whatever locale the host set for the C library:
+// the texts go into addresses, bodies and the user's reminders.
+std::string FixedSixDecimals(double value);
 
 // Each sequence yields one wide unit from its lead byte's length, without checking continuation bytes: below
 // 0x80 one byte, below 0xE0 two (0x80 to 0xBF count as two-byte leads), below 0xF0 three, below 0xF8 four (the

@@ -2,25 +2,12 @@
 
 #include <json/json.h>
 
-#include <charconv>
 #include <cmath>
 
 #include "datacom/kit/interface_request.h"
 #include "datacom/kit/shared_text.h"
 
 namespace zel {
-
-namespace {
-
-// What "%f" writes: fixed notation with six decimals.
-std::string FormatFixed(double value) {
-  // The largest double has 309 digits before the point.
-  char text[400];
-  auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
 
 std::string CodeArrayText(const std::vector<std::wstring>& codes) {
   std::string text = "[";
@@ -36,9 +23,9 @@ std::optional<std::string> PlateHotRangeText(double min, double max) {
   bool has_max = !std::isnan(max);
   if (!has_min && !has_max) return std::nullopt;
   std::string text = "{";
-  if (has_max) text += "\"max\": " + FormatFixed(max);
+  if (has_max) text += "\"max\": " + FixedSixDecimals(max);
   if (has_max && has_min) text += ", ";
-  if (has_min) text += "\"min\": " + FormatFixed(min);
+  if (has_min) text += "\"min\": " + FixedSixDecimals(min);
   return text + "}";
 }
 

@@ -46,6 +46,7 @@
 #include "host/program/caller_paths.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
+#include "host/program/indented_json.h"
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
@@ -227,10 +228,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 // `value` indented, texts as UTF-8, after its label.
 void PrintJson(const char* label, const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "  ";
-  builder["emitUTF8"] = true;
-  std::cout << label << ": " << TerminalJson(Json::writeString(builder, value)) << std::endl;
+  std::cout << label << ": " << TerminalJson(IndentedJson(value)) << std::endl;
 }
 
 // What the window received: the response in the package by field name, or the LPARAM itself without one.

@@ -15,6 +15,7 @@
 #include "datacom/include/qv_request_types.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/qv_time_td.h"
+#include "tests/support/decimal_point_locale.h"
 #include "tests/support/feature_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -286,6 +287,19 @@ TEST(RenewPriceTest, EveryDoubleHasAPriceText) {
   std::wstring huge = FormatPrice(1e300);
   EXPECT_EQ(huge.size(), 301u);
   EXPECT_EQ(huge.substr(0, 17), L"10000000000000000");
+}
+
+// A host that adopts its user's locale for the C library does not change the texts its user reads.
+TEST(RenewPriceTest, APriceTextHasAPointWhateverTheHostsLocale) {
+  for (const char* point : {",", "\u066B"}) {
+    SCOPED_TRACE(point);
+    DecimalPointLocale locale(point);
+    if (!locale.ready()) GTEST_SKIP() << locale.why_not();
+    DecimalPointLocale::Use use(locale.get());
+    EXPECT_EQ(FormatPrice(25.5), L"25.5");
+    EXPECT_EQ(FormatPrice(0.125), L"0.125");
+    EXPECT_EQ(FormatPrice(-1234.75), L"-1234.75");
+  }
 }
 
 }  // namespace
