@@ -101,7 +101,12 @@ constexpr char kUsage[] =
     "JSON by field name) and asks each named query once the requests before it are answered; prints what is\n"
     "notified (as JSON records with --print-records) and, with --trace, each exchange before it goes out;\n"
     "or shows the banner plug-in's banner (one --banner per advert) and background window until standard input ends\n"
-    "(Ctrl-D) or Ctrl-C.\n";
+    "(Ctrl-D) or Ctrl-C.\n"
+    "\n"
+    "Exit status: 0 when the plug-in handed out its class object, every request was answered and every window asked\n"
+    "for was made; 1 for a usage, profile, CA file or loading failure; 2 when GetClassObject failed; 3 when a window\n"
+    "function gave no window; 4 when a request was not answered in time or before an interrupt (a named query's too);\n"
+    "5 when the X display of the windows went away; 6 when standard output did not take everything printed.\n";
 
 struct Options {
   std::filesystem::path plugin;
@@ -182,6 +187,15 @@ bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
   return true;
 }
 
+// The options that are followed by their value.
+bool TakesValue(std::string_view option) {
+  for (std::string_view known :
+       {"--profile", "--data-folder", "--ca-file", "--class-id", "--request", "--query", "--banner", "--background"}) {
+    if (option == known) return true;
+  }
+  return false;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
@@ -217,6 +231,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.background = argv[++i];
     } else if (!argument.starts_with("--") && options.plugin.empty()) {
       options.plugin = argument;
+    } else if (!has_value && TakesValue(argument)) {
+      error = std::string(argument) + " needs a value";
+      return false;
     } else {
       error = "unexpected argument: " + std::string(argument);
       return false;
@@ -395,6 +412,11 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   ComPtr<IUnknown> class_object;
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
   std::cout << "class object: " << ResultText(result) << std::endl;
+  if (result != S_OK) {
+    std::cerr << "the plug-in gave no class object for the class identifier " + WideToUtf8(options.ClassId()) +
+                     ": it may serve another class; --class-id asks for another identifier\n"
+              << std::flush;
+  }
   bool all_answered = true;
   bool ended = false;
   size_t not_printed = 0;

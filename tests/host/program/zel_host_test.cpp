@@ -99,7 +99,7 @@ TEST(ZelHostTest, PrintsTheRecordsThatReachTheWindowAndFillsRequestsFromJson) {
   server.server().Get("/stockDetail", [&](const httplib::Request& request, httplib::Response& response) {
     asked_symbol = request.get_param_value("symbol");
     response.set_content(R"({"data": {"card": {"maxRate": 8.5, "tipsNumber": 2},
-                                       "record": [{"tradDay": 1700000000000, "price": 12.5, "isSelect": true}],
+                                       "record": [{"tradDay": 1700000000000, "price": 1.1, "isSelect": true}],
                                        "pool": [{"symbol": "600000", "market": "SH", "cuesTitle": "\u9884\u589e"}]}})",
                          "application/json");
   });
@@ -117,7 +117,9 @@ TEST(ZelHostTest, PrintsTheRecordsThatReachTheWindowAndFillsRequestsFromJson) {
   EXPECT_EQ(asked_symbol, "600000");
   for (const char* printed :
        {R"("maxRate" : 8.5)", R"("buildUpRate" : null)", R"("code" : "600000")", R"("seconds" : 1700000000)",
-        R"("valid" : true)", "\"cuesTitle\" : \"\xE9\xA2\x84\xE5\xA2\x9E\"", R"("feedTime" : )"}) {
+        R"("valid" : true)", "\"cuesTitle\" : \"\xE9\xA2\x84\xE5\xA2\x9E\"", R"("feedTime" : )",
+        // The shortest text that reads back as the same double.
+        R"("price" : 1.1,)"}) {
     EXPECT_NE(run.output.find(printed), std::string::npos) << printed << "\n" << run.output;
   }
 
@@ -795,10 +797,40 @@ TEST(ZelHostTest, HelpGoesToStandardOutput) {
     HostRun help = RunHost(option, ZEL_HOST_PROGRAM, false);
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.output.rfind("Usage: ZelHost [--profile FILE]", 0), 0u) << option << "\n" << help.output;
+    // Each exit code, as the host's README gives them.
+    for (const char* code : {"Exit status: 0 when", "; 1 for a usage", "; 2 when GetClassObject failed",
+                             "; 3 when a window", "; 4 when a request", "5 when the X display", "; 6 when standard"}) {
+      EXPECT_NE(help.output.find(code), std::string::npos) << code << "\n" << help.output;
+    }
   }
   HostRun wrong = RunHost("--no-such-option", ZEL_HOST_PROGRAM, false);
   EXPECT_EQ(wrong.exit_code, 1);
   EXPECT_EQ(wrong.output, "");
+}
+
+TEST(ZelHostTest, AnOptionWithoutItsValueSaysItNeedsOne) {
+  for (const char* option : {"--request", "--query", "--class-id", "--banner", "--profile"}) {
+    HostRun run = RunHost(std::string(ZEL_DATACOM_PLUGIN) + " " + option);
+    EXPECT_EQ(run.exit_code, 1) << option;
+    EXPECT_EQ(run.errors.rfind(std::string(option) + " needs a value\n", 0), 0u) << option << "\n" << run.errors;
+  }
+}
+
+TEST(ZelHostTest, APluginThatServesAnotherClassIsSaidSoOnStandardError) {
+  struct Case {
+    std::string arguments;
+    const char* class_id;
+  } cases[] = {
+      {"--request 50001 " + std::string(ZEL_BANNER_PLUGIN), "{D9B6E3D6-9E6D-46C4-B302-91519E4E72B9}"},
+      {"--banner x.gif " + std::string(ZEL_DATACOM_PLUGIN), "{gifplayer}"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = RunHost(c.arguments);
+    EXPECT_EQ(run.exit_code, 2) << c.arguments;
+    EXPECT_EQ(run.errors, "the plug-in gave no class object for the class identifier " + std::string(c.class_id) +
+                              ": it may serve another class; --class-id asks for another identifier\n")
+        << c.arguments;
+  }
 }
 
 TEST(ZelHostTest, ReportsWhatFails) {
