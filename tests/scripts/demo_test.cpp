@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -134,12 +135,36 @@ TEST(DemoTest, UpdatesTheInstallationAsksTheDataComponentAndShowsTheWindows) {
     Color shown;
     Color not_shown;
   } windows[] = {{"3-windows.png", kBannerRed, kBannerBlue}, {"4-windows-next-frame.png", kBannerBlue, kBannerRed}};
+  // The banner's close button (a grey circle with a white cross) in the 16 x 16 square at its top right.
+  const Color kCloseGrey{0x9E, 0x9E, 0x9E};
+  int right = 0;
+  int top = 0;
+  const size_t shown_at = run.output.find("banner window: shown at ");
+  ASSERT_NE(shown_at, std::string::npos);
+  ASSERT_EQ(std::sscanf(run.output.c_str() + shown_at, "banner window: shown at %*d,%d,%d,", &top, &right), 2);
   for (const auto& shot : windows) {
     SCOPED_TRACE(shot.picture);
     EXPECT_GT(CountPixelsNear(shots / shot.picture, 0, 0, 640, 220, kBackgroundBlue), 100);
     EXPECT_GT(CountPixelsNear(shots / shot.picture, 512, 576, 1024, 768, shot.shown), 10000);
     EXPECT_EQ(CountPixelsNear(shots / shot.picture, 512, 576, 1024, 768, shot.not_shown), 0);
+    EXPECT_GT(CountPixelsNear(shots / shot.picture, right - 16, top, right, top + 16, kCloseGrey), 80);
   }
+}
+
+// A display that is named but cannot be opened is said before anything runs.
+TEST(DemoTest, ADisplayThatCannotBeOpenedIsNamedFirst) {
+  int number = 900;
+  while (number < 1000 && std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  TempFolder folder;
+  const std::filesystem::path temporary = folder.path() / "tmp";
+  std::filesystem::create_directories(temporary);
+  HostRun run = RunHost("", "DISPLAY=" + display + " TMPDIR=" + temporary.string() + " ZEL_DEMO_OUTPUT=" +
+                                (folder.path() / "demo").string() + " ZEL_DEMO_BUILD=" + ZEL_BUILD_TREE + " timeout " +
+                                kDemoTimeLimit + " " + ZEL_DEMO_SCRIPT);
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(run.errors.rfind("the display " + display + " cannot be opened", 0), 0u) << run.errors;
+  EXPECT_TRUE(IsEmptyFolder(temporary)) << "the demo began its work";
 }
 
 // Interrupted once its update server runs, the demo stops what it started and removes its working folder.
