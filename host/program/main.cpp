@@ -413,7 +413,8 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
   std::cout << "class object: " << ResultText(result) << std::endl;
   if (result != S_OK) {
-    std::cerr << "the plug-in gave no class object for the class identifier " + WideToUtf8(options.ClassId()) +
+    std::cerr << "the plug-in gave no class object for the class identifier " +
+                     TerminalText(WideToUtf8(options.ClassId())) +
                      ": it may serve another class; --class-id asks for another identifier\n"
               << std::flush;
   }
