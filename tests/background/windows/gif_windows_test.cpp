@@ -271,7 +271,7 @@ TEST_F(GifWindowsTest, BackgroundWindowIsVisibleAndPlaysItsGif) {
 }
 
 TEST_F(GifWindowsTest, WindowsAreHandedOverBeforeALongGroupOfFramesWithoutDelayIsComposed) {
-  // 1999 frames without delay, then one with: the Part's group of frames composed together.
+  // 1999 frames without delay, then one with: all of them are composed at once, up to the one with a delay.
   GifWriter writer(kGifWidth, kGifHeight, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
   constexpr unsigned kFrames = 2000;
   for (unsigned i = 0; i + 1 < kFrames; ++i) {
