@@ -10,7 +10,7 @@
 // was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
 // says why) or a named query was interrupted, 5 when the X display of the windows went away.
 // Exit code 6 when standard output could not take everything printed: it failed (its reader closed it), or the host
-// was interrupted while its reader took nothing.
+// was interrupted while its reader took nothing. Exit code 7 when a thread of the host could not start.
 
 #include <json/json.h>
 
@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
+#include "host/program/thread_start_failure.h"
 #include "platform/app/standard_output.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
@@ -399,6 +401,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   std::cout << "class object: " << ResultText(result) << std::endl;
   bool all_answered = true;
   bool ended = false;
+  bool thread_failed = false;
   size_t not_printed = 0;
   if (result == S_OK) {
     // The end request may still be on its way to the host's queue when the output has already failed here.
@@ -413,9 +416,16 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
       return true;
     };
     auto receive = [&] {
-      Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
-      all_answered &= reception.answered;
-      ended |= reception.ended;
+      try {
+        Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
+        all_answered &= reception.answered;
+        ended |= reception.ended;
+      } catch (const std::system_error& error) {
+        // Nothing received: the host takes no further step and cuts the exchanges under way short at its end.
+        ReportThreadNotStarted("the wait for answers", error);
+        thread_failed = true;
+        ended = true;
+      }
     };
     for (const HostQuery& query : options.queries) {
       if (dispatch_until(query.requestsBefore)) receive();
@@ -442,7 +452,8 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
               << std::flush;
   }
   int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
-  if (result == S_OK && options.ShowsWindows()) {
+  if (thread_failed) exit_code = kThreadNotStartedExitCode;
+  if (result == S_OK && !thread_failed && options.ShowsWindows()) {
     int shown = ShowWindows(plugin, options);
     if (exit_code == 0) exit_code = shown;
   }
@@ -469,7 +480,14 @@ int Run(Options options) {
 
   CurlTransportOptions transport;
   transport.caFile = options.ca_file.string();
-  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>(transport)));
+  std::unique_ptr<CurlTransport> network;
+  try {
+    network = std::make_unique<CurlTransport>(transport);
+  } catch (const std::system_error& error) {
+    ReportThreadNotStarted("the network thread", error);
+    return kThreadNotStartedExitCode;
+  }
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::move(network)));
   ReportExchangeFailures(*data_mgr);
   ComPtr<CGlobalEnv> env(new CGlobalEnv());
   env->SetDataMgr(data_mgr.get());
@@ -480,12 +498,18 @@ int Run(Options options) {
   // manager that it stops.
   std::atomic<bool> end_requested{false};
   std::optional<EndRequestWatch> end_requests;
-  end_requests.emplace([&] {
-    end_requested = true;
-    // Ahead of the notifications of the exchanges cut short, which are then not printed.
-    PostEndRequest(arrivals);
-    data_mgr->StopExchanges(std::chrono::milliseconds(0));
-  });
+  try {
+    end_requests.emplace([&] {
+      end_requested = true;
+      // Ahead of the notifications of the exchanges cut short, which are then not printed.
+      PostEndRequest(arrivals);
+      data_mgr->StopExchanges(std::chrono::milliseconds(0));
+    });
+  } catch (const std::system_error& error) {
+    ReportThreadNotStarted("the watch for Ctrl-C and SIGTERM", error);
+    CGlobalEnv::SetGlobalEnv(nullptr);
+    return kThreadNotStartedExitCode;
+  }
   data_mgr->SetDataArrivalSink(arrivals.Sink());
   if (options.trace) data_mgr->SetExchangeObserver(ExchangeTracePrinter());
 
