@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -52,8 +54,14 @@ class HostProcess {
     }
     std::vector<std::string> environment{"DISPLAY=" + display};
     for (char** entry = environ; *entry; ++entry) {
-      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0 && std::string(*entry).rfind("ASAN_OPTIONS=", 0) != 0) {
+        environment.emplace_back(*entry);
+      }
     }
+    // A sanitizer's own fault handlers would stand between the host and what it does with a fault signal.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                          ":handle_segv=0:handle_sigbus=0");
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
@@ -117,6 +125,7 @@ class HostProcess {
 
   // What a user's Ctrl-C, or a script that is done with the program, sends.
   void Interrupt() const { kill(pid_, SIGINT); }
+  void Signal(int signal_number) const { kill(pid_, signal_number); }
 
   void CloseInput() {
     if (input_ >= 0) close(input_);
@@ -125,6 +134,20 @@ class HostProcess {
 
   // The exit code once the program ended by itself; nothing at the deadline.
   std::optional<int> ExitCode() {
+    WaitForEnd();
+    if (!exit_status_ || !WIFEXITED(*exit_status_)) return std::nullopt;
+    return WEXITSTATUS(*exit_status_);
+  }
+
+  // The signal that ended the program; nothing when it did not end so by the deadline.
+  std::optional<int> EndingSignal() {
+    WaitForEnd();
+    if (!exit_status_ || !WIFSIGNALED(*exit_status_)) return std::nullopt;
+    return WTERMSIG(*exit_status_);
+  }
+
+ private:
+  void WaitForEnd() {
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
     while (!exit_status_ && std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -134,11 +157,8 @@ class HostProcess {
       }
       std::this_thread::sleep_for(20ms);
     }
-    if (!exit_status_ || !WIFEXITED(*exit_status_)) return std::nullopt;
-    return WEXITSTATUS(*exit_status_);
   }
 
- private:
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
@@ -257,6 +277,24 @@ TEST(BannerHostX11Test, HostEndsOnceWithItsOwnCodeWhenTheDisplayGoesAwayDuringPl
   EXPECT_EQ(host.ExitCode(), 5) << host.output_seen();
   EXPECT_FALSE(host.LineStartingWith("X display lost: ")) << host.output_seen();
   EXPECT_EQ(host.output_seen().find("XIO"), std::string::npos) << host.output_seen();
+}
+
+// A fault signal that another program sends to the host is the host's to handle, whichever of its threads takes it:
+// the banner's crash guard never ends one of them in its place.
+TEST(BannerHostX11Test, AFaultSignalSentToTheHostWhileABannerPlaysEndsItBySignal) {
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 2)));
+  for (int signal_number : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.LineStartingWith("banner window: shown at ")) << host.output_seen();
+    host.Signal(signal_number);
+    EXPECT_EQ(host.EndingSignal(), signal_number) << host.output_seen();
+  }
 }
 
 // White glyphs on blue with their light edges, as text drawn into a GIF has them: each pixel of the picture must
