@@ -296,6 +296,16 @@ std::string WhyNotPlayed(GifCheckFunction check, const std::string& gif) {
   return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
 }
 
+// Why a window function gave no window: the display that could not be opened, else the first of its GIFs that would
+// not play (a window stops at it), else nothing that the host can tell.
+std::string WhyNoWindow(GifCheckFunction check, const std::vector<std::string>& gifs) {
+  if (const std::string failure = DisplayFailure(); !failure.empty()) return " (" + failure + ")";
+  for (const std::string& gif : gifs) {
+    if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) return reason;
+  }
+  return " (the plug-in gave no window)";
+}
+
 // Ends a window's thread the way the client does and waits (a while) until it is gone; false when it is not.
 bool EndWindowThread(WindowHandle window) {
   if (!PostMessage(window, WM_QUIT, 0, 0)) return !IsWindow(window);
@@ -333,7 +343,9 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
   if (!options.background.empty()) {
     WindowHandle background = get_background(options.background.c_str(), "");
     // The window comes even when its GIF does not play; the user then sees nothing in it, and hears why.
-    std::cout << "background window: " << (background ? "shown" : "none") << WhyNotPlayed(check, options.background)
+    std::cout << "background window: "
+              << (background ? "shown" + WhyNotPlayed(check, options.background)
+                             : "none" + WhyNoWindow(check, {options.background}))
               << std::endl;
     if (background) windows.push_back(background);
     all_made &= background != nullptr;
@@ -349,27 +361,23 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
     }
     WindowHandle banner = get_banner(std::move(adverts), nullptr);
     if (banner) {
-      const Rect screen = GetScreenRect();
+      // The screen that the banner is on: the host's own thread has no display.
+      const Rect screen = GetWindowScreenRect(banner);
       const Rect size = GetWindowRect(banner);
       // A banner wider or higher than the screen less the margin keeps its top left corner on the screen.
       const int left = std::max(screen.left, screen.right - kBannerMargin - size.Width());
       const int top = std::max(screen.top, screen.bottom - kBannerMargin - size.Height());
       const Rect place{left, top, left + size.Width(), top + size.Height()};
-      MoveWindow(banner, place);
-      ShowWindow(banner, ShowCommand::kShowNoActivate);
-      std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
-                << place.bottom << std::endl;
-      windows.push_back(banner);
-    } else {
-      // The banner stops at the first GIF that would not play.
-      std::string why = " (the plug-in gave no window)";
-      for (const std::string& gif : options.banners) {
-        if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) {
-          why = reason;
-          break;
-        }
+      // Another program may close the window (a window manager's close) the moment it exists.
+      if (MoveWindow(banner, place) && ShowWindow(banner, ShowCommand::kShowNoActivate)) {
+        std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
+                  << place.bottom << std::endl;
+        windows.push_back(banner);
+      } else {
+        std::cout << "banner window: closed before it was shown" << std::endl;
       }
-      std::cout << "banner window: none" << why << std::endl;
+    } else {
+      std::cout << "banner window: none" << WhyNoWindow(check, options.banners) << std::endl;
     }
     all_made &= banner != nullptr;
   }

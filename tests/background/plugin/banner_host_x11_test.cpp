@@ -297,6 +297,100 @@ TEST(BannerHostX11Test, AFaultSignalSentToTheHostWhileABannerPlaysEndsItBySignal
   }
 }
 
+// DISPLAY names a display that a window thread cannot open: no server there, or one with no client slot left. The
+// host says so and never "shown"; the banner goes on the screen of the display it is on, which the host's own thread
+// never opens.
+TEST(BannerHostX11Test, ADisplayThatCannotBeOpenedIsSaidAndTheBannerIsPlacedOnItsOwnScreen) {
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 20)));
+  const std::string background_gif =
+      WideToUtf8(folder.Write("background.gif", SolidColorGif(200, 100, {kGreenIndex, kYellowIndex}, 20)));
+  {
+    SCOPED_TRACE("no server");
+    HostProcess host(":4093", {"--banner", banner_gif, "--background", background_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    const std::string why = " (display :4093 cannot be opened: no X server there: ";
+    const std::optional<std::string> background = host.LineStartingWith("background window: ");
+    ASSERT_TRUE(background) << host.output_seen();
+    EXPECT_EQ(background->rfind("background window: none" + why, 0), 0u) << *background;
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    EXPECT_EQ(banner->rfind("banner window: none" + why, 0), 0u) << *banner;
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 3) << host.output_seen();
+  }
+
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  {
+    SCOPED_TRACE("one client slot left");
+    ASSERT_TRUE(server.TakeClientSlots(1));
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    // 20 pixels off the bottom right corner of 640 x 480.
+    EXPECT_EQ(*banner, "banner window: shown at 220,360,620,460");
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+  }
+  {
+    SCOPED_TRACE("no client slot left");
+    ASSERT_TRUE(server.TakeClientSlots(0));
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    EXPECT_EQ(*banner, "banner window: none (display " + server.display_name() +
+                           " cannot be opened: the X server refused the connection)");
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 3) << host.output_seen();
+  }
+}
+
+// Another program closes the banner as a window manager's close button does (WM_DELETE_WINDOW): the advert hears of
+// it as of its close square, and the window goes, also when the close comes the moment the window exists.
+TEST(BannerHostX11Test, ACloseFromAnotherProgramReachesTheAdvertAndTheBannerGoes) {
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 20)));
+  const std::string shot = (folder.path() / "screen.png").string();
+  for (bool at_once : {false, true}) {
+    SCOPED_TRACE(at_once ? "the moment it exists" : "after it shows");
+    XvfbServer server(Size{640, 480});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    server.WatchWindowMaps();
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    if (at_once) {
+      ASSERT_TRUE(server.CloseNextCreatedWindow());
+    }
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    // Shown only while it was there, at its own size.
+    if (*banner != "banner window: closed before it was shown") {
+      EXPECT_EQ(*banner, "banner window: shown at 220,360,620,460");
+    }
+    if (!at_once) {
+      ASSERT_TRUE(server.CaptureWhen(
+          shot, [](cairo_surface_t* screen) { return IsOneOf(PixelAt(screen, 370, 420), kRedPixel, kBluePixel); }));
+      server.CloseWindows();
+    }
+    // The advert may hear of the close before the host has said what became of the banner.
+    const std::string closed = "advert event 2: " + banner_gif;
+    if (host.output_seen().find(closed + "\n") == std::string::npos) {
+      EXPECT_EQ(host.LineStartingWith("advert event 2: "), closed) << host.output_seen();
+    }
+    SurfacePtr screen = server.CaptureWhen(
+        shot, [](cairo_surface_t* pixels) { return !IsOneOf(PixelAt(pixels, 370, 420), kRedPixel, kBluePixel); });
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(IsOneOf(PixelAt(screen.get(), 370, 420), kRedPixel, kBluePixel)) << "the banner is still there";
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+  }
+}
+
 // White glyphs on blue with their light edges, as text drawn into a GIF has them: each pixel of the picture must
 // show on the screen as the GIF has it, white included.
 TEST(BannerHostX11Test, BackgroundWindowShowsEachPixelOfItsGifAsItIs) {
