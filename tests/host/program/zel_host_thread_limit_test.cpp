@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <regex>
@@ -36,8 +37,13 @@ LimitedRun RunHostWithThreadLimit(rlim_t processes) {
   LimitedRun run;
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) environment.emplace_back(*entry);
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0 && std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0) {
+      environment.emplace_back(*entry);
+    }
   }
+  // A sanitizer's leak check at exit starts a task of its own, which the limit refuses.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0");
   std::vector<char*> env;
   for (std::string& entry : environment) env.push_back(entry.data());
   env.push_back(nullptr);
