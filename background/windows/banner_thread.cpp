@@ -5,7 +5,6 @@
 
 #include "background/windows/crash_guard.h"
 #include "background/windows/gif_window.h"
-#include "platform/fault/fault_handlers.h"
 #include "platform/window/timer_clock.h"
 #include "platform/window/window.h"
 #include "platform/window/window_timer.h"
@@ -56,10 +55,7 @@ void RunBannerLoop(std::chrono::steady_clock::time_point start) {
 
 void BannerThreadMain(std::vector<AdvInfoParas> adverts, WindowHandle parent,
                       const std::shared_ptr<HandOverSlot>& out) {
-  // The guard must still run when this thread has overflowed its stack.
-  AlternateSignalStack signal_stack;
   InstallCrashGuard();
-  SetCrashGuardBannerThread();
   RegisterWindowClass(WindowClass{kBannerClass, GifWindowProc, CursorShape::kArrow});
   WindowHandle window = CreateWindow(kBannerClass, kBannerTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                      WS_EX_NOACTIVATE | WS_EX_LAYERED, Rect{}, parent);

@@ -70,9 +70,15 @@ bool IsOutsideClickArea(WindowHandle window, LParam lparam) {
 LResult GifWindowProc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
   auto* data = static_cast<GifWindowData*>(GetWindowUserData(window));
   if (!data || data->players.empty()) return 1;
+  // The thread's one window is gone: nothing is left for the thread to run for.
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
   if (data->closed) {
-    // A closed banner that the host shows again would otherwise be asked to paint without end.
-    if (message == WM_PAINT) DefWindowProc(window, message, wparam, lparam);
+    // A closed banner that the host shows again would otherwise be asked to paint without end; closed from outside
+    // too, it goes.
+    if (message == WM_PAINT || message == WM_CLOSE) DefWindowProc(window, message, wparam, lparam);
     return 1;
   }
   CGifPlayer& current = *data->players[data->current];
@@ -120,6 +126,13 @@ LResult GifWindowProc(WindowHandle window, uint32_t message, WParam wparam, LPar
         ShowWindow(window, ShowCommand::kHide);
         InvokeAdvertCallback(current, kAdvertClosed);
       }
+      break;
+    case WM_CLOSE:
+      // A close from outside (a window manager's close button) is the close square's, and then the window goes (the
+      // default handling destroys it).
+      data->closed = true;
+      ShowWindow(window, ShowCommand::kHide);
+      InvokeAdvertCallback(current, kAdvertClosed);
       break;
     default:
       break;

@@ -32,6 +32,8 @@ struct GifWindowData {
   bool closed = false;
 };
 
+// A close from outside (WM_CLOSE) reports the banner's close as its close square does and destroys the window; the
+// window's thread then ends.
 LResult GifWindowProc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
 
 // Hit areas of a point in client coordinates (mouse messages' lParam). The close square is the top right 16 x 16

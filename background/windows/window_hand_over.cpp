@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "background/windows/crash_guard.h"
+
 namespace zel {
 
 namespace {
@@ -52,6 +54,8 @@ WindowHandle StartWindowThread(WindowThreadBody body, std::chrono::milliseconds 
   hand_over.pending.push_back(slot);
   try {
     std::thread([body = std::move(body), slot] {
+      // Also while an exception that leaves the body ends the thread: the guard takes it then.
+      CrashGuardedThread guarded;
       try {
         body(slot);
       } catch (...) {

@@ -21,10 +21,10 @@ using WindowThreadBody = std::function<void(const std::shared_ptr<HandOverSlot>&
 // How long an export waits for its thread's window: a thread stuck on its way gives no window.
 inline constexpr std::chrono::seconds kHandOverWait{10};
 
-// Runs `body` on a detached thread and waits until its slot is published, `wait` at most; the window published,
-// null when none came in time. A body that ends or throws without publishing publishes no window; an exception
-// after it published is left unhandled, as on any thread of the process. Throws std::system_error when no thread
-// can be started.
+// Runs `body` on a detached thread, one of the window threads that the crash guard guards, and waits until its slot
+// is published, `wait` at most; the window published, null when none came in time. A body that ends or throws without
+// publishing publishes no window; an exception after it published is left unhandled, as on any thread of the process.
+// Throws std::system_error when no thread can be started.
 WindowHandle StartWindowThread(WindowThreadBody body, std::chrono::milliseconds wait = kHandOverWait);
 
 // The window thread's side; only the first publication of a slot counts. False when the window was not taken (the

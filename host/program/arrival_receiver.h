@@ -23,6 +23,7 @@ void PostEndRequest(DataArrivalQueue& arrivals);
 
 // Calls `receive` with each notification in the order posted, also with those already posted when the wait ends,
 // up to an end request: the data manager's exchanges are then stopped and the notifications after it dropped.
+// Throws std::system_error, having received nothing, when the thread that waits for the answers cannot start.
 Reception ReceiveUntilAnswered(CDataMgr& data_mgr, DataArrivalQueue& arrivals, std::chrono::milliseconds wait,
                                const std::function<void(const CDataMgr::DataArrival& arrival)>& receive);
 

@@ -10,7 +10,7 @@
 // was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
 // says why) or a named query was interrupted, 5 when the X display of the windows went away.
 // Exit code 6 when standard output could not take everything printed: it failed (its reader closed it), or the host
-// was interrupted while its reader took nothing.
+// was interrupted while its reader took nothing. Exit code 7 when a thread of the host could not start.
 
 #include <json/json.h>
 
@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
+#include "host/program/thread_start_failure.h"
 #include "platform/app/standard_output.h"
 #include "platform/app/user_end.h"
 #include "platform/com/com_ptr.h"
@@ -106,7 +108,8 @@ constexpr char kUsage[] =
     "Exit status: 0 when the plug-in handed out its class object, every request was answered and every window asked\n"
     "for was made; 1 for a usage, profile, CA file or loading failure; 2 when GetClassObject failed; 3 when a window\n"
     "function gave no window; 4 when a request was not answered in time or before an interrupt (a named query's too);\n"
-    "5 when the X display of the windows went away; 6 when standard output did not take everything printed.\n";
+    "5 when the X display of the windows went away; 6 when standard output did not take everything printed; 7 when\n"
+    "a thread that the host needs could not start.\n";
 
 struct Options {
   std::filesystem::path plugin;
@@ -309,6 +312,16 @@ std::string WhyNotPlayed(GifCheckFunction check, const std::string& gif) {
   return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
 }
 
+// Why a window function gave no window: the display that could not be opened, else the first of its GIFs that would
+// not play (a window stops at it), else nothing that the host can tell.
+std::string WhyNoWindow(GifCheckFunction check, const std::vector<std::string>& gifs) {
+  if (const std::string failure = DisplayFailure(); !failure.empty()) return " (" + failure + ")";
+  for (const std::string& gif : gifs) {
+    if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) return reason;
+  }
+  return " (the plug-in gave no window)";
+}
+
 // Ends a window's thread the way the client does and waits (a while) until it is gone; false when it is not.
 bool EndWindowThread(WindowHandle window) {
   if (!PostMessage(window, WM_QUIT, 0, 0)) return !IsWindow(window);
@@ -346,7 +359,9 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
   if (!options.background.empty()) {
     WindowHandle background = get_background(options.background.c_str(), "");
     // The window comes even when its GIF does not play; the user then sees nothing in it, and hears why.
-    std::cout << "background window: " << (background ? "shown" : "none") << WhyNotPlayed(check, options.background)
+    std::cout << "background window: "
+              << (background ? "shown" + WhyNotPlayed(check, options.background)
+                             : "none" + WhyNoWindow(check, {options.background}))
               << std::endl;
     if (background) windows.push_back(background);
     all_made &= background != nullptr;
@@ -362,27 +377,23 @@ int ShowWindows(const PluginHost& plugin, const Options& options) {
     }
     WindowHandle banner = get_banner(std::move(adverts), nullptr);
     if (banner) {
-      const Rect screen = GetScreenRect();
+      // The screen that the banner is on: the host's own thread has no display.
+      const Rect screen = GetWindowScreenRect(banner);
       const Rect size = GetWindowRect(banner);
       // A banner wider or higher than the screen less the margin keeps its top left corner on the screen.
       const int left = std::max(screen.left, screen.right - kBannerMargin - size.Width());
       const int top = std::max(screen.top, screen.bottom - kBannerMargin - size.Height());
       const Rect place{left, top, left + size.Width(), top + size.Height()};
-      MoveWindow(banner, place);
-      ShowWindow(banner, ShowCommand::kShowNoActivate);
-      std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
-                << place.bottom << std::endl;
-      windows.push_back(banner);
-    } else {
-      // The banner stops at the first GIF that would not play.
-      std::string why = " (the plug-in gave no window)";
-      for (const std::string& gif : options.banners) {
-        if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) {
-          why = reason;
-          break;
-        }
+      // Another program may close the window (a window manager's close) the moment it exists.
+      if (MoveWindow(banner, place) && ShowWindow(banner, ShowCommand::kShowNoActivate)) {
+        std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
+                  << place.bottom << std::endl;
+        windows.push_back(banner);
+      } else {
+        std::cout << "banner window: closed before it was shown" << std::endl;
       }
-      std::cout << "banner window: none" << why << std::endl;
+    } else {
+      std::cout << "banner window: none" << WhyNoWindow(check, options.banners) << std::endl;
     }
     all_made &= banner != nullptr;
   }
@@ -420,6 +431,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   }
   bool all_answered = true;
   bool ended = false;
+  bool thread_failed = false;
   size_t not_printed = 0;
   if (result == S_OK) {
     // The end request may still be on its way to the host's queue when the output has already failed here.
@@ -434,9 +446,16 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
       return true;
     };
     auto receive = [&] {
-      Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
-      all_answered &= reception.answered;
-      ended |= reception.ended;
+      try {
+        Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
+        all_answered &= reception.answered;
+        ended |= reception.ended;
+      } catch (const std::system_error& error) {
+        // Nothing received: the host takes no further step and cuts the exchanges under way short at its end.
+        ReportThreadNotStarted("the wait for answers", error);
+        thread_failed = true;
+        ended = true;
+      }
     };
     for (const HostQuery& query : options.queries) {
       if (dispatch_until(query.requestsBefore)) receive();
@@ -463,7 +482,8 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
               << std::flush;
   }
   int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
-  if (result == S_OK && options.ShowsWindows()) {
+  if (thread_failed) exit_code = kThreadNotStartedExitCode;
+  if (result == S_OK && !thread_failed && options.ShowsWindows()) {
     int shown = ShowWindows(plugin, options);
     if (exit_code == 0) exit_code = shown;
   }
@@ -490,7 +510,14 @@ int Run(Options options) {
 
   CurlTransportOptions transport;
   transport.caFile = options.ca_file.string();
-  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::make_unique<CurlTransport>(transport)));
+  std::unique_ptr<CurlTransport> network;
+  try {
+    network = std::make_unique<CurlTransport>(transport);
+  } catch (const std::system_error& error) {
+    ReportThreadNotStarted("the network thread", error);
+    return kThreadNotStartedExitCode;
+  }
+  ComPtr<CDataMgr> data_mgr(new CDataMgr(std::move(network)));
   ReportExchangeFailures(*data_mgr);
   ComPtr<CGlobalEnv> env(new CGlobalEnv());
   env->SetDataMgr(data_mgr.get());
@@ -501,12 +528,18 @@ int Run(Options options) {
   // manager that it stops.
   std::atomic<bool> end_requested{false};
   std::optional<EndRequestWatch> end_requests;
-  end_requests.emplace([&] {
-    end_requested = true;
-    // Ahead of the notifications of the exchanges cut short, which are then not printed.
-    PostEndRequest(arrivals);
-    data_mgr->StopExchanges(std::chrono::milliseconds(0));
-  });
+  try {
+    end_requests.emplace([&] {
+      end_requested = true;
+      // Ahead of the notifications of the exchanges cut short, which are then not printed.
+      PostEndRequest(arrivals);
+      data_mgr->StopExchanges(std::chrono::milliseconds(0));
+    });
+  } catch (const std::system_error& error) {
+    ReportThreadNotStarted("the watch for Ctrl-C and SIGTERM", error);
+    CGlobalEnv::SetGlobalEnv(nullptr);
+    return kThreadNotStartedExitCode;
+  }
   data_mgr->SetDataArrivalSink(arrivals.Sink());
   if (options.trace) data_mgr->SetExchangeObserver(ExchangeTracePrinter());
 

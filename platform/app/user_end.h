@@ -22,7 +22,8 @@ void RequestEnd();
 // program at once but asks it to end in order: the program finishes what must not be left half done.
 class EndRequestWatch {
  public:
-  // Runs `on_end` once, on a thread of the watch's own, at the first request (at once when one came before).
+  // Runs `on_end` once, on a thread of the watch's own, at the first request (at once when one came before). Throws
+  // std::system_error when that thread cannot start; the requests are taken all the same.
   explicit EndRequestWatch(std::function<void()> on_end);
   // Requests that come later are kept for WaitForUserEnd and tell nobody.
   ~EndRequestWatch();

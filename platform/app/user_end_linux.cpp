@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -113,10 +114,15 @@ EndRequestWatch::EndRequestWatch(std::function<void()> on_end) : watcher_(std::m
   watcher_->requests = TakeEndRequests();
   watcher_->stop = eventfd(0, EFD_CLOEXEC);
   if (watcher_->requests < 0 || watcher_->stop < 0) return;
-  watcher_->thread = std::thread([requests = watcher_->requests, stop = watcher_->stop, on_end = std::move(on_end)] {
-    std::array<pollfd, 2> descriptors{pollfd{requests, POLLIN, 0}, pollfd{stop, POLLIN, 0}};
-    if (PollReadable(descriptors) && descriptors[1].revents == 0 && descriptors[0].revents != 0) on_end();
-  });
+  try {
+    watcher_->thread = std::thread([requests = watcher_->requests, stop = watcher_->stop, on_end = std::move(on_end)] {
+      std::array<pollfd, 2> descriptors{pollfd{requests, POLLIN, 0}, pollfd{stop, POLLIN, 0}};
+      if (PollReadable(descriptors) && descriptors[1].revents == 0 && descriptors[0].revents != 0) on_end();
+    });
+  } catch (const std::system_error&) {
+    close(watcher_->stop);
+    throw;
+  }
 }
 
 EndRequestWatch::~EndRequestWatch() {

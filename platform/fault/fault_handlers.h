@@ -8,7 +8,9 @@
 
 namespace zel {
 
-// Runs on the failing thread, inside the fault signal's handler or as the terminate handler; never returns.
+// Runs on the failing thread, inside the fault signal's handler or as the terminate handler. It never returns from a
+// failure that it takes; when it returns, the failure is not its own and goes on to the handling that the process had
+// before the install (by default the process ends by the signal, or aborts).
 using FaultHandler = void (*)();
 
 // The fault and terminate handlers a process had before an install.
@@ -23,16 +25,22 @@ class SavedFaultHandlers {
   struct Dispositions;
   friend SavedFaultHandlers InstallFaultHandler(FaultHandler handler);
   friend void RestoreExistingFaultHandlers(const SavedFaultHandlers& saved);
+  friend void RestoreAllFaultHandlers(const SavedFaultHandlers& saved);
   std::unique_ptr<Dispositions> dispositions_;
 };
 
 // Makes `handler` the process's handler of every fault and of uncaught exceptions (the terminate handler) and
-// returns the handlers it replaced. Fault handlers run on the thread's alternate signal stack when it has one.
+// returns the handlers it replaced (where it was in place already, the ones it replaced then). Fault handlers run on
+// the thread's alternate signal stack when it has one. A fault signal that another process sends (kill) is no fault of
+// the thread it lands on: it goes to the process's earlier handling without `handler`.
 SavedFaultHandlers InstallFaultHandler(FaultHandler handler);
 
 // Puts back the handlers saved by InstallFaultHandler that the process had set itself; where it had the system's
 // or the run time's default, the installed handler stays.
 void RestoreExistingFaultHandlers(const SavedFaultHandlers& saved);
+
+// Puts back every handler saved by InstallFaultHandler, the defaults too, where the installed one is still in place.
+void RestoreAllFaultHandlers(const SavedFaultHandlers& saved);
 
 // An alternate signal stack for the calling thread while the object lives, so that a fault handler still runs
 // when the thread has overflowed its stack; the thread's previous one is put back when the object goes. Create

@@ -41,6 +41,8 @@ class DisplayBackend {
 
   // Whether input reaches the windows: a user's display, or the headless one when tests drive it.
   virtual bool Interactive() const = 0;
+  // Why the display that was named could not be opened, for the headless one that stands in its place; else empty.
+  virtual std::string OpenFailure() const { return {}; }
 
   virtual Point CursorPos() = 0;
   // Whether the pointer is over the window, its right and bottom edges included (X11: inside it).
@@ -50,18 +52,24 @@ class DisplayBackend {
 };
 
 // The display that a thread opens with its first window: the one chosen for tests, else X11 when
-// DISPLAY names one, else headless (also when the X11 display cannot be opened); only a headless display
-// that tests chose is interactive.
+// DISPLAY names one, else headless. An X11 display that cannot be opened gives a headless one that says why
+// (OpenFailure), on which windows are made only when the program allows it; only a headless display that tests
+// chose is interactive.
 std::unique_ptr<DisplayBackend> OpenDisplayBackend();
 // Tests choose: nothing (DISPLAY decides), "" (headless) or an X11 display name.
 void ChooseDisplay(std::optional<std::string> display_name);
+// Whether the program makes windows on the headless display that stands for one that cannot be opened.
+bool HeadlessWindowsAllowedWithoutDisplay();
 
-std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive);
+// `open_failure`: why the named display that it stands for could not be opened; empty when none was named.
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive, std::string open_failure = {});
 // The connection to a display broke, seen on the calling thread: the process ends as the program chose
 // (display_lost.h).
 [[noreturn]] void DisplayLost(const std::string& display_name);
 // Null when the display cannot be opened.
 std::unique_ptr<DisplayBackend> CreateX11Backend(const std::string& display_name);
+// Why Xlib could not open the display: no server listens there (the system's reason), or one refused the connection.
+std::string WhyX11DisplayCannotOpen(const std::string& display_name);
 
 // The headless display's pointer, shared by every thread.
 struct HeadlessPointer {

@@ -1,6 +1,8 @@
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/window/display_backend.h"
+#include "platform/window/window.h"
 
 namespace zel {
 
@@ -8,8 +10,24 @@ namespace {
 
 std::mutex choice_mutex;
 std::optional<std::string> chosen_display;
+std::string last_failure;
+std::atomic<bool> headless_allowed{false};
+
+void RecordDisplayFailure(const std::string& failure) {
+  std::lock_guard lock(choice_mutex);
+  last_failure = failure;
+}
 
 }  // namespace
+
+std::string DisplayFailure() {
+  std::lock_guard lock(choice_mutex);
+  return last_failure;
+}
+
+void AllowHeadlessWindowsWithoutDisplay(bool allowed) { headless_allowed = allowed; }
+
+bool HeadlessWindowsAllowedWithoutDisplay() { return headless_allowed; }
 
 void ChooseDisplay(std::optional<std::string> display_name) {
   std::lock_guard lock(choice_mutex);
@@ -28,10 +46,11 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend() {
       name = display;
     }
   }
-  if (!name.empty()) {
-    if (auto x11 = CreateX11Backend(name)) return x11;
-  }
-  return CreateHeadlessBackend(headless_chosen);
+  if (name.empty()) return CreateHeadlessBackend(headless_chosen);
+  if (auto x11 = CreateX11Backend(name)) return x11;
+  std::string failure = "display " + name + " cannot be opened: " + WhyX11DisplayCannotOpen(name);
+  RecordDisplayFailure(failure);
+  return CreateHeadlessBackend(false, std::move(failure));
 }
 
 }  // namespace zel

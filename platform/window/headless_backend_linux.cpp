@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/window/display_backend.h"
 #include "platform/window/thread_queue.h"
@@ -14,9 +16,11 @@ std::mutex pointer_mutex;
 // Windows live in memory only: their surfaces are what tests read.
 class HeadlessBackend final : public DisplayBackend {
  public:
-  explicit HeadlessBackend(bool interactive) : interactive_(interactive) {}
+  HeadlessBackend(bool interactive, std::string open_failure)
+      : interactive_(interactive), open_failure_(std::move(open_failure)) {}
 
   bool Interactive() const override { return interactive_; }
+  std::string OpenFailure() const override { return open_failure_; }
   int EventDescriptor() const override { return -1; }
   bool TranslateEvents(ThreadQueue&, bool) override { return false; }
   void CreateNativeWindow(WindowRecord&) override {}
@@ -47,6 +51,7 @@ class HeadlessBackend final : public DisplayBackend {
 
  private:
   bool interactive_;
+  std::string open_failure_;
 };
 
 }  // namespace
@@ -57,8 +62,8 @@ HeadlessPointer& HeadlessPointerState(std::unique_lock<std::mutex>& lock) {
   return pointer;
 }
 
-std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive) {
-  return std::make_unique<HeadlessBackend>(interactive);
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive, std::string open_failure) {
+  return std::make_unique<HeadlessBackend>(interactive, std::move(open_failure));
 }
 
 }  // namespace zel

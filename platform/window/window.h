@@ -8,8 +8,9 @@
 //
 // Two displays stand behind one interface: an X11 display (Xlib, one connection per window thread)
 // when the environment names one in DISPLAY, else a headless one that keeps everything in memory
-// (window_testing.h drives it). Windows have no decorations from the window manager: a window's
-// rectangle is its client area on the screen. Each window keeps its pixels in an image surface that
+// (window_testing.h drives it). A display that DISPLAY names and that cannot be opened (no server there, or one that
+// refuses the connection) gives no window, never a silent headless one. Windows have no decorations from the window
+// manager: a window's rectangle is its client area on the screen. Each window keeps its pixels in an image surface that
 // the program draws into (WindowSurface, BeginPaint) and that EndPaint shows on the display.
 #pragma once
 
@@ -57,9 +58,19 @@ bool RegisterWindowClass(const WindowClass& window_class);
 
 // Creates a window of a registered class owned by the calling thread, at `rect` in screen
 // coordinates (an empty rectangle is allowed). Its pixels start opaque white. WM_SIZE is sent before
-// it returns. `owner` (may be null) keeps the window above it on a display. Null on failure.
+// it returns. `owner` (may be null) keeps the window above it on a display. Null on failure, also when the
+// display named for the thread's windows cannot be opened (DisplayFailure says why).
 WindowHandle CreateWindow(const std::wstring& class_name, const std::wstring& title, uint32_t style, uint32_t ex_style,
                           const Rect& rect, WindowHandle owner);
+
+// Why the display named for windows could not be opened, as the last thread that tried found it ("display :5
+// cannot be opened: no X server there: Connection refused"); empty when no thread failed so. Any thread.
+std::string DisplayFailure();
+
+// For a program whose window can do without a display (it asks the user nothing before it checks
+// IsWindowInteractive): a thread whose named display cannot be opened then makes its windows on a headless display
+// that is not interactive. Meant for a program's start, before its first window.
+void AllowHeadlessWindowsWithoutDisplay(bool allowed);
 
 // Sends WM_DESTROY, then removes the window, its timers and what is queued for it. Owner thread only.
 // Windows still open when their thread ends are removed without messages.
@@ -110,6 +121,9 @@ Rect GetWindowRect(WindowHandle window);
 Rect GetClientRect(WindowHandle window);
 // The whole screen (headless: 1920 x 1080 at (0, 0)).
 Rect GetScreenRect();
+// The whole screen of the display that the window is on, as its thread found it when it made the window; empty when
+// the window is gone. Any thread: the caller needs no display of its own.
+Rect GetWindowScreenRect(WindowHandle window);
 
 // Grows a client rectangle by the frame that `style` (WS_CAPTION, WS_THICKFRAME) and a menu bar add
 // on the classic desktop at 96 DPI: thick frame 8 pixels on each side, caption 23, menu bar 20.

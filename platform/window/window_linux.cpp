@@ -192,7 +192,9 @@ WindowHandle CreateWindow(const std::wstring& class_name, const std::wstring& ti
     record->state.cursor = found->second.cursor;
   }
   ThreadQueue& queue = CurrentQueue();
+  if (!queue.Backend().OpenFailure().empty() && !HeadlessWindowsAllowedWithoutDisplay()) return nullptr;
   record->queue = FindQueue(queue.id());
+  record->screen = queue.Backend().ScreenRect();
   record->class_name = class_name;
   record->title = title;
   record->style = style;
@@ -341,6 +343,11 @@ Rect GetClientRect(WindowHandle window) {
 }
 
 Rect GetScreenRect() { return CurrentQueue().Backend().ScreenRect(); }
+
+Rect GetWindowScreenRect(WindowHandle window) {
+  auto record = FindWindow(window);
+  return record ? record->screen : Rect{};
+}
 
 Rect AdjustWindowRect(const Rect& client, uint32_t style, bool has_menu) {
   Rect rect = client;

@@ -50,6 +50,8 @@ struct WindowRecord {
   uint32_t style = 0;
   uint32_t ex_style = 0;
   WindowHandle owner = nullptr;
+  // The screen of the window's display.
+  Rect screen;
 
   std::mutex mutex;
   WindowState state;

@@ -71,6 +71,8 @@ XvfbServer::XvfbServer(Size screen) {
 XvfbServer::~XvfbServer() { Stop(); }
 
 void XvfbServer::Stop() {
+  for (Display* taker : slot_takers_) XCloseDisplay(taker);
+  slot_takers_.clear();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
   if (pid_ <= 0) return;
@@ -163,6 +165,54 @@ void XvfbServer::CloseWindows() {
 void XvfbServer::WatchWindowMaps() {
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   XSync(display_, False);
+}
+
+bool XvfbServer::CloseNextCreatedWindow() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (XPending(display_) == 0) {
+      pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+      poll(&descriptor, 1, 20);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify) ++windows_mapped_;
+    if (event.type != CreateNotify) continue;
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = event.xcreatewindow.window;
+    close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, event.xcreatewindow.window, False, NoEventMask, &close);
+    XSync(display_, False);
+    return true;
+  }
+  return false;
+}
+
+bool XvfbServer::TakeClientSlots(int left) {
+  // Xvfb takes at most 2048 clients.
+  constexpr int kMostClients = 2048;
+  bool refused = false;
+  while (static_cast<int>(slot_takers_.size()) < kMostClients) {
+    Display* taker = XOpenDisplay(display_name_.c_str());
+    if (!taker) {
+      refused = true;
+      break;
+    }
+    slot_takers_.push_back(taker);
+  }
+  for (int i = 0; i < left && !slot_takers_.empty(); ++i) {
+    XCloseDisplay(slot_takers_.back());
+    slot_takers_.pop_back();
+  }
+  // The server frees a slot once it has seen the connection close; a round trip of its own lets it get there.
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return refused;
 }
 
 int XvfbServer::WindowsMapped() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/drawing.h"
 #include "platform/graphics/geometry.h"
@@ -52,12 +53,20 @@ class XvfbServer {
   // Counts the top-level windows that get mapped (shown) from now on; WindowsMapped() reads the count.
   void WatchWindowMaps();
   int WindowsMapped();
+  // After WatchWindowMaps: the window manager's close (WM_DELETE_WINDOW) to the next top-level window that is
+  // created, the moment it is; false when none is within 20 s.
+  bool CloseNextCreatedWindow();
+
+  // Takes every client slot of the server but `left`, with connections of the test's own (kept until Stop); false
+  // when the server never refused one.
+  bool TakeClientSlots(int left);
 
  private:
   pid_t pid_ = -1;
   std::string display_name_;
   Display* display_ = nullptr;
   int windows_mapped_ = 0;
+  std::vector<Display*> slot_takers_;
 };
 
 }  // namespace zel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window/display_lost.h"
+#include "platform/window/window.h"
 #include "updater/app/main_thread.h"
 #include "updater/flow/updater.h"
 #include "updater/log/updater_log.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     zel::Updater::WaitForOutcomes();
     zel::EndForLostDisplay(display, 0);
   });
+  // The window downloads before it asks anything: without a display it still does, then ends as "稍后升级" does.
+  zel::AllowHeadlessWindowsWithoutDisplay(true);
   std::vector<std::string> arguments(argv, argv + argc);
   // The verify stage's steps are the update's own.
   zel::StartupSteps steps{

@@ -19,9 +19,10 @@ namespace zel {
 
 namespace {
 
-// A system text, kept as the system spells it however odd it reads: the name of the lock that a silent update run
-// (one that starts without asking) holds. The upgrade button takes it, so that the two never replace files at once,
-// and keeps it until the process ends. It lives in the user's runtime folder, as the system's other named locks.
+// The name of the lock that a silent update run (one that starts without asking) holds: that run looks for it by
+// this very name, odd as it reads, so it stays spelled so. The upgrade button takes it, so that the two never replace
+// files at once, and keeps it until the process ends. It lives in the user's runtime folder, as the program's other
+// named locks.
 constexpr wchar_t kSilentUpdaterLockName[] = L"RARodazoDoreda.exe";
 
 bool UpdateFolderExists() { return Files().IsFolder(UpdateFolder(ProgramFolder())); }

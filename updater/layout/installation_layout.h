@@ -1,7 +1,8 @@
 // The installation as the update program lays it out: every file and folder of its own in the program folder, by
-// the names the system gives them; where a file of a list is installed, verified and backed up; and the one rule
-// for a path that the program may install, back up or journal. Functions of the program folder `root` (ending in
-// "/"), so that every part of the program and every test spells them alike. Plain text work; any thread.
+// the names that earlier runs, the update server and the log's readers know them by; where a file of a list is
+// installed, verified and backed up; and the one rule for a path that the program may install, back up or journal.
+// Functions of the program folder `root` (ending in "/"), so that every part of the program and every test spells
+// them alike. Plain text work; any thread.
 #pragma once
 
 #include <string>

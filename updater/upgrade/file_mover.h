@@ -15,7 +15,7 @@
 namespace zel {
 
 // The names of the retrying operations are the ones that the log's records carry ("[FileMover::MoveFileExRetry@"):
-// readers of the log find each step by them, so they stay as the system named them.
+// readers of the log find each step by them, so these names stay as they are.
 class FileMover {
  public:
   // The pause after the first failed attempt; each later one doubles it, and none follows the last.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/app/program_folder.h"
 #include "platform/fs/file_system.h"
@@ -114,6 +115,7 @@ LResult UpdaterWindow::HandleMessage(uint32_t message, WParam, LParam, bool& han
     }
     // Nobody could ever answer the page: end as "稍后升级" does, the downloaded files kept for the next run.
     if (!IsWindowInteractive(GetHWND())) {
+      if (const std::string failure = DisplayFailure(); !failure.empty()) ZLOG_ERROR << "显示器无法使用：" << failure;
       ZLOG_ERROR << "没有可用的显示器（DISPLAY），无法显示升级确认页面，稍后升级";
       Close(kCloseCode);
       handled = true;

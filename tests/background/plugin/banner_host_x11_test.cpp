@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -52,8 +54,14 @@ class HostProcess {
     }
     std::vector<std::string> environment{"DISPLAY=" + display};
     for (char** entry = environ; *entry; ++entry) {
-      if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environment.emplace_back(*entry);
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0 && std::string(*entry).rfind("ASAN_OPTIONS=", 0) != 0) {
+        environment.emplace_back(*entry);
+      }
     }
+    // A sanitizer's own fault handlers would stand between the host and what it does with a fault signal.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                          ":handle_segv=0:handle_sigbus=0");
     std::vector<char*> env;
     for (std::string& entry : environment) env.push_back(entry.data());
     env.push_back(nullptr);
@@ -117,6 +125,7 @@ class HostProcess {
 
   // What a user's Ctrl-C, or a script that is done with the program, sends.
   void Interrupt() const { kill(pid_, SIGINT); }
+  void Signal(int signal_number) const { kill(pid_, signal_number); }
 
   void CloseInput() {
     if (input_ >= 0) close(input_);
@@ -125,6 +134,20 @@ class HostProcess {
 
   // The exit code once the program ended by itself; nothing at the deadline.
   std::optional<int> ExitCode() {
+    WaitForEnd();
+    if (!exit_status_ || !WIFEXITED(*exit_status_)) return std::nullopt;
+    return WEXITSTATUS(*exit_status_);
+  }
+
+  // The signal that ended the program; nothing when it did not end so by the deadline.
+  std::optional<int> EndingSignal() {
+    WaitForEnd();
+    if (!exit_status_ || !WIFSIGNALED(*exit_status_)) return std::nullopt;
+    return WTERMSIG(*exit_status_);
+  }
+
+ private:
+  void WaitForEnd() {
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
     while (!exit_status_ && std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -134,11 +157,8 @@ class HostProcess {
       }
       std::this_thread::sleep_for(20ms);
     }
-    if (!exit_status_ || !WIFEXITED(*exit_status_)) return std::nullopt;
-    return WEXITSTATUS(*exit_status_);
   }
 
- private:
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
@@ -257,6 +277,118 @@ TEST(BannerHostX11Test, HostEndsOnceWithItsOwnCodeWhenTheDisplayGoesAwayDuringPl
   EXPECT_EQ(host.ExitCode(), 5) << host.output_seen();
   EXPECT_FALSE(host.LineStartingWith("X display lost: ")) << host.output_seen();
   EXPECT_EQ(host.output_seen().find("XIO"), std::string::npos) << host.output_seen();
+}
+
+// A fault signal that another program sends to the host is the host's to handle, whichever of its threads takes it:
+// the banner's crash guard never ends one of them in its place.
+TEST(BannerHostX11Test, AFaultSignalSentToTheHostWhileABannerPlaysEndsItBySignal) {
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 2)));
+  for (int signal_number : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.LineStartingWith("banner window: shown at ")) << host.output_seen();
+    host.Signal(signal_number);
+    EXPECT_EQ(host.EndingSignal(), signal_number) << host.output_seen();
+  }
+}
+
+// DISPLAY names a display that a window thread cannot open: no server there, or one with no client slot left. The
+// host says so and never "shown"; the banner goes on the screen of the display it is on, which the host's own thread
+// never opens.
+TEST(BannerHostX11Test, ADisplayThatCannotBeOpenedIsSaidAndTheBannerIsPlacedOnItsOwnScreen) {
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 20)));
+  const std::string background_gif =
+      WideToUtf8(folder.Write("background.gif", SolidColorGif(200, 100, {kGreenIndex, kYellowIndex}, 20)));
+  {
+    SCOPED_TRACE("no server");
+    HostProcess host(":4093", {"--banner", banner_gif, "--background", background_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    const std::string why = " (display :4093 cannot be opened: no X server there: ";
+    const std::optional<std::string> background = host.LineStartingWith("background window: ");
+    ASSERT_TRUE(background) << host.output_seen();
+    EXPECT_EQ(background->rfind("background window: none" + why, 0), 0u) << *background;
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    EXPECT_EQ(banner->rfind("banner window: none" + why, 0), 0u) << *banner;
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 3) << host.output_seen();
+  }
+
+  XvfbServer server(Size{640, 480});
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  {
+    SCOPED_TRACE("one client slot left");
+    ASSERT_TRUE(server.TakeClientSlots(1));
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    // 20 pixels off the bottom right corner of 640 x 480.
+    EXPECT_EQ(*banner, "banner window: shown at 220,360,620,460");
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+  }
+  {
+    SCOPED_TRACE("no client slot left");
+    ASSERT_TRUE(server.TakeClientSlots(0));
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    EXPECT_EQ(*banner, "banner window: none (display " + server.display_name() +
+                           " cannot be opened: the X server refused the connection)");
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 3) << host.output_seen();
+  }
+}
+
+// Another program closes the banner as a window manager's close button does (WM_DELETE_WINDOW): the advert hears of
+// it as of its close square, and the window goes, also when the close comes the moment the window exists.
+TEST(BannerHostX11Test, ACloseFromAnotherProgramReachesTheAdvertAndTheBannerGoes) {
+  TempFolder folder;
+  const std::string banner_gif =
+      WideToUtf8(folder.Write("banner.gif", SolidColorGif(384, 41, {kRedIndex, kBlueIndex}, 20)));
+  const std::string shot = (folder.path() / "screen.png").string();
+  for (bool at_once : {false, true}) {
+    SCOPED_TRACE(at_once ? "the moment it exists" : "after it shows");
+    XvfbServer server(Size{640, 480});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    server.WatchWindowMaps();
+    HostProcess host(server.display_name(), {"--banner", banner_gif, ZEL_BANNER_PLUGIN});
+    ASSERT_TRUE(host.started());
+    if (at_once) {
+      ASSERT_TRUE(server.CloseNextCreatedWindow());
+    }
+    const std::optional<std::string> banner = host.LineStartingWith("banner window: ");
+    ASSERT_TRUE(banner) << host.output_seen();
+    // Shown only while it was there, at its own size.
+    if (*banner != "banner window: closed before it was shown") {
+      EXPECT_EQ(*banner, "banner window: shown at 220,360,620,460");
+    }
+    if (!at_once) {
+      ASSERT_TRUE(server.CaptureWhen(
+          shot, [](cairo_surface_t* screen) { return IsOneOf(PixelAt(screen, 370, 420), kRedPixel, kBluePixel); }));
+      server.CloseWindows();
+    }
+    // The advert may hear of the close before the host has said what became of the banner.
+    const std::string closed = "advert event 2: " + banner_gif;
+    if (host.output_seen().find(closed + "\n") == std::string::npos) {
+      EXPECT_EQ(host.LineStartingWith("advert event 2: "), closed) << host.output_seen();
+    }
+    SurfacePtr screen = server.CaptureWhen(
+        shot, [](cairo_surface_t* pixels) { return !IsOneOf(PixelAt(pixels, 370, 420), kRedPixel, kBluePixel); });
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(IsOneOf(PixelAt(screen.get(), 370, 420), kRedPixel, kBluePixel)) << "the banner is still there";
+    host.CloseInput();
+    EXPECT_EQ(host.ExitCode(), 0) << host.output_seen();
+  }
 }
 
 // White glyphs on blue with their light edges, as text drawn into a GIF has them: each pixel of the picture must

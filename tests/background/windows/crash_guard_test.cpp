@@ -1,6 +1,6 @@
-// The banner's crash guard against real faults, uncaught exceptions and stack overflows. Each case runs in a child
-// process of its own (a death test), so a guard that fails cannot take the test program with it; the child reports by
-// its exit code.
+// The banner's crash guard against real faults, uncaught exceptions and stack overflows on the plug-in's window
+// threads, and out of the way of every other thread. Each case runs in a child process of its own (a death test), so
+// a guard that fails cannot take the test program with it; the child reports by its exit code.
 #include "background/windows/crash_guard.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +62,6 @@ constexpr Failure kInvalidAccess{"invalid access", FaultNow};
 constexpr Failure kUncaughtException{"uncaught exception", ThrowNow};
 constexpr Failure kStackOverflow{"stack overflow", OverflowNow};
 
-// The failing thread is left detached: the guard ends it without its clean-up, so a join would hand its stack, with
-// stale thread-specific values, to the next thread.
-void FailOnAnotherThread(const Failure& failure) { std::thread(failure.happen).detach(); }
-
 // The process's own handlers, set before any banner: they end the child with their own exit codes.
 constexpr int kOwnFaultHandlerExit = 7;
 constexpr int kOwnTerminateHandlerExit = 8;
@@ -124,19 +120,75 @@ class CrashGuardTest : public ::testing::Test {
   AdvertEvents events;
 };
 
-TEST_F(CrashGuardTest, FailureOnAnotherThreadHidesTheBannerAndRefusesLaterBanners) {
-  for (const Failure& failure : {kInvalidAccess, kUncaughtException}) {
-    SCOPED_TRACE(failure.name);
+// The guard is in force (the banner is within its first 100 s), but the failing thread is none of the plug-in's.
+TEST_F(CrashGuardTest, FailureOnAThreadOutsideThePluginGoesToTheProcessesOwnHandling) {
+  const struct {
+    Failure failure;
+    bool own_handlers;
+    int exit_code;  // when it ends by itself
+    int signal;     // else the signal that ends it
+    const char* says;
+  } cases[] = {
+      {kInvalidAccess, true, kOwnFaultHandlerExit, 0, "own fault handler"},
+      {kUncaughtException, true, kOwnTerminateHandlerExit, 0, "own terminate handler"},
+      {kInvalidAccess, false, 0, SIGSEGV, ""},
+      {kUncaughtException, false, 0, SIGABRT, "nobody catches this"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.failure.name) + (c.own_handlers ? ", own handlers" : ", the defaults"));
     auto child = [&] {
+      if (c.own_handlers) {
+        InstallOwnHandlers();
+      } else {
+        RemoveOwnHandlers();
+      }
       UseHeadlessDisplayForTesting();
       WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
       CHILD_CHECK(banner != nullptr);
-      CHILD_CHECK(IsWindowVisible(banner));
-      FailOnAnotherThread(failure);
-      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }, kLimit));
-      CHILD_CHECK(IsWindow(banner));
-      CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
-      CHILD_CHECK(events.Take().empty());
+      CHILD_CHECK(WaitForWindowThread(banner));
+      std::thread(c.failure.happen).join();
+      Finish(true, "the failure was swallowed");
+    };
+    if (c.signal != 0) {
+      EXPECT_EXIT(child(), ::testing::KilledBySignal(c.signal), c.says);
+    } else {
+      EXPECT_EXIT(child(), ::testing::ExitedWithCode(c.exit_code), c.says);
+    }
+  }
+}
+
+TEST_F(CrashGuardTest, GuardComesOffWhenTheLastWindowThreadEnds) {
+  for (bool own_handlers : {true, false}) {
+    SCOPED_TRACE(own_handlers ? "own handlers" : "the defaults");
+    auto child = [&] {
+      if (own_handlers) {
+        InstallOwnHandlers();
+      } else {
+        RemoveOwnHandlers();
+      }
+      struct sigaction before {};
+      sigaction(SIGSEGV, nullptr, &before);
+      const std::terminate_handler terminate_before = std::get_terminate();
+      UseHeadlessDisplayForTesting();
+      WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+      CHILD_CHECK(banner != nullptr);
+      WindowHandle background = GetBackGroundHwnd(WideToUtf8(Gif()).c_str(), "");
+      CHILD_CHECK(background != nullptr);
+      auto guard_in_place = [] {
+        struct sigaction now {};
+        sigaction(SIGSEGV, nullptr, &now);
+        return (now.sa_flags & SA_SIGINFO) != 0;
+      };
+      CHILD_CHECK(guard_in_place());
+      CHILD_CHECK(EndWindowThread(banner));
+      // The background window's thread is one of the plug-in's too.
+      CHILD_CHECK(!WaitFor([&] { return !guard_in_place(); }, 200ms));
+      CHILD_CHECK(EndWindowThread(background));
+      CHILD_CHECK(WaitFor([&] { return !guard_in_place(); }, kLimit));
+      struct sigaction after {};
+      sigaction(SIGSEGV, nullptr, &after);
+      CHILD_CHECK(after.sa_handler == before.sa_handler);
+      CHILD_CHECK(std::get_terminate() == terminate_before);
       Finish(true, "lived on");
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
@@ -168,7 +220,7 @@ TEST_F(CrashGuardTest, FailureOnTheBannerThreadTakesItsWindowAway) {
   }
 }
 
-TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
+TEST_F(CrashGuardTest, FaultOfAWindowThreadCompletesAWaitingHandOverWithNoWindow) {
   auto child = [&] {
     InstallCrashGuard();
     std::promise<void> running;
@@ -183,7 +235,7 @@ TEST_F(CrashGuardTest, FaultCompletesAWaitingHandOverWithNoWindow) {
     });
     caller.detach();
     running.get_future().wait();
-    FailOnAnotherThread(kInvalidAccess);
+    CHILD_CHECK(StartWindowThread([](const std::shared_ptr<HandOverSlot>&) { FaultNow(); }) == nullptr);
     std::future<WindowHandle> handed_over = result.get_future();
     CHILD_CHECK(handed_over.wait_for(kLimit) == std::future_status::ready);
     CHILD_CHECK(handed_over.get() == nullptr);
@@ -225,31 +277,40 @@ TEST_F(CrashGuardTest, OneBannerGivingWayLeavesTheGuardToAnotherStillInItsFirstH
     WindowHandle first = ShownBanner(events.Advert(Gif(), L"a", L"a"));
     CHILD_CHECK(first != nullptr);
     clock->Advance(50000ms);
-    WindowHandle second = ShownBanner(events.Advert(Gif(), L"b", L"b"));
+    AdvInfoParas failing = events.Advert(Gif(), L"b", L"b");
+    failing.callback = [](AdvInfoParas, int32_t event) {
+      if (event == kAdvertClicked) FaultNow();
+    };
+    WindowHandle second = ShownBanner(failing);
     CHILD_CHECK(second != nullptr);
     clock->Advance(50001ms);
     CHILD_CHECK(WaitForWindowThread(first));
     CHILD_CHECK(WaitForWindowThread(second));
-    FailOnAnotherThread(kInvalidAccess);
-    CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(second); }, kLimit));
+    // The second banner is on top of the first.
+    SimulateMouse(MouseAction::kPress, Point{300, 150});
+    CHILD_CHECK(WaitFor([&] { return !IsWindow(second); }, kLimit));
     Finish(true, "lived on");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "lived on");
 }
 
-TEST_F(CrashGuardTest, GuardStaysForTheLifeOfAProcessWithoutHandlersOfItsOwn) {
+TEST_F(CrashGuardTest, GuardStaysWhileTheWindowThreadsLiveInAProcessWithoutHandlersOfItsOwn) {
   for (const Failure& failure : {kInvalidAccess, kUncaughtException}) {
     SCOPED_TRACE(failure.name);
     auto child = [&] {
       RemoveOwnHandlers();
       UseHeadlessDisplayForTesting();
       auto* clock = new FakeTimerClock;
-      WindowHandle banner = ShownBanner(events.Advert(Gif(), L"a", L"a"));
+      AdvInfoParas advert = events.Advert(Gif(), L"a", L"a");
+      advert.callback = [happen = failure.happen](AdvInfoParas, int32_t event) {
+        if (event == kAdvertClicked) happen();
+      };
+      WindowHandle banner = ShownBanner(advert);
       CHILD_CHECK(banner != nullptr);
       clock->Advance(100001ms);
       CHILD_CHECK(WaitForWindowThread(banner));
-      FailOnAnotherThread(failure);
-      CHILD_CHECK(WaitFor([&] { return !IsWindowVisible(banner); }, kLimit));
+      SimulateMouse(MouseAction::kPress, Point{300, 150});
+      CHILD_CHECK(WaitFor([&] { return !IsWindow(banner); }, kLimit));
       CHILD_CHECK(GetGifPlayerHwnd({events.Advert(Gif(), L"b", L"b")}, nullptr) == nullptr);
       Finish(true, "lived on");
     };

@@ -20,6 +20,7 @@
 #include "tests/support/fake_timer_clock.h"
 #include "tests/support/geometry_printers.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/wait_for.h"
 
 namespace zel {
 namespace {
@@ -231,6 +232,35 @@ TEST_F(GifWindowsTest, PressOnTheCloseSquareNeitherDragsNorReports) {
   EXPECT_TRUE(events_.Take().empty());
 }
 
+// WM_CLOSE is what the display posts when another program closes the window (a window manager's close button).
+TEST_F(GifWindowsTest, ACloseFromOutsideIsTheCloseSquaresAndTheWindowGoesWithItsThread) {
+  const struct {
+    const char* name;
+    bool banner;
+    bool closed_by_its_square;
+    std::vector<AdvertEventRecord> events;
+  } cases[] = {
+      {"banner", true, false, {{L"a", kAdvertClosed}}},
+      {"banner closed by its square before", true, true, {{L"a", kAdvertClosed}}},
+      {"background", false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowHandle window = c.banner ? ShownBanner({events_.Advert(Gif("a.gif", {kRedIndex}), L"a", Key(c.name))})
+                                   : Background(Gif("bg.gif", {kRedIndex}));
+    ASSERT_NE(window, nullptr);
+    if (c.closed_by_its_square) {
+      Mouse(window, MouseAction::kPress, kClosePoint);
+      Mouse(window, MouseAction::kRelease, kClosePoint);
+    }
+    const ThreadId thread = WindowThread(window);
+    ASSERT_TRUE(PostMessage(window, WM_CLOSE, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return !PostTask(thread, [] {}); }, 10s)) << "the window's thread still runs";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(events_.Take(), c.events);
+  }
+}
+
 TEST_F(GifWindowsTest, BannerWithAnUnplayableAdvertIsRefused) {
   const std::wstring good = Gif("good.gif", {kRedIndex});
   const std::wstring broken = folder_.Write("broken.gif", "GIF89a");
@@ -271,7 +301,7 @@ TEST_F(GifWindowsTest, BackgroundWindowIsVisibleAndPlaysItsGif) {
 }
 
 TEST_F(GifWindowsTest, WindowsAreHandedOverBeforeALongGroupOfFramesWithoutDelayIsComposed) {
-  // 1999 frames without delay, then one with: the Part's group of frames composed together.
+  // 1999 frames without delay, then one with: all of them are composed at once, up to the one with a delay.
   GifWriter writer(kGifWidth, kGifHeight, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
   constexpr unsigned kFrames = 2000;
   for (unsigned i = 0; i + 1 < kFrames; ++i) {

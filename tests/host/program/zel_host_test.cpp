@@ -799,7 +799,8 @@ TEST(ZelHostTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(help.output.rfind("Usage: ZelHost [--profile FILE]", 0), 0u) << option << "\n" << help.output;
     // Each exit code, as the host's README gives them.
     for (const char* code : {"Exit status: 0 when", "; 1 for a usage", "; 2 when GetClassObject failed",
-                             "; 3 when a window", "; 4 when a request", "5 when the X display", "; 6 when standard"}) {
+                             "; 3 when a window", "; 4 when a request", "5 when the X display", "; 6 when standard",
+                             "; 7 when\na thread"}) {
       EXPECT_NE(help.output.find(code), std::string::npos) << code << "\n" << help.output;
     }
   }

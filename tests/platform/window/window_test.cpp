@@ -86,8 +86,9 @@ TEST_F(WindowTest, OnlyADisplayThatTakesInputIsInteractive) {
   EXPECT_TRUE(loop_.Run([&] { EXPECT_TRUE(IsWindowInteractive(window)); })) << "the headless display tests drive";
   EXPECT_FALSE(IsWindowInteractive(window)) << "asked from another thread";
 
-  // No X server answers there: the thread falls back to a headless display that nobody can click.
+  // No X server answers there: a program that allows it gets a headless window that nobody can click.
   UseX11DisplayForTesting(":4093");
+  AllowHeadlessWindowsWithoutDisplay(true);
   MessageLoopThread fallback;
   WindowHandle unseen = nullptr;
   EXPECT_TRUE(fallback.Run([&] {
@@ -97,7 +98,20 @@ TEST_F(WindowTest, OnlyADisplayThatTakesInputIsInteractive) {
     DestroyWindow(unseen);
     EXPECT_FALSE(IsWindowInteractive(unseen)) << "gone";
   }));
+  AllowHeadlessWindowsWithoutDisplay(false);
   UseHeadlessDisplayForTesting();
+}
+
+TEST_F(WindowTest, ADisplayNamedThatCannotBeOpenedGivesNoWindowAndSaysWhy) {
+  UseX11DisplayForTesting(":4093");
+  MessageLoopThread thread;
+  WindowHandle window = nullptr;
+  EXPECT_TRUE(thread.Run([&] {
+    window = CreateWindow(L"ZelTestWindow", L"unseen", WS_POPUP | WS_VISIBLE, 0, Rect{0, 0, 50, 50}, nullptr);
+  }));
+  UseHeadlessDisplayForTesting();
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(DisplayFailure().rfind("display :4093 cannot be opened: no X server there: ", 0), 0u) << DisplayFailure();
 }
 
 TEST_F(WindowTest, PostsFromOtherThreadsRunOnTheWindowThreadInOrder) {

@@ -420,6 +420,9 @@ TEST_F(UpdaterProcessTest, WithoutADisplayTheDownloadIsKeptAndNothingElseHappens
     EXPECT_EQ(ExitCode(*updater), 0) << "no endless wait for a click";
     EXPECT_NE(Log().find("] 没有可用的显示器（DISPLAY），无法显示升级确认页面，稍后升级\r\n"), std::string::npos)
         << Log();
+    if (*display != '\0') {
+      EXPECT_NE(Log().find("] 显示器无法使用：display :4093 cannot be opened: "), std::string::npos) << Log();
+    }
     EXPECT_EQ(Log().find("开始更新文件"), std::string::npos) << Log();
     EXPECT_TRUE(fs::exists(App("Update/data/notes.txt"))) << "kept for the next run";
     EXPECT_EQ(State(), TodayState(1));
