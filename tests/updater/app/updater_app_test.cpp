@@ -1048,6 +1048,24 @@ TEST_F(UpdaterProgramTest, HelpPrintsTheUsageAndCreatesNoFile) {
   EXPECT_TRUE(fs::is_empty(root_.path() / "runtime")) << "not even the lock file";
 }
 
+TEST_F(UpdaterProgramTest, UnknownOptionsAndStagesAreNamedOnceAndTheRunGoesOn) {
+  // A misspelt key, an option of another program, a stage that does not exist, each twice.
+  EXPECT_EQ(Run("--proccess-name ZelClient.exe --bogus --upgrade-stage bogus --bogus --upgrade-stage bogus"), 0);
+  const std::string err = Err();
+  for (const std::string record :
+       {"未知的命令行参数，已忽略：--proccess-name", "未知的命令行参数，已忽略：ZelClient.exe",
+        "未知的命令行参数，已忽略：--bogus", "未知的升级阶段（应为 verify 或 replace），已忽略：bogus"}) {
+    const std::string line = "] " + record + "\n";
+    const size_t first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << record << "\n" << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said once: " << record << "\n" << err;
+  }
+  // The verify stage ran as it would have without them: it found no server's address.
+  const std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+  EXPECT_NE(log.find("] stage=verify, processName=, mainProcessName=\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] 检查更新失败，跳过升级逻辑"), std::string::npos) << log;
+}
+
 TEST_F(UpdaterProgramTest, ProgramFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsCreated) {
   const fs::path folder = root_.path() / "caf\xe9";
   CopyExecutable(ZEL_UPDATER_PROGRAM, (folder / "ZelUpdater").string());
