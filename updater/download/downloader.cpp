@@ -1,8 +1,11 @@
 #include "updater/download/downloader.h"
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -17,6 +20,7 @@
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
 #include "updater/filelist/install_targets.h"
+#include "updater/filelist/staged_release.h"
 #include "updater/http/url_path.h"
 #include "updater/layout/installation_layout.h"
 #include "updater/layout/own_folders.h"
@@ -54,6 +58,27 @@ Status ListSizeAllowed(const std::wstring& path) {
   if (bytes <= kMaxFileListBytes) return {};
   return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 大小：" + std::to_string(bytes) +
                           " 上限：" + std::to_string(kMaxFileListBytes));
+}
+
+// The whole file, read once: a list's digest and its entries must come from the same bytes.
+StatusOr<std::string> ReadListBytes(const std::wstring& path) {
+  errno = 0;
+  std::ifstream file(WideToUtf8(path), std::ios::binary);
+  if (!file) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
+  std::string bytes;
+  std::array<char, 65536> chunk;
+  while (file) {
+    errno = 0;
+    file.read(chunk.data(), chunk.size());
+    // A folder opens, and its first read fails.
+    if (file.bad()) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
+    bytes.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > kMaxFileListBytes) {
+      return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 上限：" +
+                              std::to_string(kMaxFileListBytes));
+    }
+  }
+  return bytes;
 }
 
 // Removes what a failed download or unpacking left, so that "Update/" holds only verified files.
@@ -144,6 +169,7 @@ StatusOr<bool> Downloader::checkVersion() {
 Status Downloader::adoptServerList() {
   const std::wstring server_list = ServerFileListPath(ProgramFolder());
   const std::wstring local_list = FileListPath(ProgramFolder());
+  ZEL_RETURN_IF_ERROR(CheckStagedList(ProgramFolder(), server_list_md5_));
   if (Files().RenameFile(server_list, local_list)) return {};
   return Status::PosixError(L"rename " + server_list + L" to " + local_list, LastSystemError())
       .WithContext("更新本地文件列表失败：" + WideToUtf8(local_list));
@@ -156,7 +182,13 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
   const std::string unreadable = "解析文件失败：" + WideToUtf8(path) + ": ";
   XmlDocument document;
   try {
-    if (Status loaded = LoadConfigDocument(document, path); !loaded.ok()) {
+    if (source == ListSource::kServer) {
+      ZEL_ASSIGN_OR_RETURN(const std::string bytes, ReadListBytes(path));
+      Md5Digest digest;
+      digest.Update(bytes.data(), bytes.size());
+      ZEL_ASSIGN_OR_RETURN(server_list_md5_, digest.Hex());
+      if (!document.LoadBytes(bytes)) return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
+    } else if (Status loaded = LoadConfigDocument(document, path); !loaded.ok()) {
       return Status(loaded.code(), unreadable + loaded.cause());
     }
     if (!document.FindElem(L"filelist")) return Status::Corrupt(unreadable + "缺少filelist元素");

@@ -31,7 +31,8 @@ class Downloader {
   // The same comparison of "filelists.xml" with "Update/filelists.xml", without fetching. Identifiers are
   // unsigned 64-bit numbers; one that is not a number is a failure.
   StatusOr<bool> checkVersion();
-  // Makes "Update/filelists.xml" the installation's list, for a newer list that changes no file.
+  // Makes "Update/filelists.xml" the installation's list, for a newer list that changes no file: the list that
+  // DownLoad() read, and no other.
   Status adoptServerList();
 
   // Where a list comes from: the installation's own, or the server's, whose entries are going to be installed.
@@ -40,7 +41,8 @@ class Downloader {
   // Entries of a list file by entry key, each localpath normalised ("\bin\.\" reads as "\bin\"). The
   // installation's list keeps the later of two entries for one file; a server's list is refused whole, the
   // failure naming the entry and why, when one of its entries is not installable (InstallTargets). A list larger
-  // than kMaxFileListBytes or with more than kMaxFileListEntries entries is refused.
+  // than kMaxFileListBytes or with more than kMaxFileListEntries entries is refused. A server's list is parsed
+  // from the bytes that its digest, serverListMd5(), is taken of.
   StatusOr<FileMap> parseFileList(const std::wstring& path, ListSource source = ListSource::kInstallation);
   // Replaces the recorded MD5 by the digest of the file on disk for the entries whose digest decides whether a
   // server entry is new: those that `server` holds under the same key and that agree with it in everything but
@@ -61,6 +63,9 @@ class Downloader {
   Status downloadZip(const std::wstring& url, const std::wstring& archive, const std::wstring& file,
                      const std::wstring& md5, std::uint64_t zipsize, std::uint64_t filesize);
 
+  // The digest of the server's list that the last DownLoad() chose the files by: only that list may be
+  // installed with them.
+  const std::wstring& serverListMd5() const { return server_list_md5_; }
   // Whether the last DownLoad() found files to install.
   bool hasUpdates() const { return !update_list_.empty(); }
   // The files that the replacement installs, after a successful DownLoad(), handed over and leaving this list
@@ -87,6 +92,7 @@ class Downloader {
 
   std::shared_ptr<HttpClient> http_;
   FileMap update_list_;
+  std::wstring server_list_md5_;
   KnownDigests known_digests_;
   // One for the whole of downloadFile(): its worker (for large files) is started once.
   std::optional<DigestingWriter> writer_;

@@ -4,6 +4,7 @@
 
 #include "platform/app/program_folder.h"
 #include "platform/fs/file_system.h"
+#include "updater/filelist/staged_release.h"
 #include "updater/flow/outcome_guard.h"
 #include "updater/install/update_install_info.h"
 #include "updater/layout/installation_layout.h"
@@ -126,8 +127,12 @@ void Updater::Upgrade() {
     Finish(false, true);
     return;
   }
-  // What would refuse the replacement is found while the client still runs.
+  // What would refuse the replacement is found while the client still runs: another program may have changed
+  // "Update/" while the confirmation page waited.
+  const std::wstring list_md5 = downloader_.serverListMd5();
   Status replaceable = CheckInstallationLock(instance_lock_);
+  if (replaceable.ok()) replaceable = CheckStagedList(ProgramFolder(), list_md5);
+  if (replaceable.ok()) replaceable = CheckStagedFiles(list, ProgramFolder());
   if (replaceable.ok()) replaceable = CheckTargetsReplaceable(list, ProgramFolder());
   if (!replaceable.ok()) {
     ZLOG_ERROR << "更新文件失败！" << Because(replaceable);
@@ -148,7 +153,7 @@ void Updater::Upgrade() {
   // Preparing may roll back an interrupted run's journal, and nothing may move once another program holds the
   // installation.
   Status replaced = CheckInstallationLock(instance_lock_);
-  if (replaced.ok()) replaced = upgrade.prepare(std::move(list), process_name_);
+  if (replaced.ok()) replaced = upgrade.prepare(std::move(list), list_md5, process_name_);
   if (replaced.ok()) {
     // A client that starts itself again must not have its files replaced under it: look once more right before
     // the first file moves.

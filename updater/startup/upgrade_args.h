@@ -19,7 +19,8 @@ struct UpgradeArgs {
   // `arguments` as the program received them, program path first, UTF-8. Every argument but the last
   // is compared with the keys "--upgrade-stage", "--process-name" and "--main-process-name" and
   // gives the next argument to it; a value is compared as a key in turn, and a later key wins.
-  // Logs the outcome at info.
+  // Each argument that is neither a key nor the value of one, and each stage other than "verify" and "replace",
+  // is recorded once as an error naming it, and left out. Logs the outcome at info.
   static UpgradeArgs Parse(const std::vector<std::string>& arguments);
 };
 

@@ -11,6 +11,7 @@
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
 #include "updater/filelist/file_md5.h"
+#include "updater/filelist/staged_release.h"
 #include "updater/layout/installation_layout.h"
 #include "updater/layout/own_folders.h"
 #include "updater/log/updater_log.h"
@@ -56,9 +57,10 @@ FileUpgrade::FileUpgrade(Env& env)
       mover_(root_, env),
       journal_(JournalPath(root_)) {}
 
-Status FileUpgrade::prepare(FileMap updates, const std::wstring& processName) {
+Status FileUpgrade::prepare(FileMap updates, std::wstring listMd5, const std::wstring& processName) {
   running_executable_ = root_ + processName;
   updates_ = std::move(updates);
+  list_md5_ = std::move(listMd5);
   const Status update_folder = OwnFolder(update_folder_);
   // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
   // and keep them when that fails or when lines of its journal could not be followed.
@@ -74,6 +76,9 @@ StatusOr<std::vector<ReplacementEntry>> FileUpgrade::buildEntries() const {
   if (updates_.empty()) return Status::NotFound("升级文件列表为空");
   const std::wstring server_list = ServerFileListPath(root_);
   if (!Files().Exists(server_list)) return Status::NotFound("缺少服务端文件列表：" + WideToUtf8(server_list));
+  // The files were chosen by that list: installed with another, the installation would claim a release it does
+  // not hold.
+  ZEL_RETURN_IF_ERROR(CheckStagedList(root_, list_md5_));
   std::vector<ReplacementEntry> entries;
   for (const auto& [key, info] : updates_) {
     // The list comes from the server: every path must stay inside the program folder and fit a journal line.
@@ -86,8 +91,7 @@ StatusOr<std::vector<ReplacementEntry>> FileUpgrade::buildEntries() const {
   }
   // The installation's list goes last, journaled like the files, so that a rollback brings the old list back
   // with the old files and a finished journal means the whole new release is in place.
-  ZEL_ASSIGN_OR_RETURN(std::wstring list_md5, GetFileMd5(server_list));
-  entries.push_back({FileListPath(root_), BackedUpFileListPath(root_), server_list, 0, list_md5});
+  entries.push_back({FileListPath(root_), BackedUpFileListPath(root_), server_list, 0, list_md5_});
   for (auto& entry : entries) {
     if (!Files().Exists(entry.target)) entry.backup.clear();
   }

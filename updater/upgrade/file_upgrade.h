@@ -46,13 +46,14 @@ class FileUpgrade {
   explicit FileUpgrade(Env& env = Env::Default());
 
   // Makes "Update/" and an empty "Backup/" (failing where either cannot be a folder of its own) and keeps the
-  // update list. A journal of an unfinished run is recovered first, whose backups must not be thrown away: when
-  // that fails, the backups stay and so does the failure (rollbackUnfinished() tells whether files are left of
-  // both releases).
-  Status prepare(FileMap updates, const std::wstring& processName);
-  // After prepare() succeeded: replaces every file and then "filelists.xml" by "Update/filelists.xml". Fails,
-  // with the installation left as it was, when the update list cannot be journaled, the journal cannot be
-  // written first or a file cannot be replaced; rollbackUnfinished() tells when a file could not even be put back.
+  // update list and `listMd5`, the digest of the server's list that the download chose its files by. A journal
+  // of an unfinished run is recovered first, whose backups must not be thrown away: when that fails, the backups
+  // stay and so does the failure (rollbackUnfinished() tells whether files are left of both releases).
+  Status prepare(FileMap updates, std::wstring listMd5, const std::wstring& processName);
+  // After prepare() succeeded: replaces every file and then "filelists.xml" by "Update/filelists.xml", which must
+  // still be the list of `listMd5`. Fails, with the installation left as it was, when the update list cannot be
+  // journaled, the list in "Update/" is another, the journal cannot be written first or a file cannot be
+  // replaced; rollbackUnfinished() tells when a file could not even be put back.
   Status commit();
   // Start-up's recovery: loads the journal, rolls it back within `budget` (none: as long as it takes) and
   // deletes it once every entry is back, so that a later start never acts on it again. Fails, the journal kept, when it
@@ -97,6 +98,7 @@ class FileUpgrade {
   std::wstring backup_folder_;
   std::wstring running_executable_;
   FileMap updates_;
+  std::wstring list_md5_;
   // What commit() replaces; the journal's lines say which of them are done.
   std::vector<ReplacementEntry> entries_;
   FileMover mover_;

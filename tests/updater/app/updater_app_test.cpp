@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -363,6 +364,14 @@ class UpdaterProcessTest : public testing::Test {
       EXPECT_TRUE(installed == expected) << file.folder + file.name << " is " << shown(installed) << "\nnot "
                                          << shown(expected);
     }
+  }
+
+  // The client that runs from the program folder is still the one that ran before the click.
+  void ExpectClientKeptRunning(ChildProcess& client) {
+    EXPECT_EQ(Log().find("结束进程："), std::string::npos) << "the client was stopped: " << Log();
+    EXPECT_FALSE(client.Ended());
+    EXPECT_EQ(ExecutableOf(client.pid()), App("ZelClient.exe"));
+    EXPECT_FALSE(fs::exists(App("client.pid"))) << "no second client";
   }
 
   // Set by a derived fixture's constructor: release 1's client is large and release 2 replaces it.
@@ -734,6 +743,90 @@ TEST_F(UpdaterProcessTest, LockFileRemovedBeforeTheClickEndsTheRunWhileTheClient
   ExpectReleaseInstalled(1);
 }
 
+TEST_F(UpdaterProcessTest, ListReplacedInUpdateBeforeTheClickEndsTheRunWhileTheClientRuns) {
+  WriteFile(App("upgrade_state.ini"), TodayState(1));
+  const std::string installed_list = *ReadFile(App("filelists.xml"));
+  auto client = StartClient();
+  auto updater = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+
+  // Another program puts a newer list in its place, one of whose digests differs from the downloaded file's.
+  std::string other = server_list_;
+  other.replace(other.find("ID=\"2\""), 6, "ID=\"3\"");
+  const std::string layout_md5 = WideToUtf8(Md5Hex(release_[1].new_content));
+  other.replace(other.find(layout_md5), layout_md5.size(), WideToUtf8(Md5Hex("layout of release 3\n")));
+  WriteFile(App("Update/filelists.xml.new"), other);
+  fs::rename(App("Update/filelists.xml.new"), App("Update/filelists.xml"));
+  xvfb_.Click(places_.upgrade);
+
+  EXPECT_EQ(ExitCode(*updater), 0);
+  EXPECT_NE(
+      Log().find("] 更新文件失败！，错误原因：服务端文件列表在下载后被改动：" + App("Update/filelists.xml") +
+                 " 下载时MD5：" + WideToUtf8(Md5Hex(server_list_)) + " 现在MD5：" + WideToUtf8(Md5Hex(other)) + "\r\n"),
+      std::string::npos)
+      << Log();
+  ExpectClientKeptRunning(*client);
+  EXPECT_EQ(State(), TodayState(2));
+  ExpectReleaseInstalled(1);
+  EXPECT_EQ(ReadFile(App("filelists.xml")), installed_list);
+
+  // The next run installs the server's release with its own list.
+  auto next = StartUpdater();
+  ASSERT_TRUE(WaitForConfirmationPage(*next)) << Log();
+  xvfb_.Click(places_.upgrade);
+  EXPECT_EQ(ExitCode(*next), 0);
+  ExpectReleaseInstalled(2);
+  EXPECT_EQ(ReadFile(App("filelists.xml")), server_list_);
+  EXPECT_EQ(State(), TodayState(0));
+  EXPECT_TRUE(ClientStartedByUpdater());
+}
+
+TEST_F(UpdaterProcessTest, DownloadedFilesGoneFromUpdateBeforeTheClickEndTheRunWhileTheClientRuns) {
+  const std::string outside = Native("outside.txt");
+  WriteFile(outside, release_[2].new_content);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string cause;
+  } cases[] = {
+      {"AllButTheList",
+       [this] {
+         for (const auto& entry : fs::directory_iterator(App("Update"))) {
+           if (entry.path().filename() != "filelists.xml") fs::remove_all(entry.path());
+         }
+       },
+       "升级文件不可用：" + App("Update/bin/report.sh") + ": No such file or directory"},
+      {"OneFile", [this] { fs::remove(App("Update/data/notes.txt")); },
+       "升级文件不可用：" + App("Update/data/notes.txt") + ": No such file or directory"},
+      {"OneFileCutShort", [this] { fs::resize_file(App("Update/data/layout.txt"), 5); },
+       "升级文件大小与列表不符：" + App("Update/data/layout.txt") + " 大小：5 列表：" +
+           std::to_string(release_[1].new_content.size())},
+      {"LinkInAFilesPlace",
+       [&] {
+         fs::remove(App("Update/data/notes.txt"));
+         fs::create_symlink(outside, App("Update/data/notes.txt"));
+       },
+       "升级文件不是普通文件：" + App("Update/data/notes.txt")},
+  };
+  auto client = StartClient();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(App("upgrade_state.ini"), TodayState(0));
+    fs::remove(App("Logs/ZelUpdater.log"));
+    auto updater = StartUpdater();
+    ASSERT_TRUE(WaitForConfirmationPage(*updater)) << Log();
+    c.arrange();
+    xvfb_.Click(places_.upgrade);
+
+    EXPECT_EQ(ExitCode(*updater), 0);
+    EXPECT_NE(Log().find("] 更新文件失败！，错误原因：" + c.cause + "\r\n"), std::string::npos) << Log();
+    ExpectClientKeptRunning(*client);
+    EXPECT_EQ(State(), TodayState(1));
+    ExpectReleaseInstalled(1);
+  }
+  EXPECT_EQ(ReadFile(outside), release_[2].new_content);
+}
+
 TEST_F(UpdaterProcessTest, DisplayLostBeforeTheClickEndsAsLaterDoes) {
   WriteFile(App("upgrade_state.ini"), TodayState(1));
   auto client = StartClient();
@@ -956,6 +1049,24 @@ TEST_F(UpdaterProgramTest, HelpPrintsTheUsageAndCreatesNoFile) {
   EXPECT_EQ(Err(), "");
   EXPECT_EQ(AppFiles(), std::vector<std::string>{"ZelUpdater"});
   EXPECT_TRUE(fs::is_empty(root_.path() / "runtime")) << "not even the lock file";
+}
+
+TEST_F(UpdaterProgramTest, UnknownOptionsAndStagesAreNamedOnceAndTheRunGoesOn) {
+  // A misspelt key, an option of another program, a stage that does not exist, each twice.
+  EXPECT_EQ(Run("--proccess-name ZelClient.exe --bogus --upgrade-stage bogus --bogus --upgrade-stage bogus"), 0);
+  const std::string err = Err();
+  for (const std::string record :
+       {"未知的命令行参数，已忽略：--proccess-name", "未知的命令行参数，已忽略：ZelClient.exe",
+        "未知的命令行参数，已忽略：--bogus", "未知的升级阶段（应为 verify 或 replace），已忽略：bogus"}) {
+    const std::string line = "] " + record + "\n";
+    const size_t first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << record << "\n" << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said once: " << record << "\n" << err;
+  }
+  // The verify stage ran as it would have without them: it found no server's address.
+  const std::string log = ReadFile(App("Logs/ZelUpdater.log")).value_or("");
+  EXPECT_NE(log.find("] stage=verify, processName=, mainProcessName=\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] 检查更新失败，跳过升级逻辑"), std::string::npos) << log;
 }
 
 TEST_F(UpdaterProgramTest, ProgramFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsCreated) {

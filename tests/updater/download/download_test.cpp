@@ -204,6 +204,29 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FullDownloadTest,
                            return info.param == LocalHttpServer::Scheme::kHttp ? "Http" : "Https";
                          });
 
+TEST_F(DownloadTest, OnlyTheListThatWasReadIsAdopted) {
+  // A newer list that changes no file; another program puts a list of its own in its place once it was read.
+  const ListEntry same = EntryOf("same.dat", "unchanged data");
+  program_.Write("same.dat", "unchanged data");
+  const std::string read = FileListXml("2", {same});
+  const std::string other = FileListXml("3", {same});
+  WriteLists({same}, {same});
+  auto downloader = MakeDownloader();
+  ASSERT_TRUE(downloader->DownLoad().ok());
+  ASSERT_FALSE(downloader->hasUpdates());
+  EXPECT_EQ(downloader->serverListMd5(), Utf8ToWide(Md5Of(read)));
+
+  program_.Write("Update/filelists.xml", other);
+  EXPECT_EQ(downloader->adoptServerList().cause(), "服务端文件列表在下载后被改动：" +
+                                                       WideToUtf8(program_.Path("Update/filelists.xml")) +
+                                                       " 下载时MD5：" + Md5Of(read) + " 现在MD5：" + Md5Of(other));
+  EXPECT_EQ(program_.Read("filelists.xml"), FileListXml("1", {same}));
+
+  program_.Write("Update/filelists.xml", read);
+  EXPECT_TRUE(downloader->adoptServerList().ok());
+  EXPECT_EQ(program_.Read("filelists.xml"), read);
+}
+
 TEST_F(DownloadTest, SecondRunSkipsVerifiedFilesAndFetchesWrongOnesAgain) {
   ListEntry a = Publish("a.dll", "library a", "\\bin\\");
   ListEntry b = Publish("b.dll", "library b", "\\bin\\");

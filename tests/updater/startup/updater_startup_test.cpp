@@ -91,6 +91,22 @@ const std::string kTodayThree = "[upgrade]\r\ndate=2024-03-15\r\nfail_count=3\r\
 const Record kLimitRecord{"ERROR", "RunUpdater", "升级失败超过限制次数，跳过升级逻辑"};
 
 Record ParseRecord(std::string text) { return Record{"INFO", "UpgradeArgs::Parse", std::move(text)}; }
+Record UnknownArgument(std::string argument) {
+  return Record{"ERROR", "UpgradeArgs::Parse", "未知的命令行参数，已忽略：" + std::move(argument)};
+}
+Record UnknownStage(std::string stage) {
+  return Record{"ERROR", "UpgradeArgs::Parse", "未知的升级阶段（应为 verify 或 replace），已忽略：" + std::move(stage)};
+}
+
+// The error records of the command line's reading in `log`.
+int CountParseErrors(const std::string& log) {
+  int found = 0;
+  for (size_t at = 0; (at = log.find(" ERROR [", at)) != std::string::npos; ++at) {
+    size_t end = log.find("\r\n", at);
+    if (log.substr(at, end - at).find("] [UpgradeArgs::Parse@") != std::string::npos) ++found;
+  }
+  return found;
+}
 
 class StartupTest : public testing::Test {
  protected:
@@ -168,6 +184,10 @@ TEST_P(StartupTableTest, RunsTheStepsOfItsStage) {
     EXPECT_EQ(CountRecords(log, record), 1) << record.text << "\n" << log;
   }
   EXPECT_EQ(CountRecords(log, kLimitRecord), c.exitCode == -1 && c.rollbackFinishes ? 1 : 0) << log;
+  const auto parse_errors = std::count_if(c.records.begin(), c.records.end(), [](const Record& record) {
+    return record.severity == "ERROR" && record.function == "UpgradeArgs::Parse";
+  });
+  EXPECT_EQ(CountParseErrors(log), parse_errors) << "no argument said to be unknown but those named\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,12 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
                     .arguments = {"--upgrade-stage", "Replace"},
                     .steps = "check main",
                     .stateAfter = kNewDay,
-                    .records = {ParseRecord("stage=verify, processName=, mainProcessName=")}},
+                    .records = {UnknownStage("Replace"), ParseRecord("stage=verify, processName=, mainProcessName=")}},
         StartupCase{.name = "UnknownStageValueKeepsAnEarlierStage",
                     .arguments = {"--upgrade-stage", "replace", "--upgrade-stage", "later"},
                     .steps = "main",
                     .stage = UpgradeStage::Replace,
-                    .records = {ParseRecord("stage=replace, processName=, mainProcessName=")}},
+                    .records = {UnknownStage("later"), ParseRecord("stage=replace, processName=, mainProcessName=")}},
+        StartupCase{
+            .name = "UnknownArgumentsAreNamedOnceAndTheStartGoesOn",
+            .arguments = {"--bogus", "--proccess-name", "Client.exe", "--upgrade-stage", "bogus", "--bogus",
+                          "--upgrade-stage", "bogus", "--main-process-name", "-x"},
+            .steps = "check main",
+            .mainProcessName = L"-x",
+            .stateAfter = kNewDay,
+            .records = {UnknownArgument("--bogus"), UnknownArgument("--proccess-name"), UnknownArgument("Client.exe"),
+                        UnknownStage("bogus"), ParseRecord("stage=verify, processName=, mainProcessName=-x")}},
         StartupCase{
             .name = "KeyTakesTheNextKeyAsItsValue",
             .arguments = {"--process-name", "--main-process-name", "Main.exe"},

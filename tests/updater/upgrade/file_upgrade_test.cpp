@@ -31,6 +31,8 @@ using Operation = FaultFileSystem::Operation;
 using Order = std::vector<std::string>;
 
 const std::string kFramedStart = std::string(55, '*') + "开始更新文件" + std::string(55, '*');
+// Another program's list, put in the place of the one that the download read.
+constexpr char kOtherFileList[] = "<filelist ID=\"3\"/>";
 const std::string kFramedRollback = std::string(55, '*') + "开始回退文件" + std::string(55, '*');
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -59,7 +61,7 @@ class FileUpgradeTest : public ::testing::Test {
     FileMap list = MakeUpdateList(program_, files);
     Order order;
     for (const auto& [target, info] : list) order.push_back(WideToUtf8(target).substr(program_.size()));
-    EXPECT_TRUE(upgrade.prepare(std::move(list), process_name).ok());
+    EXPECT_TRUE(upgrade.prepare(std::move(list), Md5Hex(kNewFileList), process_name).ok());
     return order;
   }
 
@@ -178,6 +180,18 @@ std::vector<CommitCase> CommitCases() {
        [](const std::string&, const Order&) { return std::vector<std::string>{kFramedStart}; },
        [](const std::string& program, const Order&) {
          return "缺少服务端文件列表：" + program + "Update/filelists.xml";
+       }},
+      {"ServerListReplacedSinceTheDownload",
+       [](const std::string& program, const Order&) { WriteFile(program + "Update/filelists.xml", kOtherFileList); },
+       nullptr,
+       false,
+       {C::kOld, C::kOld, C::kOld},
+       {C::kNew, C::kNew, C::kNew},
+       kOldFileList,
+       [](const std::string&, const Order&) { return std::vector<std::string>{kFramedStart}; },
+       [](const std::string& program, const Order&) {
+         return "服务端文件列表在下载后被改动：" + program + "Update/filelists.xml 下载时MD5：" +
+                WideToUtf8(Md5Hex(kNewFileList)) + " 现在MD5：" + WideToUtf8(Md5Hex(kOtherFileList));
        }},
       {"MovesCannotReachTheDisk",
        nullptr,
@@ -376,7 +390,7 @@ TEST_F(FileUpgradeTest, UpdateFilesMatchListedDigestsWhateverTheCaseOfTheirLette
   for (auto& [target, info] : list) {
     std::transform(info.md5.begin(), info.md5.end(), info.md5.begin(), [](wchar_t c) { return std::towupper(c); });
   }
-  ASSERT_TRUE(upgrade.prepare(std::move(list), L"ZelClient.exe").ok());
+  ASSERT_TRUE(upgrade.prepare(std::move(list), Md5Hex(kNewFileList), L"ZelClient.exe").ok());
   Status result = upgrade.commit();
   ASSERT_TRUE(result.ok()) << result.cause();
   EXPECT_EQ(At("a.dll"), "new a.dll");
@@ -757,9 +771,11 @@ TEST_F(FileUpgradeTest, RollbackGoesOnPastAFileItCannotRestoreAndTheNextStartFin
       return stuck.Refuse(operation, source, destination);
     });
     FileUpgrade again(quick_);
-    EXPECT_EQ(
-        again.prepare(MakeUpdateList(program_, SampleRelease({"a.dll", "b.dll", "c.dll"})), L"ZelClient.exe").cause(),
-        "未能回退 1 个文件");
+    EXPECT_EQ(again
+                  .prepare(MakeUpdateList(program_, SampleRelease({"a.dll", "b.dll", "c.dll"})), Md5Hex(kNewFileList),
+                           L"ZelClient.exe")
+                  .cause(),
+              "未能回退 1 个文件");
     EXPECT_TRUE(again.rollbackUnfinished());
     EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
     EXPECT_EQ(At("Backup/" + order[0]), "old " + order[0]);
@@ -902,7 +918,7 @@ TEST_F(FileUpgradeTest, RecoveryKeepsAJournalOverItsCaps) {
 TEST_F(FileUpgradeTest, PrepareMakesTheFoldersAndEmptiesTheBackups) {
   WriteFile(program_ + "Backup/old/leftover.dll", "x");
   FileUpgrade upgrade(quick_);
-  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe").ok());
+  EXPECT_TRUE(upgrade.prepare({}, Md5Hex(kNewFileList), L"ZelClient.exe").ok());
   EXPECT_TRUE(fs::is_directory(program_ + "Update"));
   EXPECT_TRUE(fs::is_directory(program_ + "Backup"));
   EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
@@ -916,8 +932,10 @@ TEST_F(FileUpgradeTest, PrepareFailsWhereItsOwnFolderCannotBe) {
     fs::remove_all(root_.path());
     WriteFile(program_ + own, "the user's");
     FileUpgrade upgrade(quick_);
-    EXPECT_EQ(upgrade.prepare(MakeUpdateList(program_, SampleRelease({"a.dll"})), L"ZelClient.exe").cause(),
-              "升级目录不可用：" + program_ + own + ": mkdir " + program_ + own + ": Not a directory");
+    EXPECT_EQ(
+        upgrade.prepare(MakeUpdateList(program_, SampleRelease({"a.dll"})), Md5Hex(kNewFileList), L"ZelClient.exe")
+            .cause(),
+        "升级目录不可用：" + program_ + own + ": mkdir " + program_ + own + ": Not a directory");
     EXPECT_EQ(At(own), "the user's") << "never removed";
   }
 }
@@ -930,7 +948,7 @@ TEST_F(FileUpgradeTest, PrepareRestoresAnInterruptedRunBeforeEmptyingTheBackups)
             FormatJournal({{Path("a.dll"), Path("Backup/a.dll"), Path("Update/a.dll"), false}}));
 
   FileUpgrade upgrade(quick_);
-  EXPECT_TRUE(upgrade.prepare({}, L"ZelClient.exe").ok());
+  EXPECT_TRUE(upgrade.prepare({}, Md5Hex(kNewFileList), L"ZelClient.exe").ok());
   EXPECT_EQ(At("a.dll"), "old a.dll");
   EXPECT_FALSE(fs::exists(program_ + "upgrade.txn")) << "no later start acts on it again";
   EXPECT_TRUE(fs::is_empty(program_ + "Backup"));
@@ -966,7 +984,8 @@ TEST_F(FileUpgradeTest, JournalThatCannotBeReadOrThatAnotherRunHoldsIsKeptWithTh
     c.arrange();
 
     FileUpgrade upgrade(quick_);
-    Status prepared = upgrade.prepare(MakeUpdateList(program_, SampleRelease({"b.dll"})), L"ZelClient.exe");
+    Status prepared =
+        upgrade.prepare(MakeUpdateList(program_, SampleRelease({"b.dll"})), Md5Hex(kNewFileList), L"ZelClient.exe");
     EXPECT_EQ(prepared.code(), c.code);
     EXPECT_EQ(prepared.cause(), c.cause);
     FileUpgrade start(quick_);
@@ -1001,7 +1020,7 @@ TEST_F(FileUpgradeTest, EntriesThatWouldLeaveTheProgramFolderAreRefused) {
     updates[key] = bad;
 
     FileUpgrade upgrade(quick_);
-    ASSERT_TRUE(upgrade.prepare(updates, L"ZelClient.exe").ok());
+    ASSERT_TRUE(upgrade.prepare(updates, Md5Hex(kNewFileList), L"ZelClient.exe").ok());
     EXPECT_EQ(upgrade.commit().cause(), "升级文件路径不合法：" + WideToUtf8(key));
     EXPECT_EQ(At("a.dll"), "old a.dll");
     if (c.key) {

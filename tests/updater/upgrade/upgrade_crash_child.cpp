@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     return upgrade.recover().ok() ? 0 : 1;
   }
   if (mode != "commit") return 2;
-  if (!upgrade.prepare(zel::MakeUpdateList(program, zel::CrashTestRelease()), zel::kCrashTestProcess).ok()) return 1;
+  if (!upgrade
+           .prepare(zel::MakeUpdateList(program, zel::CrashTestRelease()), zel::Md5Hex(zel::kNewFileList),
+                    zel::kCrashTestProcess)
+           .ok())
+    return 1;
   return upgrade.commit().ok() ? 0 : 1;
 }

@@ -144,7 +144,8 @@ class UpgradeCrashTest : public ::testing::Test {
     WriteFile(program_ + "Update/filelists.xml", kNewFileList);
     PausedEnv quick;
     FileUpgrade upgrade(quick);
-    ASSERT_TRUE(upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), kCrashTestProcess).ok());
+    ASSERT_TRUE(
+        upgrade.prepare(MakeUpdateList(program_, CrashTestRelease()), Md5Hex(kNewFileList), kCrashTestProcess).ok());
     EXPECT_TRUE(upgrade.commit().ok());
     EXPECT_EQ(Classify(), Release::kNew);
     EXPECT_EQ(ReadFile(program_ + "filelists.xml"), kNewFileList);

@@ -262,7 +262,8 @@ TEST_F(UpdaterWindowTest, NewerListThatChangesNoFileBecomesTheInstallationsList)
 TEST_F(UpdaterWindowTest, FailedReplacementCountsAFailureAndKeepsTheOldRelease) {
   CreateWindow();
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window_); }, kLimit)) << log_.Text();
-  program_.Write("Update/layout.txt", "changed after it was verified");
+  // Of its listed size: only its digest tells it from the verified file.
+  program_.Write("Update/layout.txt", "layout of release X");
 
   Click(L"btn_upgrade");
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(window_); }, kLimit)) << log_.Text();
