@@ -278,8 +278,9 @@ TEST(MoveFileTest, AcrossFileSystemsAFullDiskLeavesWhatStoodThereWithItsCause) {
     errno = 0;
     EXPECT_FALSE((Files().*operation)(source, folder.Path("data/layout.txt")));
     EXPECT_EQ(errno, ENOSPC) << "not EIO";
-    EXPECT_EQ(folder.Read("data/layout.txt"), "release 1");
-    EXPECT_EQ(folder.Read("Update/layout.txt"), big);
+    // Compared without printing: a megabyte of a cut copy says nothing more.
+    EXPECT_TRUE(folder.Read("data/layout.txt") == "release 1");
+    EXPECT_TRUE(folder.Read("Update/layout.txt") == big);
     EXPECT_EQ(Names(folder.path() / "data"), std::vector<std::string>{"layout.txt"}) << "nothing left beside";
   }
 }
