@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "platform/app/program_folder.h"
 #include "platform/lock/locked_file.h"
@@ -1014,6 +1019,107 @@ TEST_F(FileUpgradeTest, ErrorsThatCannotPassAreNotWaitedOnAndARunsRollbackHasIts
     FileUpgrade next_start(quick_);
     EXPECT_TRUE(next_start.recover().ok());
     for (const auto& relative : order) EXPECT_EQ(At(relative), "old " + relative);
+  }
+}
+
+// An ext4 file system in a loop device mounted at a folder, in this process's own mount namespace, that a test
+// makes fail as a dying disk does; unmounted when destroyed. where why_not() is not empty, none could be made.
+class FailingDisk {
+ public:
+  enum class Failure { kShutDown, kJournalAborted };
+
+  FailingDisk(const fs::path& mount_point, const fs::path& image_folder) : mount_point_(mount_point) {
+    why_not_ = SmallFileSystem::UsePrivateMounts();
+    if (!why_not_.empty()) return;
+    fs::create_directories(mount_point);
+    const std::string image = (image_folder / "disk.ext4").string();
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("truncate -s 32M '" + image + "'" + quiet).c_str()) != 0 ||
+        std::system(("mkfs.ext4 -q -F '" + image + "'" + quiet).c_str()) != 0 ||
+        std::system(("mount -o loop '" + image + "' '" + mount_point.string() + "'" + quiet).c_str()) != 0) {
+      why_not_ = "no ext4 file system in a loop device (loop devices or mkfs.ext4 unavailable)";
+      return;
+    }
+    mounted_ = true;
+  }
+  ~FailingDisk() {
+    if (mounted_) ::umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  FailingDisk(const FailingDisk&) = delete;
+  FailingDisk& operator=(const FailingDisk&) = delete;
+
+  const std::string& why_not() const { return why_not_; }
+
+  // From now on every change fails: EIO once shut down, EROFS once its journal is aborted.
+  bool Fail(Failure failure) {
+    if (failure == Failure::kJournalAborted) {
+      return ::mount(nullptr, mount_point_.c_str(), nullptr, MS_REMOUNT, "abort") == 0;
+    }
+    constexpr unsigned long kShutdown = _IOR('X', 125, std::uint32_t);  // EXT4_IOC_SHUTDOWN
+    std::uint32_t without_flushing_the_log = 2;
+    const int fd = ::open(mount_point_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool shut = fd >= 0 && ::ioctl(fd, kShutdown, &without_flushing_the_log) == 0;
+    if (fd >= 0) ::close(fd);
+    return shut;
+  }
+
+ private:
+  fs::path mount_point_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+TEST_F(FileUpgradeTest, ADiskThatFailsAFewFilesIntoTheReplacementEndsItWithoutWaiting) {
+  struct Case {
+    const char* name;
+    FailingDisk::Failure failure;
+    const char* cause;
+  } cases[] = {
+      {"ShutDown", FailingDisk::Failure::kShutDown, "Input/output error"},
+      {"JournalAborted", FailingDisk::Failure::kJournalAborted, "Read-only file system"},
+  };
+  std::vector<std::string> relatives;
+  for (int i = 0; i < 40; ++i) relatives.push_back("file" + std::to_string(100 + i) + ".dll");
+  const std::vector<ReleaseFile> files = SampleRelease(relatives);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder image_folder;
+    FailingDisk disk(program_, image_folder.path());
+    if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+    log_.emplace();
+    PausedEnv clock;
+    FileUpgrade upgrade(clock);
+    Prepare(upgrade, files);
+    int moved_in = 0;
+    bool failed = false;
+    Status committed;
+    {
+      FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+        if (operation == Operation::kMove && WideToUtf8(source).rfind(program_ + "Update/", 0) == 0 &&
+            ++moved_in == 4) {
+          failed = disk.Fail(c.failure);
+        }
+        return 0;
+      });
+      committed = upgrade.commit();
+    }
+    ASSERT_TRUE(failed) << "the disk could not be made to fail";
+    EXPECT_FALSE(committed.ok());
+    EXPECT_NE(committed.cause().find(c.cause), std::string::npos) << committed.cause();
+    EXPECT_TRUE(upgrade.rollbackUnfinished());
+    EXPECT_TRUE(clock.pauses.empty()) << clock.pauses.size() << " pauses";
+    // One attempt at each operation: no record of a failed attempt comes twice.
+    std::istringstream log(Log());
+    std::set<std::string> attempts;
+    std::size_t failures = 0;
+    for (std::string line; std::getline(log, line);) {
+      const std::size_t operation = line.find("[FileMover::");
+      if (operation == std::string::npos || line.find("错误信息：") == std::string::npos) continue;
+      ++failures;
+      attempts.insert(line.substr(operation));
+    }
+    EXPECT_GT(failures, 0u);
+    EXPECT_EQ(attempts.size(), failures);
   }
 }
 
