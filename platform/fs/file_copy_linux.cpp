@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -54,19 +56,23 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name beside `destination` that no other writer uses: "." + its name + "." + six random letters + ".tmp".
+// A name beside `destination` that no other writer uses: "." + its name + "." + six random letters + ".tmp", the
+// name cut short where the whole would not fit a file name's bytes.
 std::string TemporaryName(const std::string& destination) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::size_t kAddedBytes = 12;
+  static std::atomic<std::uint64_t> counter{0};
   unsigned char random[6] = {};
   if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    // Only the uniqueness suffers: a name taken is tried again.
-    const auto seed = static_cast<std::uint64_t>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&random);
+    // Only the uniqueness suffers: a name taken is tried again with the next count.
+    const std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 1000003 + counter++;
     for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (8 * i));
   }
   const std::size_t slash = destination.rfind('/');
-  std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   std::string temporary =
-      (slash == std::string::npos ? std::string() : destination.substr(0, slash + 1)) + "." + name + ".";
+      destination.substr(0, start) + "." +
+      destination.substr(start, std::min<std::size_t>(destination.size() - start, NAME_MAX - kAddedBytes)) + ".";
   for (unsigned char byte : random) temporary += kLetters[byte % (sizeof kLetters - 1)];
   return temporary + ".tmp";
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -310,6 +311,17 @@ TEST(MoveFileTest, AcrossFileSystemsMovesTheFileWithItsModeAndALinkAsALink) {
   EXPECT_EQ(fs::read_symlink(folder.path() / "data/link"), folder.path() / "outside");
   EXPECT_EQ(fs::read_symlink(folder.path() / "data/dangling"), "nowhere");
   EXPECT_EQ(Names(folder.path() / "data"), (std::vector<std::string>{"dangling", "link", "run.sh"}));
+}
+
+TEST(MoveFileTest, AcrossFileSystemsMovesAFileWhoseNameTakesEveryByte) {
+  TempFolder folder;
+  std::string why_not;
+  auto data = OtherFileSystem(folder, 1 << 20, why_not);
+  if (!data) GTEST_SKIP() << why_not;
+  const std::string longest(255, 'n');
+  const std::wstring source = folder.Write("Update/" + longest, "release 2");
+  ASSERT_TRUE(Files().MoveFile(source, folder.Path("data/" + longest))) << std::strerror(errno);
+  EXPECT_EQ(folder.Read("data/" + longest), "release 2");
 }
 
 TEST(CopyFileTest, CopiesALinkAsALinkNeverWhatItLeadsTo) {
