@@ -11,8 +11,10 @@ namespace zel {
 
 bool CopyFileMode(const std::wstring& from, const std::wstring& to) {
   struct stat info {};
-  if (::stat(WideToUtf8(from).c_str(), &info) != 0) return false;
-  return ::chmod(WideToUtf8(to).c_str(), info.st_mode & 07777) == 0;
+  if (::lstat(WideToUtf8(from).c_str(), &info) != 0) return false;
+  // What a link leads to was never the installation's: its mode is not taken over.
+  if (!S_ISREG(info.st_mode)) return true;
+  return SetFileMode(to, info.st_mode & kInstalledFileModeBits);
 }
 
 bool SetFileMode(const std::wstring& path, unsigned mode) {

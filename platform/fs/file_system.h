@@ -24,12 +24,16 @@ class FileSystem {
   // made, the outer ones first.
   virtual bool CreateFoldersBelow(const std::wstring& base, const std::wstring& path,
                                   std::vector<std::wstring>* created);
+  // Something has the name: a link counts as itself, also one that leads nowhere.
+  virtual bool NameTaken(const std::wstring& path);
   // The path itself is a symbolic link (not followed).
   virtual bool IsLink(const std::wstring& path);
-  // Overwrites an existing destination; the copy is on disk when it returns.
+  // Overwrites an existing destination, which shows the whole copy or what stood there; the copy is on disk when
+  // it returns. A link is copied as the link it is, never read through.
   virtual bool CopyFile(const std::wstring& source, const std::wstring& destination) = 0;
-  // Replaces an existing destination; the data and the new name are on disk when it returns (a copy and
-  // delete across file systems). Needs no read access to the file it moves within one file system. A folder is
+  // Replaces an existing destination; the data and the new name are on disk when it returns (across file
+  // systems a whole copy as CopyFile makes it, then the source deleted: cut short, it leaves the file at both
+  // names, or only at the source). Needs no read access to the file it moves within one file system. A folder is
   // never moved (EISDIR); a link is moved itself.
   virtual bool MoveFile(const std::wstring& source, const std::wstring& destination) = 0;
   // Replaces an existing destination without waiting for the disk: the data and the new name reach it at the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/fs/file_copy.h"
 #include "platform/fs/file_replace.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
@@ -84,11 +85,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool CopyFile(const std::wstring& source, const std::wstring& destination) override {
-    std::error_code error;
-    fs::path to = ToPath(destination);
-    fs::copy_file(ToPath(source), to, fs::copy_options::overwrite_existing, error);
-    if (error) return SetErrno(error);
-    return SyncPath(to) && SyncParentFolder(to);
+    return CopyFileWhole(WideToUtf8(source), WideToUtf8(destination));
   }
 
   bool MoveFile(const std::wstring& source, const std::wstring& destination) override {
@@ -96,12 +93,10 @@ class PosixFileSystem final : public FileSystem {
     fs::path to = ToPath(destination);
     if (RefuseFolder(from) || !SyncBeforeRename(from)) return false;
     if (::rename(from.c_str(), to.c_str()) == 0) return SyncParentFolder(to) && SyncParentFolder(from);
-    if (errno != EXDEV) return false;
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error) return SetErrno(error);
-    if (!SyncPath(to) || !SyncParentFolder(to)) return false;
-    return ::unlink(from.c_str()) == 0;
+    // Across file systems the name shows the old file until the whole copy is on disk, and the source goes
+    // only then: an interruption leaves at most a file at both names.
+    if (errno != EXDEV || !CopyFileWhole(from.string(), to.string())) return false;
+    return ::unlink(from.c_str()) == 0 && SyncParentFolder(from);
   }
 
   bool RenameFile(const std::wstring& source, const std::wstring& destination) override {
@@ -192,6 +187,11 @@ bool FileSystem::CreateFoldersBelow(const std::wstring& base, const std::wstring
 bool FileSystem::IsLink(const std::wstring& path) {
   struct stat info {};
   return ::lstat(WideToUtf8(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool FileSystem::NameTaken(const std::wstring& path) {
+  struct stat info {};
+  return ::lstat(WideToUtf8(path).c_str(), &info) == 0;
 }
 
 bool FileSystem::RenameFile(const std::wstring& source, const std::wstring& destination) {

@@ -1,5 +1,6 @@
 #include "tests/support/small_file_system.h"
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -44,6 +45,18 @@ SmallFileSystem::SmallFileSystem(const std::filesystem::path& mount_point, const
   why_not_ += "; a loop-mounted ext2 image could not be mounted either";
   std::error_code ignored;
   std::filesystem::remove(image, ignored);
+}
+
+std::string SmallFileSystem::UsePrivateMounts() {
+  static const std::string why_not = [] {
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    // Without this, mounts below a shared mount would still reach the other namespaces.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("making mounts private: ") + std::strerror(errno);
+    }
+    return std::string();
+  }();
+  return why_not;
 }
 
 SmallFileSystem::~SmallFileSystem() {

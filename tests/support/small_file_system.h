@@ -18,6 +18,10 @@ class SmallFileSystem {
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
+  // Puts this process (while it has one thread) in a mount namespace of its own, once, so that the mounts it and
+  // its children make are seen by nobody else and go with it. Empty when it is in one; otherwise why not.
+  static std::string UsePrivateMounts();
+
   bool mounted() const { return mounted_; }
   const std::string& why_not() const { return why_not_; }
   // Bytes that an unprivileged writer may still use.

@@ -1,17 +1,10 @@
 #include "updater/download/entry_unpacker.h"
 
+#include "platform/fs/file_mode.h"
 #include "platform/fs/file_system.h"
 #include "updater/download/archive_entry_reader.h"
 
 namespace zel {
-
-namespace {
-
-// Read, write and execute for all, less write for group and others: an update never installs a file that
-// another account may change.
-constexpr unsigned kAllowedPermissionBits = 0755;
-
-}  // namespace
 
 StatusOr<KnownDigest> UnpackFirstEntry(const std::wstring& archive, const std::wstring& file, std::uint64_t size_limit,
                                        DigestingWriter& writer) {
@@ -22,7 +15,7 @@ StatusOr<KnownDigest> UnpackFirstEntry(const std::wstring& archive, const std::w
     return !refused;
   });
   if (read.ok()) {
-    StatusOr<KnownDigest> written = writer.Finish(read->unix_mode & kAllowedPermissionBits);
+    StatusOr<KnownDigest> written = writer.Finish(read->unix_mode & kInstalledFileModeBits);
     if (!written.ok()) Files().DeleteFile(file);
     return written;
   }

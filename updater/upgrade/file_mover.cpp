@@ -1,5 +1,6 @@
 #include "updater/upgrade/file_mover.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/error/system_error.h"
@@ -13,6 +14,24 @@ namespace zel {
 namespace {
 
 constexpr int kAttempts = 3;
+
+// Errors that another attempt may not meet: a file in use, a resource short for a moment. Any other (a read-only
+// or failing disk, a full one, a refusal) meets every attempt alike, and waiting would only keep the client
+// stopped longer.
+bool MayPassLater(int error) {
+  switch (error) {
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+    case EINTR:
+    case ENFILE:
+    case EMFILE:
+    case ENOMEM:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -43,8 +62,8 @@ Status FileMover::retry(Operation operation, Record record, const std::wstring& 
     error = LastSystemError();
     const std::wstring text = GetSystemErrorText(error);
     record(&text);
-    // A pause after the last attempt, or past the budget, would only delay the failure.
-    if (attempt == kAttempts || budgetSpent(pause)) break;
+    // A pause after the last attempt, past the budget or before an error that stays would only delay the failure.
+    if (attempt == kAttempts || !MayPassLater(error) || budgetSpent(pause)) break;
     env_.SleepFor(pause);
     pause *= 2;
   }

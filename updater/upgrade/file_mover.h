@@ -1,7 +1,8 @@
-// Copies, moves and deletes the replacement's files: three attempts each with growing pauses between them (none
-// past the last, none past the time a recovery may take) and a record for every attempt, folders made one level at
-// a time below the program folder, never through a link, and what the moves changed kept until one flush puts it on
-// disk. One object belongs to one thread (the upgrade worker, or start-up's recovery).
+// Copies, moves and deletes the replacement's files: up to three attempts each, with growing pauses between them
+// while the error is one that may pass (a file in use; none after the last attempt, none past the time a rollback
+// may take), and a record for every attempt; folders made one level at a time below the program folder, never
+// through a link; and what the moves changed kept until one flush puts it on disk. One object belongs to one
+// thread (the upgrade worker, or start-up's recovery).
 #pragma once
 
 #include <chrono>

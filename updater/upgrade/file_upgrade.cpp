@@ -5,8 +5,10 @@
 #include <mutex>
 
 #include "platform/app/program_folder.h"
+#include "platform/error/system_error.h"
 #include "platform/fs/file_mode.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/same_content.h"
 #include "platform/process/process_list.h"
 #include "platform/text/wide_text.h"
 #include "updater/common/folder_tools.h"
@@ -43,6 +45,13 @@ std::wstring AsideName(const std::wstring& backup) {
   return backup + suffix;
 }
 
+// Whether two names hold the same file; what cannot be read is a failure with its cause.
+StatusOr<bool> Same(const std::wstring& first, const std::wstring& second) {
+  const std::optional<bool> same = SameContent(first, second);
+  if (!same) return Status::PosixError(L"compare " + first + L" with " + second, LastSystemError());
+  return *same;
+}
+
 // `failure`, and why undoing it failed too.
 Status WithRollback(const Status& failure, const Status& restored) {
   return restored.ok() ? failure : Status::IoError(failure.cause() + "；" + restored.cause());
@@ -64,7 +73,7 @@ Status FileUpgrade::prepare(FileMap updates, std::wstring listMd5, const std::ws
   const Status update_folder = OwnFolder(update_folder_);
   // Backups of an interrupted run are the only copies of the files it had taken out: put them back first,
   // and keep them when that fails or when lines of its journal could not be followed.
-  if (journal_.exists()) ZEL_RETURN_IF_ERROR(recover(std::nullopt));
+  if (journal_.exists()) ZEL_RETURN_IF_ERROR(recover());
   ZEL_RETURN_IF_ERROR(update_folder);
   ZEL_RETURN_IF_ERROR(OwnFolder(backup_folder_));
   // What stays of an earlier run's backups is moved aside by name when its name is needed again.
@@ -93,7 +102,8 @@ StatusOr<std::vector<ReplacementEntry>> FileUpgrade::buildEntries() const {
   // with the old files and a finished journal means the whole new release is in place.
   entries.push_back({FileListPath(root_), BackedUpFileListPath(root_), server_list, 0, list_md5_});
   for (auto& entry : entries) {
-    if (!Files().Exists(entry.target)) entry.backup.clear();
+    // What stands at the name is set aside as it is, a link too, also one that leads nowhere.
+    if (!Files().NameTaken(entry.target)) entry.backup.clear();
   }
   return entries;
 }
@@ -110,6 +120,9 @@ Status FileUpgrade::commit() {
   // An interrupted run without a journal on disk could never be put back: touch nothing then.
   ZEL_RETURN_IF_ERROR(journal_.write(std::move(lines)));
   Status replaced = replaceAll();
+  // The client waits for a rollback: it gets the time a start's recovery gets, and what is left then stays in the
+  // journal for the next start.
+  mover_.setBudget(kRecoveryBudget);
   if (!replaced.ok()) {
     replaced = abandon(replaced);
   } else {
@@ -118,6 +131,7 @@ Status FileUpgrade::commit() {
     Status deleted = removeJournal();
     if (!deleted.ok()) replaced = WithRollback(deleted, rollback());
   }
+  mover_.setBudget(std::nullopt);
   // Done with it: a journal that stays is the next start's to finish.
   journal_.release();
   return replaced;
@@ -165,25 +179,34 @@ Status FileUpgrade::setAside(const ReplacementEntry& entry) {
   }
   if (!replacing) return {};
 
-  if (Files().Exists(entry.backup))
+  if (Files().NameTaken(entry.backup))
     ZEL_RETURN_IF_ERROR(mover_.moveUnflushed(entry.backup, AsideName(entry.backup), false));
   // The running client's executable is copied away and deleted; where the system refuses that, it is moved like
   // any other file (the copy's records say why).
   if (entry.target != running_executable_ || !mover_.CopyDeleteFileRetry(entry.target, entry.backup).ok()) {
     ZEL_RETURN_IF_ERROR(mover_.moveUnflushed(entry.target, entry.backup, false));
   }
-  // The new file takes over what the installed one was allowed (an executable stays executable).
-  CopyFileMode(entry.backup, entry.update);
+  // The new file takes over what the installed one was allowed (an executable stays executable); after a link,
+  // it keeps its archive's.
+  if (!CopyFileMode(entry.backup, entry.update)) {
+    return Status::PosixError(L"chmod " + entry.update, LastSystemError());
+  }
   return {};
 }
 
-bool FileUpgrade::needsRestore(const JournalLine& line) const {
-  if (!Files().Exists(line.backup)) return false;
+StatusOr<bool> FileUpgrade::needsRestore(const JournalLine& line) const {
+  if (!Files().NameTaken(line.backup)) return false;
   if (line.done) return true;
   // Not marked done: replaced but not yet journaled (the update file was consumed), or interrupted after the
-  // installed file went to its backup (the target is missing). With both target and update file present the
-  // backup is older than this run.
-  return !Files().Exists(line.target) || !Files().Exists(line.update);
+  // installed file went to its backup (the target is missing).
+  if (!Files().NameTaken(line.target) || !Files().NameTaken(line.update)) return true;
+  // All three there: a move across file systems cut short between its rename and the removal of its source left
+  // the new file at its update path and its target, or the installed file at its target and its backup. Anything
+  // else at the target (an older backup beside the installed file) is not this run's.
+  ZEL_ASSIGN_OR_RETURN(const bool new_at_target, Same(line.target, line.update));
+  if (!new_at_target) return false;
+  ZEL_ASSIGN_OR_RETURN(const bool old_at_target, Same(line.target, line.backup));
+  return !old_at_target;
 }
 
 Status FileUpgrade::rollback() {
@@ -195,11 +218,18 @@ Status FileUpgrade::rollback() {
   for (std::size_t index = 0; index < lines.size(); ++index) {
     if (mover_.outOfTime()) {
       rollback_unfinished_ = true;
-      return Status::IoError("启动时回退超出时限 " + std::to_string(mover_.budget()->count()) + " 毫秒，还有 " +
+      return Status::IoError(std::string(recovering_ ? "启动时" : "") + "回退超出时限 " +
+                             std::to_string(mover_.budget()->count()) + " 毫秒，还有 " +
                              std::to_string(lines.size() - index + unrestored) + " 条升级记录未回退");
     }
     const JournalLine& line = lines[index];
-    Status restored = line.backup.empty() ? withdrawFile(line) : needsRestore(line) ? restoreFile(line) : Status();
+    Status restored;
+    if (line.backup.empty()) {
+      restored = withdrawFile(line);
+    } else {
+      StatusOr<bool> restore = needsRestore(line);
+      restored = !restore.ok() ? restore.status() : *restore ? restoreFile(line) : Status();
+    }
     if (restored.ok()) continue;
     ZLOG_ERROR << "回退文件失败：" << line.target << Because(restored);
     ++unrestored;
@@ -213,10 +243,10 @@ Status FileUpgrade::rollback() {
 }
 
 Status FileUpgrade::withdrawFile(const JournalLine& line) {
-  if (!Files().Exists(line.target)) return {};
-  // Both present: a move across file systems was cut short, and only the update path holds a whole file
-  // (a move removes its source once the copy is on disk).
-  if (Files().Exists(line.update)) return mover_.DeleteFileExRetry(line.target);
+  if (!Files().NameTaken(line.target)) return {};
+  // Both present: a move across file systems was cut short after its copy took the name, and the update path
+  // still holds the file.
+  if (Files().NameTaken(line.update)) return mover_.DeleteFileExRetry(line.target);
   ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.update), FolderFlush::kNow));
   return mover_.MoveFileExRetry(line.target, line.update);
 }
@@ -224,11 +254,20 @@ Status FileUpgrade::withdrawFile(const JournalLine& line) {
 Status FileUpgrade::restoreFile(const JournalLine& line) {
   // Every folder first: a file moves only when it can be moved all the way back.
   ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.backup), FolderFlush::kNow));
-  const bool has_backup = Files().Exists(line.backup);
-  // The new file goes back to its update path, where the next attempt finds it.
-  if (has_backup && Files().Exists(line.target)) {
-    ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.update), FolderFlush::kNow));
-    ZEL_RETURN_IF_ERROR(mover_.MoveFileExRetry(line.target, line.update));
+  const bool has_backup = Files().NameTaken(line.backup);
+  if (has_backup && Files().NameTaken(line.target)) {
+    // A move back across file systems cut short after its copy took the name: the installed file is in place.
+    ZEL_ASSIGN_OR_RETURN(const bool restored, Same(line.target, line.backup));
+    if (restored) return mover_.DeleteFileExRetry(line.backup);
+    // The new file goes back to its update path, where the next attempt finds it; where a move cut short left
+    // it there already, the copy at the target goes.
+    ZEL_ASSIGN_OR_RETURN(const bool withdrawn, Same(line.target, line.update));
+    if (withdrawn) {
+      ZEL_RETURN_IF_ERROR(mover_.DeleteFileExRetry(line.target));
+    } else {
+      ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.update), FolderFlush::kNow));
+      ZEL_RETURN_IF_ERROR(mover_.MoveFileExRetry(line.target, line.update));
+    }
   }
   ZEL_RETURN_IF_ERROR(mover_.makeFolder(ParentFolder(line.target), FolderFlush::kNow));
   return has_backup ? mover_.MoveFileExRetry(line.backup, line.target) : Status();
@@ -238,7 +277,9 @@ Status FileUpgrade::recover(std::optional<std::chrono::milliseconds> budget) {
   Status restored = journal_.load(root_);
   if (restored.ok()) {
     mover_.setBudget(budget);
+    recovering_ = true;
     restored = rollback();
+    recovering_ = false;
     mover_.setBudget(std::nullopt);
   }
   // The files of skipped lines were not put back: only the journal still knows them.

@@ -19,6 +19,10 @@ bool FaultFileSystem::Exists(const std::wstring& path) {
   return Allowed(Operation::kExists, path) && RealFileSystem().Exists(path);
 }
 
+bool FaultFileSystem::NameTaken(const std::wstring& path) {
+  return Allowed(Operation::kExists, path) && RealFileSystem().NameTaken(path);
+}
+
 bool FaultFileSystem::IsFolder(const std::wstring& path) {
   return Allowed(Operation::kIsFolder, path) && RealFileSystem().IsFolder(path);
 }

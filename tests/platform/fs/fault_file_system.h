@@ -34,6 +34,8 @@ class FaultFileSystem final : public FileSystem {
   FaultFileSystem& operator=(const FaultFileSystem&) = delete;
 
   bool Exists(const std::wstring& path) override;
+  // As Exists (Operation::kExists).
+  bool NameTaken(const std::wstring& path) override;
   bool IsFolder(const std::wstring& path) override;
   bool CreateFolders(const std::wstring& path) override;
   // Creating folders as well (Operation::kCreateFolders, with `path`).

@@ -2,16 +2,21 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/fs/file_mode.h"
+#include "platform/text/wide_text.h"
 #include "tests/support/other_user.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel {
@@ -19,11 +24,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Files and folders that reached the disk through fsync() while a test watches.
-std::vector<fs::path>* g_synced = nullptr;
+// A file or folder that reached the disk through fsync(): its name then, and which file it is, since a copy is
+// put on disk before it takes its name.
+struct Sync {
+  fs::path path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
 
-bool Synced(const std::vector<fs::path>& synced, const fs::path& path) {
-  return std::find(synced.begin(), synced.end(), fs::weakly_canonical(path)) != synced.end();
+// What was synced while a test watches.
+std::vector<Sync>* g_synced = nullptr;
+
+bool Synced(const std::vector<Sync>& synced, const fs::path& path) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  return std::any_of(synced.begin(), synced.end(), [&](const Sync& sync) {
+    return sync.path == fs::weakly_canonical(path) ||
+           (exists && sync.device == info.st_dev && sync.inode == info.st_ino);
+  });
 }
 
 TEST(ReplaceFileContentTest, ReplacesWholeContentAndLeavesNoTemporary) {
@@ -142,11 +160,28 @@ TEST(FileModeTest, CopiesPermissionBits) {
   EXPECT_FALSE(CopyFileMode(folder.Path("missing"), to));
 }
 
+TEST(FileModeTest, TakesNoModeThroughALinkAndNeverSetIdBits) {
+  TempFolder folder;
+  const std::wstring to = folder.Write("Update/layout.txt", "new");
+  fs::permissions(folder.path() / "Update/layout.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const std::wstring set_id = folder.Write("set-id", "old");
+  ASSERT_EQ(::chmod((folder.path() / "set-id").c_str(), 06755), 0);
+  fs::create_symlink(folder.path() / "set-id", folder.path() / "link");
+  ASSERT_TRUE(CopyFileMode(folder.Path("link"), to));
+  EXPECT_EQ(fs::status(folder.path() / "Update/layout.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write)
+      << "a link's target is not the installation's";
+  ASSERT_TRUE(CopyFileMode(set_id, to));
+  struct stat info {};
+  ASSERT_EQ(::stat(WideToUtf8(to).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
 TEST(CopyFileTest, CopyAndItsNameAreOnDiskWhenItReturns) {
   TempFolder folder;
   std::wstring source = folder.Write("client.exe", "running client");
   fs::create_directories(folder.path() / "Backup");
-  std::vector<fs::path> synced;
+  std::vector<Sync> synced;
   g_synced = &synced;
   const bool copied = Files().CopyFile(source, folder.Path("Backup/client.exe"));
   g_synced = nullptr;
@@ -186,7 +221,7 @@ TEST(MoveFileTest, MovedDataAndBothFoldersAreOnDiskWhenItReturns) {
   TempFolder folder;
   std::wstring source = folder.Write("Update/a.dll", "new");
   fs::create_directories(folder.path() / "bin");
-  std::vector<fs::path> synced;
+  std::vector<Sync> synced;
   g_synced = &synced;
   const bool moved = Files().MoveFile(source, folder.Path("bin/a.dll"));
   g_synced = nullptr;
@@ -214,11 +249,101 @@ TEST(MoveFileTest, NeverMovesAFolderButMovesALinkToOne) {
   EXPECT_EQ(folder.Read("data/layout.txt"), "kept");
 }
 
+// `folder` + "data" as a file system of its own of `bytes`, in this process's own mount namespace; nullopt with
+// the reason where none can be made.
+std::unique_ptr<SmallFileSystem> OtherFileSystem(const TempFolder& folder, std::uint64_t bytes, std::string& why_not) {
+  why_not = SmallFileSystem::UsePrivateMounts();
+  if (!why_not.empty()) return nullptr;
+  auto data = std::make_unique<SmallFileSystem>(folder.path() / "data", folder.path(), bytes);
+  if (data->mounted()) return data;
+  why_not = data->why_not();
+  return nullptr;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MoveFileTest, AcrossFileSystemsAFullDiskLeavesWhatStoodThereWithItsCause) {
+  TempFolder folder;
+  std::string why_not;
+  auto data = OtherFileSystem(folder, 1 << 20, why_not);
+  if (!data) GTEST_SKIP() << why_not;
+  folder.Write("data/layout.txt", "release 1");
+  const std::string big(3 << 20, 'x');
+  const std::wstring source = folder.Write("Update/layout.txt", big);
+  for (auto operation : {&FileSystem::MoveFile, &FileSystem::RenameFile, &FileSystem::CopyFile}) {
+    errno = 0;
+    EXPECT_FALSE((Files().*operation)(source, folder.Path("data/layout.txt")));
+    EXPECT_EQ(errno, ENOSPC) << "not EIO";
+    // Compared without printing: a megabyte of a cut copy says nothing more.
+    EXPECT_TRUE(folder.Read("data/layout.txt") == "release 1");
+    EXPECT_TRUE(folder.Read("Update/layout.txt") == big);
+    EXPECT_EQ(Names(folder.path() / "data"), std::vector<std::string>{"layout.txt"}) << "nothing left beside";
+  }
+}
+
+TEST(MoveFileTest, AcrossFileSystemsMovesTheFileWithItsModeAndALinkAsALink) {
+  TempFolder folder;
+  std::string why_not;
+  auto data = OtherFileSystem(folder, 1 << 20, why_not);
+  if (!data) GTEST_SKIP() << why_not;
+  const std::wstring source = folder.Write("Update/run.sh", "release 2");
+  fs::permissions(folder.path() / "Update/run.sh", fs::perms::owner_all | fs::perms::group_read);
+  folder.Write("data/run.sh", "release 1");
+  ASSERT_TRUE(Files().MoveFile(source, folder.Path("data/run.sh")));
+  EXPECT_EQ(folder.Read("data/run.sh"), "release 2");
+  EXPECT_EQ(fs::status(folder.path() / "data/run.sh").permissions(), fs::perms::owner_all | fs::perms::group_read);
+  EXPECT_FALSE(fs::exists(folder.path() / "Update/run.sh"));
+
+  folder.Write("outside", "not the installation's");
+  fs::create_symlink(folder.path() / "outside", folder.path() / "Update/link");
+  fs::create_symlink("nowhere", folder.path() / "Update/dangling");
+  for (const std::string name : {"link", "dangling"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Files().RenameFile(folder.Path("Update/" + name), folder.Path("data/" + name)));
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "data" / name)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path() / "Update" / name)));
+  }
+  EXPECT_EQ(fs::read_symlink(folder.path() / "data/link"), folder.path() / "outside");
+  EXPECT_EQ(fs::read_symlink(folder.path() / "data/dangling"), "nowhere");
+  EXPECT_EQ(Names(folder.path() / "data"), (std::vector<std::string>{"dangling", "link", "run.sh"}));
+}
+
+TEST(MoveFileTest, AcrossFileSystemsMovesAFileWhoseNameTakesEveryByte) {
+  TempFolder folder;
+  std::string why_not;
+  auto data = OtherFileSystem(folder, 1 << 20, why_not);
+  if (!data) GTEST_SKIP() << why_not;
+  const std::string longest(255, 'n');
+  const std::wstring source = folder.Write("Update/" + longest, "release 2");
+  ASSERT_TRUE(Files().MoveFile(source, folder.Path("data/" + longest))) << std::strerror(errno);
+  EXPECT_EQ(folder.Read("data/" + longest), "release 2");
+}
+
+TEST(CopyFileTest, CopiesALinkAsALinkNeverWhatItLeadsTo) {
+  TempFolder folder;
+  folder.Write("outside", "a system program");
+  fs::create_symlink(folder.path() / "outside", folder.path() / "client.exe");
+  fs::create_directories(folder.path() / "Backup");
+  ASSERT_TRUE(Files().CopyFile(folder.Path("client.exe"), folder.Path("Backup/client.exe")));
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(folder.path() / "Backup/client.exe")));
+  EXPECT_EQ(fs::read_symlink(folder.path() / "Backup/client.exe"), folder.path() / "outside");
+  ::mkfifo((folder.path() / "fifo").c_str(), 0600);
+  errno = 0;
+  EXPECT_FALSE(Files().CopyFile(folder.Path("fifo"), folder.Path("Backup/fifo"))) << "refused without waiting";
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(Names(folder.path() / "Backup"), std::vector<std::string>{"client.exe"});
+}
+
 TEST(RenameFileTest, RenamesWithoutWaitingForTheDiskUntilFlushed) {
   TempFolder folder;
   std::wstring source = folder.Write("Update/a.dll", "new");
   std::wstring destination = folder.Write("bin/a.dll", "old");
-  std::vector<fs::path> synced;
+  std::vector<Sync> synced;
   g_synced = &synced;
   const bool renamed = Files().RenameFile(source, destination);
   const bool nothing_synced = synced.empty();
@@ -244,7 +369,10 @@ extern "C" int fsync(int fd) {
   static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   if (zel::g_synced) {
     std::error_code error;
-    zel::g_synced->push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
+    struct stat info {};
+    ::fstat(fd, &info);
+    zel::g_synced->push_back(
+        {std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error), info.st_dev, info.st_ino});
   }
   return real(fd);
 }

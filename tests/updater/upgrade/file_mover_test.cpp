@@ -59,6 +59,31 @@ TEST_F(FileMoverTest, EachFailureIsRetriedThreeTimesWithDoublingPausesBetween) {
   EXPECT_EQ(log_.Count("ERROR "), 9);
 }
 
+TEST_F(FileMoverTest, OnlyErrorsThatMayPassAreTriedAgain) {
+  struct Case {
+    int error;
+    int attempts;
+  } cases[] = {
+      {EBUSY, 3},  {ETXTBSY, 3}, {EAGAIN, 3}, {EINTR, 3},  {EMFILE, 3}, {ENFILE, 3}, {ENOMEM, 3},
+      {EROFS, 1},  {EIO, 1},     {ENOSPC, 1}, {EACCES, 1}, {EPERM, 1},  {ENOENT, 1}, {EXDEV, 1},
+  };
+  WriteFile(At("a.dll"), "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    PausedEnv clock;
+    FileMover mover(Path(), clock);
+    int attempts = 0;
+    FaultFileSystem failing([&](Operation operation, const std::wstring&, const std::wstring&) {
+      if (operation != Operation::kMove) return 0;
+      ++attempts;
+      return c.error;
+    });
+    EXPECT_FALSE(mover.MoveFileExRetry(Path("a.dll"), Path("b.dll")).ok());
+    EXPECT_EQ(attempts, c.attempts);
+    EXPECT_EQ(clock.pauses.size(), static_cast<std::size_t>(c.attempts - 1));
+  }
+}
+
 TEST_F(FileMoverTest, RetrySucceedsAfterOneFailure) {
   WriteFile(At("busy.dll"), "x");
   FileMover mover(Path(), clock_);

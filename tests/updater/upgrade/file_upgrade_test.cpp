@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "platform/app/program_folder.h"
 #include "platform/lock/locked_file.h"
@@ -19,6 +26,7 @@
 #include "tests/platform/fs/fault_file_system.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/paused_env.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/release_fixture.h"
 #include "updater/filelist/known_digests.h"
@@ -661,29 +669,34 @@ TEST_F(FileUpgradeTest, RollbackRestoresWhatTheFilesShowReplaced) {
     const char* name;
     bool added;  // journaled without a backup path: new with the release
     bool done;
-    bool target;  // new file in place
-    bool backup;  // old file in Backup/
-    bool update;  // new file in Update/
+    const char* target;  // what stands in place, if anything
+    bool backup;         // old file in Backup/
+    bool update;         // new file in Update/
     const char* expected_target;
     const char* expected_update;
   } cases[] = {
-      {"DoneAndBackedUp", false, true, true, true, false, "old", "new"},
-      {"DoneBackupAlreadyRestored", false, true, false, false, true, nullptr, "new"},
-      {"ReplacedButNotYetJournaled", false, false, true, true, false, "old", "new"},
-      {"CaughtBetweenTheTwoMoves", false, false, false, true, true, "old", "new"},
-      {"NotStartedWithBackupFromEarlier", false, false, true, true, true, "new", "new"},
-      {"NotStarted", false, false, true, false, true, "new", "new"},
+      {"DoneAndBackedUp", false, true, "new", true, false, "old", "new"},
+      {"DoneBackupAlreadyRestored", false, true, nullptr, false, true, nullptr, "new"},
+      {"ReplacedButNotYetJournaled", false, false, "new", true, false, "old", "new"},
+      {"CaughtBetweenTheTwoMoves", false, false, nullptr, true, true, "old", "new"},
+      {"NotStartedWithBackupFromEarlier", false, false, "installed", true, true, "installed", "new"},
+      // A move across file systems cut short after its copy took the name: the file stands at both names.
+      {"SetAsideAcrossFileSystemsCutShort", false, false, "old", true, true, "old", "new"},
+      {"MovedInAcrossFileSystemsCutShort", false, false, "new", true, true, "old", "new"},
+      {"DoneAndMovedBackAcrossFileSystemsCutShort", false, true, "new", true, true, "old", "new"},
+      {"DoneAndRestoredAcrossFileSystemsCutShort", false, true, "old", true, true, "old", "new"},
+      {"NotStarted", false, false, "new", false, true, "new", "new"},
       // A journal that names a backup for every file cannot tell which ones the release added.
-      {"DoneWithoutPredecessor", false, true, true, false, false, "new", nullptr},
-      {"AddedAndDone", true, true, true, false, false, nullptr, "new"},
-      {"AddedButNotYetJournaled", true, false, true, false, false, nullptr, "new"},
-      {"AddedMoveAcrossFileSystemsCutShort", true, false, true, false, true, nullptr, "new"},
-      {"AddedNotStarted", true, false, false, false, true, nullptr, "new"},
+      {"DoneWithoutPredecessor", false, true, "new", false, false, "new", nullptr},
+      {"AddedAndDone", true, true, "new", false, false, nullptr, "new"},
+      {"AddedButNotYetJournaled", true, false, "new", false, false, nullptr, "new"},
+      {"AddedMoveAcrossFileSystemsCutShort", true, false, "new", false, true, nullptr, "new"},
+      {"AddedNotStarted", true, false, nullptr, false, true, nullptr, "new"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root_.path());
-    if (c.target) WriteFile(program_ + "x.dll", "new");
+    if (c.target) WriteFile(program_ + "x.dll", c.target);
     if (c.backup) WriteFile(program_ + "Backup/x.dll", "old");
     if (c.update) WriteFile(program_ + "Update/x.dll", "new");
     const std::string journal =
@@ -870,6 +883,260 @@ TEST_F(FileUpgradeTest, RecoveryEndsWithinItsBudgetSayingHowManyEntriesRemain) {
   EXPECT_EQ(recovered.cause(), "启动时回退超出时限 30000 毫秒，还有 10 条升级记录未回退");
   EXPECT_TRUE(fs::exists(program_ + "upgrade.txn"));
   for (const auto& line : lines) EXPECT_EQ(ReadFile(WideToUtf8(line.backup)), "old");
+}
+
+// `program_` + "data" as a file system of its own of `bytes`, in this process's own mount namespace; null with
+// the reason where none can be made.
+std::unique_ptr<SmallFileSystem> DataFileSystem(const TempFolder& root, const std::string& program, std::uint64_t bytes,
+                                                std::string& why_not) {
+  why_not = SmallFileSystem::UsePrivateMounts();
+  if (!why_not.empty()) return nullptr;
+  auto data = std::make_unique<SmallFileSystem>(program + "data", root.path(), bytes);
+  if (data->mounted()) return data;
+  why_not = data->why_not();
+  return nullptr;
+}
+
+TEST_F(FileUpgradeTest, FullDiskInAMoveAcrossFileSystemsIsRolledBackWhole) {
+  std::string why_not;
+  auto data = DataFileSystem(root_, program_, 1 << 20, why_not);
+  if (!data) GTEST_SKIP() << why_not;
+  const std::vector<ReleaseFile> files = {{"ZelClient.exe", "old client", "new client"},
+                                          {"data/layout.txt", "old layout", std::string(3 << 20, 'x')}};
+  FileUpgrade upgrade(quick_);
+  Prepare(upgrade, files);
+  const Status committed = upgrade.commit();
+  EXPECT_FALSE(committed.ok());
+  EXPECT_NE(committed.cause().find("No space left on device"), std::string::npos) << committed.cause();
+  // Compared without printing: a megabyte of a cut copy says nothing more.
+  EXPECT_TRUE(At("data/layout.txt") == "old layout");
+  EXPECT_EQ(At("ZelClient.exe"), "old client");
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_TRUE(At("Update/data/layout.txt") == files[1].new_content);
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+  EXPECT_FALSE(upgrade.rollbackUnfinished());
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "data/layout.txt错误，错误信息：No space left on device"), 1u) << "a full disk stays full";
+  EXPECT_EQ(Count(log, "Input/output error"), 0u);
+  EXPECT_EQ(Count(log, "回退升级文件成功！"), 1u);
+  EXPECT_TRUE(quick_.pauses.empty());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(program_ + "data")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"layout.txt"}) << "nothing left beside it";
+}
+
+// The mode of a file: its type and permission bits, never following a link.
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+TEST_F(FileUpgradeTest, LinksAtTargetsAreSetAsideAsLinksAndNeverLendTheirMode) {
+  // A set-ID program outside the installation, which links at two targets lead to: the running client's
+  // executable and a data file.
+  const std::string outside = WideToUtf8(root_.Path("outside-program"));
+  WriteFile(outside, "a system program");
+  ASSERT_EQ(::chmod(outside.c_str(), 06755), 0);
+  const std::vector<ReleaseFile> files = SampleRelease({"ZelClient.exe", "data/layout.txt", "a.dll"});
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "rolled back" : "replaced");
+    fs::remove_all(program_);
+    FileUpgrade upgrade(quick_);
+    StageRelease(program_, files);
+    for (const char* name : {"ZelClient.exe", "data/layout.txt"}) {
+      fs::remove(program_ + name);
+      fs::create_symlink(outside, program_ + name);
+    }
+    ASSERT_TRUE(upgrade.prepare(MakeUpdateList(program_, files), Md5Hex(kNewFileList), L"ZelClient.exe").ok());
+    const std::wstring refused = Path("Update/a.dll");
+    FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+      return failing && operation == Operation::kMove && source == refused ? EACCES : 0;
+    });
+    EXPECT_EQ(upgrade.commit().ok(), !failing);
+    for (const std::string name : {"ZelClient.exe", "data/layout.txt"}) {
+      SCOPED_TRACE(name);
+      const std::string aside = program_ + (failing ? "" : "Backup/") + name;
+      ASSERT_TRUE(fs::is_symlink(fs::symlink_status(aside))) << "what stood there is put aside as it was";
+      EXPECT_EQ(fs::read_symlink(aside), outside);
+      if (failing) continue;
+      EXPECT_EQ(At(name), "new " + name);
+      EXPECT_TRUE(S_ISREG(ModeOf(program_ + name)));
+      EXPECT_EQ(ModeOf(program_ + name) & 07000, 0u) << "never set-ID";
+    }
+    EXPECT_EQ(ReadFile(outside), "a system program");
+    EXPECT_EQ(ModeOf(outside) & 07777, 06755u);
+  }
+}
+
+TEST_F(FileUpgradeTest, RollbackPutsBackALinkThatLeadsNowhere) {
+  const std::vector<ReleaseFile> files = SampleRelease({"data/layout.txt"});
+  FileUpgrade upgrade(quick_);
+  StageRelease(program_, files);
+  fs::remove(program_ + "data/layout.txt");
+  fs::create_symlink("layout-of-the-user.txt", program_ + "data/layout.txt");
+  ASSERT_TRUE(upgrade.prepare(MakeUpdateList(program_, files), Md5Hex(kNewFileList), L"ZelClient.exe").ok());
+  {
+    // The replacement fails last, at the file list, after the link's name took the new file.
+    const std::wstring refused = Path("Update/filelists.xml");
+    FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+      return operation == Operation::kMove && source == refused ? EACCES : 0;
+    });
+    EXPECT_FALSE(upgrade.commit().ok());
+  }
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(program_ + "data/layout.txt")));
+  EXPECT_EQ(fs::read_symlink(program_ + "data/layout.txt"), "layout-of-the-user.txt");
+  EXPECT_EQ(At("filelists.xml"), kOldFileList);
+  EXPECT_EQ(At("Update/data/layout.txt"), "new data/layout.txt");
+  EXPECT_FALSE(fs::exists(program_ + "upgrade.txn"));
+}
+
+TEST_F(FileUpgradeTest, ErrorsThatCannotPassAreNotWaitedOnAndARunsRollbackHasItsBudget) {
+  struct Case {
+    const char* name;
+    int replace_error;   // of each move after the third file's, into place or back
+    int rollback_error;  // of each move back from Backup/
+    std::chrono::seconds paused;
+    const char* cause;
+  } cases[] = {
+      {"ReadOnly", EROFS, EROFS, std::chrono::seconds(0), "未能回退 41 个文件"},
+      {"Failing", EIO, EIO, std::chrono::seconds(0), "未能回退 41 个文件"},
+      {"FullDisk", ENOSPC, ENOSPC, std::chrono::seconds(0), "未能回退 41 个文件"},
+      {"Refused", EPERM, EACCES, std::chrono::seconds(0), "未能回退 41 个文件"},
+      // Files in use may be let go: each is tried three times, until the rollback's 30 s are spent.
+      {"InUse", EIO, EBUSY, std::chrono::seconds(30), "回退超出时限 30000 毫秒，还有 "},
+  };
+  std::vector<std::string> relatives;
+  for (int i = 0; i < 40; ++i) relatives.push_back("file" + std::to_string(100 + i) + ".dll");
+  const std::vector<ReleaseFile> files = SampleRelease(relatives);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(program_);
+    PausedEnv clock;
+    FileUpgrade upgrade(clock);
+    const Order order = Prepare(upgrade, files);
+    // The installation's file system fails a few files into the replacement.
+    int moved_in = 0;
+    Status committed;
+    {
+      FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+        if (operation != Operation::kMove) return 0;
+        const std::string from = WideToUtf8(source);
+        if (from.rfind(program_ + "Backup/", 0) == 0) return moved_in > 3 ? c.rollback_error : 0;
+        if (from.rfind(program_ + "Update/", 0) != 0) return 0;
+        return ++moved_in > 3 ? c.replace_error : 0;
+      });
+      committed = upgrade.commit();
+    }
+    EXPECT_FALSE(committed.ok());
+    EXPECT_NE(committed.cause().find(c.cause), std::string::npos) << committed.cause();
+    EXPECT_TRUE(upgrade.rollbackUnfinished());
+    EXPECT_EQ(clock.now - Env::Clock::time_point(), c.paused);
+    EXPECT_TRUE(fs::exists(program_ + "upgrade.txn")) << "the next start finishes the rollback";
+    FileUpgrade next_start(quick_);
+    EXPECT_TRUE(next_start.recover().ok());
+    for (const auto& relative : order) EXPECT_EQ(At(relative), "old " + relative);
+  }
+}
+
+// An ext4 file system in a loop device mounted at a folder, in this process's own mount namespace, that a test
+// makes fail as a dying disk does; unmounted when destroyed. where why_not() is not empty, none could be made.
+class FailingDisk {
+ public:
+  enum class Failure { kShutDown, kJournalAborted };
+
+  FailingDisk(const fs::path& mount_point, const fs::path& image_folder) : mount_point_(mount_point) {
+    why_not_ = SmallFileSystem::UsePrivateMounts();
+    if (!why_not_.empty()) return;
+    fs::create_directories(mount_point);
+    const std::string image = (image_folder / "disk.ext4").string();
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("truncate -s 32M '" + image + "'" + quiet).c_str()) != 0 ||
+        std::system(("mkfs.ext4 -q -F '" + image + "'" + quiet).c_str()) != 0 ||
+        std::system(("mount -o loop '" + image + "' '" + mount_point.string() + "'" + quiet).c_str()) != 0) {
+      why_not_ = "no ext4 file system in a loop device (loop devices or mkfs.ext4 unavailable)";
+      return;
+    }
+    mounted_ = true;
+  }
+  ~FailingDisk() {
+    if (mounted_) ::umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  FailingDisk(const FailingDisk&) = delete;
+  FailingDisk& operator=(const FailingDisk&) = delete;
+
+  const std::string& why_not() const { return why_not_; }
+
+  // From now on every change fails: EIO once shut down, EROFS once its journal is aborted.
+  bool Fail(Failure failure) {
+    if (failure == Failure::kJournalAborted) {
+      return ::mount(nullptr, mount_point_.c_str(), nullptr, MS_REMOUNT, "abort") == 0;
+    }
+    constexpr unsigned long kShutdown = _IOR('X', 125, std::uint32_t);  // EXT4_IOC_SHUTDOWN
+    std::uint32_t without_flushing_the_log = 2;
+    const int fd = ::open(mount_point_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool shut = fd >= 0 && ::ioctl(fd, kShutdown, &without_flushing_the_log) == 0;
+    if (fd >= 0) ::close(fd);
+    return shut;
+  }
+
+ private:
+  fs::path mount_point_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+TEST_F(FileUpgradeTest, ADiskThatFailsAFewFilesIntoTheReplacementEndsItWithoutWaiting) {
+  struct Case {
+    const char* name;
+    FailingDisk::Failure failure;
+    const char* cause;
+  } cases[] = {
+      {"ShutDown", FailingDisk::Failure::kShutDown, "Input/output error"},
+      {"JournalAborted", FailingDisk::Failure::kJournalAborted, "Read-only file system"},
+  };
+  std::vector<std::string> relatives;
+  for (int i = 0; i < 40; ++i) relatives.push_back("file" + std::to_string(100 + i) + ".dll");
+  const std::vector<ReleaseFile> files = SampleRelease(relatives);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder image_folder;
+    FailingDisk disk(program_, image_folder.path());
+    if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+    log_.emplace();
+    PausedEnv clock;
+    FileUpgrade upgrade(clock);
+    Prepare(upgrade, files);
+    int moved_in = 0;
+    bool failed = false;
+    Status committed;
+    {
+      FaultFileSystem fault([&](Operation operation, const std::wstring& source, const std::wstring&) {
+        if (operation == Operation::kMove && WideToUtf8(source).rfind(program_ + "Update/", 0) == 0 &&
+            ++moved_in == 4) {
+          failed = disk.Fail(c.failure);
+        }
+        return 0;
+      });
+      committed = upgrade.commit();
+    }
+    ASSERT_TRUE(failed) << "the disk could not be made to fail";
+    EXPECT_FALSE(committed.ok());
+    EXPECT_NE(committed.cause().find(c.cause), std::string::npos) << committed.cause();
+    EXPECT_TRUE(upgrade.rollbackUnfinished());
+    EXPECT_TRUE(clock.pauses.empty()) << clock.pauses.size() << " pauses";
+    // One attempt at each operation: no record of a failed attempt comes twice.
+    std::istringstream log(Log());
+    std::set<std::string> attempts;
+    std::size_t failures = 0;
+    for (std::string line; std::getline(log, line);) {
+      const std::size_t operation = line.find("[FileMover::");
+      if (operation == std::string::npos || line.find("错误信息：") == std::string::npos) continue;
+      ++failures;
+      attempts.insert(line.substr(operation));
+    }
+    EXPECT_GT(failures, 0u);
+    EXPECT_EQ(attempts.size(), failures);
+  }
 }
 
 TEST_F(FileUpgradeTest, JournalLinesLeadingOutsideTheProgramFolderAreSkipped) {

@@ -1,5 +1,6 @@
 // Kills a replacement (and a recovery) with SIGKILL at every change it makes to the disk, torn half way
-// where a change can tear, and at arbitrary moments; after each kill the start-up recovery must leave the
+// where a change can tear and inside each copy it writes (also with a folder of the release on another file
+// system, where moves are copies), and at arbitrary moments; after each kill the start-up recovery must leave the
 // installation wholly the old release (no file of the new one beside it), or wholly the new one when the
 // replacement got that far, its file list included, with nothing lost, and a later attempt must still succeed.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/paused_env.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/upgrade/crash_release.h"
 #include "updater/upgrade/file_upgrade.h"
@@ -46,12 +49,38 @@ class UpgradeCrashTest : public ::testing::Test {
   // The same folder every time, so that the replacement visits the files in the same order. A failing
   // replacement cannot move the last of them into place, after it has replaced all others.
   void Stage(bool failing) {
-    fs::remove_all(root_.path());
+    Clear(root_.path());
     StageRelease(program_, CrashTestRelease());
     if (failing) {
       ::setenv("ZEL_CRASH_REFUSED_MOVE", (program_ + "Update/" + LastInOrder()).c_str(), 1);
     } else {
       ::unsetenv("ZEL_CRASH_REFUSED_MOVE");
+    }
+  }
+
+  // Puts the program's "bin/" on a file system of its own, in this process's own mount namespace (the children
+  // share it): every move to and from it is a copy. Empty when it is there; otherwise why not.
+  std::string UseOtherFileSystem() {
+    std::string why_not = SmallFileSystem::UsePrivateMounts();
+    if (!why_not.empty()) return why_not;
+    mount_ = program_ + "bin";
+    other_ = std::make_unique<SmallFileSystem>(mount_, root_.path(), 512 << 20);
+    if (other_->mounted()) return {};
+    why_not = other_->why_not();
+    other_.reset();
+    return why_not;
+  }
+
+  // Everything below `folder` goes, but the other file system's mount point, which is only emptied.
+  void Clear(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    for (const auto& path : entries) {
+      if (other_ && (path == mount_ || mount_.string().rfind(path.string() + "/", 0) == 0)) {
+        Clear(path);
+      } else {
+        fs::remove_all(path);
+      }
     }
   }
 
@@ -64,8 +93,11 @@ class UpgradeCrashTest : public ::testing::Test {
     return last;
   }
 
-  int Run(const std::string& mode, long kill_at, bool torn, const std::string& trace = {}) {
-    std::vector<std::string> arguments{mode, program_, std::to_string(kill_at), torn ? "1" : "0"};
+  // How a change is interrupted: before it, half way (as the child's Tear leaves it), or inside its own copy.
+  enum Torn { kBefore = 0, kHalfWay = 1, kInsideCopy = 2 };
+
+  int Run(const std::string& mode, long kill_at, Torn torn, const std::string& trace = {}) {
+    std::vector<std::string> arguments{mode, program_, std::to_string(kill_at), std::to_string(torn)};
     if (!trace.empty()) arguments.push_back(trace);
     ChildProcess child(ZEL_UPGRADE_CRASH_CHILD, arguments);
     auto status = child.Wait(milliseconds(60000));
@@ -77,7 +109,7 @@ class UpgradeCrashTest : public ::testing::Test {
   std::vector<std::string> Trace(bool failing) {
     Stage(failing);
     const std::string trace = (root_.path().parent_path() / ("trace-" + std::to_string(::getpid()))).string();
-    Run("commit", 0, false, trace);
+    Run("commit", 0, kBefore, trace);
     std::vector<std::string> kinds;
     std::ifstream file(trace);
     for (std::string line; std::getline(file, line);) kinds.push_back(line);
@@ -130,7 +162,7 @@ class UpgradeCrashTest : public ::testing::Test {
         // Only a run that got past its journal ends new; the old files are all still in Backup/.
         for (const auto& file : CrashTestRelease()) {
           if (file.old_content) {
-            EXPECT_EQ(ReadFile(program_ + "Backup/" + file.relative), file.old_content);
+            EXPECT_TRUE(ReadFile(program_ + "Backup/" + file.relative) == file.old_content) << file.relative;
           }
         }
       }
@@ -155,28 +187,43 @@ class UpgradeCrashTest : public ::testing::Test {
     const auto kinds = Trace(failing);
     ASSERT_GT(kinds.size(), 20u);
     for (size_t change = 1; change <= kinds.size(); ++change) {
-      for (bool torn : {false, true}) {
-        if (torn && kinds[change - 1] != "copy" && kinds[change - 1] != "journal") continue;
+      for (Torn torn : {kBefore, kHalfWay, kInsideCopy}) {
+        const std::string& kind = kinds[change - 1];
+        const bool copies = kind == "copy" || (other_ && kind == "move");
+        if (torn == kHalfWay && !copies && kind != "journal") continue;
+        if (torn == kInsideCopy && !copies) continue;
         Stage(failing);
         int status = Run("commit", static_cast<long>(change), torn);
         CheckRecovered(status, failing,
                        "killed before change " + std::to_string(change) + " (" + kinds[change - 1] + ")" +
-                           (torn ? " torn half way" : ""));
+                           (torn == kHalfWay      ? " torn half way"
+                            : torn == kInsideCopy ? " inside its copy"
+                                                  : ""));
         if (HasFatalFailure()) return;
       }
     }
     Stage(failing);
-    CheckRecovered(Run("commit", 0, false), failing, "not killed");
+    CheckRecovered(Run("commit", 0, kBefore), failing, "not killed");
   }
 
   TempFolder root_;
   std::string program_;
   int kill_points_ = 0;
+  fs::path mount_;
+  std::unique_ptr<SmallFileSystem> other_;
 };
 
 TEST_F(UpgradeCrashTest, EveryKillDuringAReplacementIsRecovered) { KillAtEveryChange(false); }
 
 TEST_F(UpgradeCrashTest, EveryKillDuringAFailingReplacementAndItsRollbackIsRecovered) { KillAtEveryChange(true); }
+
+TEST_F(UpgradeCrashTest, EveryKillWithAFolderOnAnotherFileSystemIsRecovered) {
+  const std::string why_not = UseOtherFileSystem();
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  KillAtEveryChange(false);
+  if (HasFatalFailure()) return;
+  KillAtEveryChange(true);
+}
 
 TEST_F(UpgradeCrashTest, InterruptedRecoveryIsRecoveredAgain) {
   const auto kinds = Trace(false);
@@ -184,9 +231,9 @@ TEST_F(UpgradeCrashTest, InterruptedRecoveryIsRecoveredAgain) {
     // Recovery itself is killed at each of its changes until it runs through.
     for (long recovery_change = 1; recovery_change < 100; ++recovery_change) {
       Stage(false);
-      int status = Run("commit", static_cast<long>(change), false);
+      int status = Run("commit", static_cast<long>(change), kBefore);
       ASSERT_TRUE(WIFSIGNALED(status));
-      int recovery = Run("recover", recovery_change, false);
+      int recovery = Run("recover", recovery_change, kBefore);
       CheckRecovered(status, false,
                      "replacement killed before change " + std::to_string(change) + ", recovery before change " +
                          std::to_string(recovery_change));
@@ -218,7 +265,7 @@ TEST_F(UpgradeCrashTest, OwnFoldersThatAreLinksAreNeverWrittenThroughNorLeftBehi
     fs::create_directory_symlink(own == "Update" ? outside / "downloads" : outside, program_ + own);
     const auto before = Snapshot(outside);
 
-    const int status = Run("commit", middle, false);
+    const int status = Run("commit", middle, kBefore);
     ASSERT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
     Recover();
     EXPECT_EQ(Classify(), Release::kOld);
@@ -232,7 +279,7 @@ TEST_F(UpgradeCrashTest, OwnFoldersThatAreLinksAreNeverWrittenThroughNorLeftBehi
 TEST_F(UpgradeCrashTest, KillsAtArbitraryMomentsAreRecovered) {
   Stage(false);
   auto start = std::chrono::steady_clock::now();
-  Run("commit", 0, false);
+  Run("commit", 0, kBefore);
   const auto duration = std::chrono::steady_clock::now() - start;
   constexpr int kMoments = 30;
   for (int moment = 0; moment < kMoments; ++moment) {
