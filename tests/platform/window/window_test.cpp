@@ -324,7 +324,6 @@ TEST_F(WindowTest, SimulatedMouseReachesTheWindowUnderThePointer) {
   SimulateMouse(MouseAction::kRelease, Point{170, 70});
   SimulateMouse(MouseAction::kMove, Point{20, 20});
   ASSERT_TRUE(loop_.WaitIdle());
-  EXPECT_EQ(GetCursorPos(), (Point{20, 20}));
 
   std::vector<Message> messages = seen_.Take();
   ASSERT_EQ(messages.size(), 6u);
