@@ -401,7 +401,8 @@ TEST_F(WindowTest, StateFromAnyThread) {
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_TRUE(ShowWindow(window, ShowCommand::kMinimize));
   EXPECT_FALSE(IsWindowVisible(window));
-  EXPECT_TRUE(IsWindowMinimized(window));
+  EXPECT_TRUE(ShowWindow(window, ShowCommand::kShowNoActivate));
+  EXPECT_FALSE(IsWindowVisible(window)) << "minimised, not hidden: only a restore shows it again";
   EXPECT_TRUE(ShowWindow(window, ShowCommand::kRestore));
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_TRUE(SetWindowTopmost(window, true));
