@@ -10,7 +10,7 @@
 //
 // `prepare` runs after the address lookup and receives the typed request, which it may correct before the parser
 // sees it. It returns the parameters (QueryParams), or std::optional<QueryParams> where std::nullopt declines, or
-// takes a RequestSetup as its second argument to set a body, options or the cache, or to decline.
+// takes a RequestSetup as its second argument to set a body, options or the cache.
 #pragma once
 
 #include <json/json.h>
@@ -107,15 +107,10 @@ class RequestSetup {
     request_.cacheWhen = when;
     request_.keptAnswer = kept;
   }
-  // Nothing is sent and the window is not notified.
-  void Decline() { declined_ = true; }
-
-  bool declined() const { return declined_; }
   DataComRequest<Req, Resp>& request() { return request_; }
 
  private:
   DataComRequest<Req, Resp>& request_;
-  bool declined_ = false;
 };
 
 // A manager's parser: fills the response from the answer's JSON root.
@@ -138,7 +133,6 @@ void SendChosen(const QvRequest* source, ParserFunction<Req, Resp> parser, Choos
   if constexpr (std::invocable<Prepare&, Req&, RequestSetup<Req, Resp>&>) {
     RequestSetup<Req, Resp> setup(*request);
     prepare(asked, setup);
-    if (setup.declined()) return;
   } else if constexpr (std::same_as<std::invoke_result_t<Prepare&, Req&>, std::optional<QueryParams>>) {
     std::optional<QueryParams> params = prepare(asked);
     if (!params) return;

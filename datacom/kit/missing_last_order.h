@@ -1,17 +1,10 @@
-// Orders for sorting parsed items by a double that may be missing (NaN): a strict weak ordering in which every
-// NaN sorts after every number and NaNs are equivalent, so std::sort stays well defined. Any thread.
+// An order for sorting parsed items by a double that may be missing (NaN): largest first, then the missing values,
+// a strict weak ordering in which NaNs are equivalent, so std::sort stays well defined. Any thread.
 #pragma once
 
 #include <cmath>
 
 namespace zel {
-
-// Ascending numbers, then the missing values.
-inline bool AscendingMissingLast(double left, double right) {
-  if (std::isnan(left)) return false;
-  if (std::isnan(right)) return true;
-  return left < right;
-}
 
 // Descending numbers, then the missing values.
 inline bool DescendingMissingLast(double left, double right) {

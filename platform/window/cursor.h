@@ -1,15 +1,11 @@
-// The mouse pointer: where it is on the screen and which shape it has over a window. Any thread.
+// The mouse pointer: whether it is over a window and which shape it has there. Any thread.
 #pragma once
 
-#include "platform/graphics/geometry.h"
 #include "platform/window/window_messages.h"
 
 namespace zel {
 
 enum class CursorShape { kArrow, kSizeAll, kHand };
-
-// The pointer position in screen coordinates (headless: where the tests put it; (0, 0) at first).
-Point GetCursorPos();
 
 // Whether the pointer is over `window`, its right and bottom edges included. On X11 the window's own pointer events
 // tell (inside from entering it until leaving it), so asking costs no round trip to the server. The window's thread.

@@ -5,8 +5,6 @@
 
 namespace zel {
 
-Point GetCursorPos() { return CurrentQueue().Backend().CursorPos(); }
-
 bool IsCursorOverWindow(WindowHandle window) {
   auto record = FindOwnWindow(window);
   return record && record->queue->Backend().CursorOver(*record);

@@ -109,7 +109,6 @@ enum class ShowCommand {
 bool ShowWindow(WindowHandle window, ShowCommand command);
 // Shown and not minimised.
 bool IsWindowVisible(WindowHandle window);
-bool IsWindowMinimized(WindowHandle window);
 
 // Places the window at `rect` (screen coordinates). A new size replaces the window's surface (see
 // WindowSurface), sends WM_SIZE and invalidates the window.

@@ -316,11 +316,6 @@ bool IsWindowVisible(WindowHandle window) {
   return state.visible && !state.minimized;
 }
 
-bool IsWindowMinimized(WindowHandle window) {
-  auto record = FindWindow(window);
-  return record && record->Snapshot().minimized;
-}
-
 bool MoveWindow(WindowHandle window, const Rect& rect) {
   Rect placed{rect.left, rect.top, std::max(rect.right, rect.left), std::max(rect.bottom, rect.top)};
   return ChangeState(window, [&](WindowState& state) { state.rect = placed; });

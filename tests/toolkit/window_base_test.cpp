@@ -144,12 +144,15 @@ TEST_F(WindowBaseTest, CaptionAreaMovesTheWindowButNotFromAButton) {
 
 TEST_F(WindowBaseTest, MinimiseButtonMinimises) {
   ClickAt(Center(kMinimizeRect));
-  EXPECT_TRUE(IsWindowMinimized(handle_));
+  EXPECT_FALSE(IsWindowVisible(handle_));
+  // Minimised, not hidden: a plain show leaves it so.
+  ASSERT_TRUE(loop_.Run([&] { ShowWindow(handle_, ShowCommand::kShowNoActivate); }));
+  EXPECT_FALSE(IsWindowVisible(handle_));
   ASSERT_TRUE(loop_.Run([&] {
     ShowWindow(handle_, ShowCommand::kRestore);
     window_->CenterWindow();
   }));
-  EXPECT_FALSE(IsWindowMinimized(handle_));
+  EXPECT_TRUE(IsWindowVisible(handle_));
   EXPECT_EQ(GetWindowRect(handle_), (Rect{760, 440, 1160, 640}));
 }
 

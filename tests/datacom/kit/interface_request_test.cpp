@@ -21,7 +21,6 @@ constexpr int32_t kSetsOptions = 60003;
 constexpr int32_t kPostsBody = 60004;
 constexpr int32_t kCaches = 60005;
 constexpr int32_t kChoosesInterface = 60006;
-constexpr int32_t kDeclinesInSetup = 60007;
 
 struct TestAsk {
   int32_t kind = 0;
@@ -76,10 +75,6 @@ void RegisterTestHandlers() {
   dispatcher.RegisterHandler(kChoosesInterface, [](QvRequest* source) {
     SendInterfaceRequest(source, &ParseText, &ChooseByKind, [](TestAsk&) { return QueryParams{}; });
   });
-  dispatcher.RegisterHandler(kDeclinesInSetup, [](QvRequest* source) {
-    SendInterfaceRequest(source, &ParseText, {"testmod", "home"},
-                         [](TestAsk&, RequestSetup<TestAsk, TestAnswer>& setup) { setup.Decline(); });
-  });
 }
 
 class InterfaceRequestTest : public FeatureServerTest {
@@ -97,7 +92,6 @@ class InterfaceRequestTest : public FeatureServerTest {
 };
 
 TEST_F(InterfaceRequestTest, HandlersDeclineWithoutSendingOrNotifying) {
-  const TestAsk with_code{0, "600000"};
   struct Case {
     const char* name;
     int32_t type;
@@ -105,7 +99,6 @@ TEST_F(InterfaceRequestTest, HandlersDeclineWithoutSendingOrNotifying) {
   } cases[] = {
       {"nobody signed in", kNeedsUser, nullptr},
       {"an empty code, after the address lookup", kDeclinesEmptyCode, nullptr},
-      {"declined in the setup", kDeclinesInSetup, &with_code},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

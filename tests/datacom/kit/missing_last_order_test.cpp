@@ -27,33 +27,30 @@ std::vector<int> Ids(const std::vector<Seat>& seats) {
 
 TEST(MissingLastOrderTest, IsAStrictWeakOrderingWithNaN) {
   const double values[] = {-1.0, 0.0, 2.5, kNan, kMissingDouble, -INFINITY, INFINITY};
-  for (auto order : {&AscendingMissingLast, &DescendingMissingLast}) {
-    for (double a : values) {
-      EXPECT_FALSE(order(a, a)) << "irreflexive";
-      for (double b : values) {
-        EXPECT_FALSE(order(a, b) && order(b, a)) << "asymmetric";
-        for (double c : values) {
-          if (order(a, b) && order(b, c)) {
-            EXPECT_TRUE(order(a, c)) << "transitive";
-          }
-          bool ab = !order(a, b) && !order(b, a);
-          bool bc = !order(b, c) && !order(c, b);
-          bool ac = !order(a, c) && !order(c, a);
-          if (ab && bc) {
-            EXPECT_TRUE(ac) << "equivalence is transitive";
-          }
+  const auto order = &DescendingMissingLast;
+  for (double a : values) {
+    EXPECT_FALSE(order(a, a)) << "irreflexive";
+    for (double b : values) {
+      EXPECT_FALSE(order(a, b) && order(b, a)) << "asymmetric";
+      for (double c : values) {
+        if (order(a, b) && order(b, c)) {
+          EXPECT_TRUE(order(a, c)) << "transitive";
+        }
+        bool ab = !order(a, b) && !order(b, a);
+        bool bc = !order(b, c) && !order(c, b);
+        bool ac = !order(a, c) && !order(c, a);
+        if (ab && bc) {
+          EXPECT_TRUE(ac) << "equivalence is transitive";
         }
       }
     }
   }
 }
 
-TEST(MissingLastOrderTest, MissingValuesSortLastEitherWay) {
+TEST(MissingLastOrderTest, MissingValuesSortAfterEveryNumber) {
   std::vector<Seat> seats = {{1, 3.0}, {2, kMissingDouble}, {3, -1.0}, {4, kNan}, {5, 10.0}};
   std::stable_sort(seats.begin(), seats.end(), ByMember(&Seat::amount, &DescendingMissingLast));
   EXPECT_EQ(Ids(seats), (std::vector<int>{5, 1, 3, 2, 4}));
-  std::stable_sort(seats.begin(), seats.end(), ByMember(&Seat::amount, &AscendingMissingLast));
-  EXPECT_EQ(Ids(seats), (std::vector<int>{3, 1, 5, 2, 4}));
 }
 
 }  // namespace
