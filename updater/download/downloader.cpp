@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -39,20 +38,20 @@ double ListSize(std::uint64_t size) { return static_cast<double>(size); }
 
 Status FileMissing(const std::wstring& path) { return Status::NotFound("文件不存在：" + WideToUtf8(path)); }
 
-// The list's plain file, else its ".yt" form: whichever the reader would open. 0 when neither is there.
-std::uint64_t ListFileBytes(const std::wstring& path) {
-  std::error_code error;
+// The size of the list's plain file, else of its ".yt" form: whichever the reader would open, for a record that
+// names the size. None when neither is a regular file whose size can be read: the reader then refuses it or finds
+// it missing, and its own bound holds whatever the size.
+std::optional<std::uint64_t> ListFileBytes(const std::wstring& path) {
   for (const std::wstring& candidate : {path, path + L".yt"}) {
-    std::uintmax_t bytes = std::filesystem::file_size(WideToUtf8(candidate), error);
-    if (!error) return bytes;
+    if (std::optional<FileIdentity> found = GetFileIdentity(candidate)) return found->size;
   }
-  return 0;
+  return std::nullopt;
 }
 
 Status ListSizeAllowed(const std::wstring& path) {
-  std::uint64_t bytes = ListFileBytes(path);
-  if (bytes <= kMaxFileListBytes) return {};
-  return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 大小：" + std::to_string(bytes) +
+  std::optional<std::uint64_t> bytes = ListFileBytes(path);
+  if (!bytes || *bytes <= kMaxFileListBytes) return {};
+  return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 大小：" + std::to_string(*bytes) +
                           " 上限：" + std::to_string(kMaxFileListBytes));
 }
 
@@ -156,7 +155,7 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
   const std::string unreadable = "解析文件失败：" + WideToUtf8(path) + ": ";
   XmlDocument document;
   try {
-    if (Status loaded = LoadConfigDocument(document, path); !loaded.ok()) {
+    if (Status loaded = LoadConfigDocument(document, path, kMaxFileListBytes); !loaded.ok()) {
       return Status(loaded.code(), unreadable + loaded.cause());
     }
     if (!document.FindElem(L"filelist")) return Status::Corrupt(unreadable + "缺少filelist元素");
