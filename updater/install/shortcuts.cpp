@@ -49,7 +49,7 @@ Status CreateShortcut(const std::wstring& folder, const std::wstring& name, cons
   if (!IsPlainFileName(name)) return Status::Refused("不是文件名：" + WideToUtf8(name));
   const std::wstring path = WithTrailingSlash(folder) + name + std::wstring(kShortcutSuffix);
   DesktopEntry entry{name, target, arguments, working_folder, icon};
-  if (!SaveDesktopEntry(path, entry)) return Status::IoError("写入启动器失败：" + WideToUtf8(path));
+  if (!SaveDesktopEntry(path, entry)) return Status::PosixError(L"写入启动器失败：" + path, LastSystemError());
   return {};
 }
 

@@ -101,7 +101,12 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
         return kExitRefused;
       }
     }
-    if (!UpgradeAllowedToday()) {
+    const StatusOr<bool> allowed = UpgradeAllowedToday();
+    if (!allowed.ok()) {
+      ZLOG_ERROR << "升级状态不可用，跳过升级逻辑" << Because(allowed.status());
+      return kExitRefused;
+    }
+    if (!*allowed) {
       ZLOG_ERROR << "升级失败超过限制次数，跳过升级逻辑";
       return kExitRefused;
     }

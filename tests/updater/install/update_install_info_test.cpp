@@ -270,7 +270,10 @@ TEST_F(UpdateInstallInfoTest, NothingHappensWithoutTwoReadableNames) {
     MakeUninstallKey("b");
     auto before = Outside();
 
-    EXPECT_FALSE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe").ok());
+    StatusOr<bool> renamed = UpdateInstallInfo::UpdateInfo(L"ZelClient.exe");
+    // Without the old configuration there is nothing to follow; a configuration without two names is a failure.
+    EXPECT_EQ(renamed.ok(), !c.old_xml);
+    EXPECT_FALSE(renamed.value_or(false));
     EXPECT_EQ(Outside(), before);
   }
   EXPECT_EQ(log_.Text(), "");
