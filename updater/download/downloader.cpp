@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -182,8 +183,9 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
       map[FileListKey(program_folder, info)] = std::move(info);
     }
     return map;
-  } catch (...) {
-    return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
+  } catch (const std::exception& failure) {
+    // The document reader throws nothing of its own: what comes here is memory or a length that ran out.
+    return Status::IoError(unreadable + failure.what());
   }
 }
 
@@ -195,11 +197,12 @@ constexpr char kEmptyLocalList[] = "本地filelists文件没有条目";
 void CorrectMd5(const std::wstring& key, FileInfo& info) {
   if (!Files().Exists(key)) return;
   // An installed file that cannot be read has no digest that a list could name: its server entry is downloaded
-  // again, and the record shows an empty digest.
-  std::wstring computed = GetFileMd5(key).value_or(std::wstring());
-  if (computed == info.md5) return;
-  ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
-  info.md5 = computed;
+  // again, and the record shows an empty digest and why.
+  StatusOr<std::wstring> computed = GetFileMd5(key);
+  if (computed.ok() && *computed == info.md5) return;
+  ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed.value_or(L"")
+            << Because(computed.status());
+  info.md5 = computed.value_or(L"");
 }
 
 bool SameFileButMd5(const FileInfo& a, const FileInfo& b) {
@@ -380,7 +383,7 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
 bool Downloader::AlreadyDownloaded(const std::wstring& file, const std::wstring& md5) {
   // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
   // would bring that other file into the installation. Anything else, and a file that cannot be read, is
-  // downloaded again in its place.
+  // downloaded again in its place: a yes or no, never a failure, so a bool.
   std::optional<FileIdentity> found = GetFileIdentity(file);
   if (!found || found->links != 1) return false;
   StatusOr<std::wstring> digest = ReadAndRememberFileMd5(file, known_digests_);

@@ -320,6 +320,19 @@ TEST_F(UpdateInstallInfoTest, FolderFilesAreDeletedWithoutFollowingLinks) {
   EXPECT_FALSE(fs::exists(root_.path() / "escape.desktop"));
 }
 
+TEST(FullPathTest, RelativePathWithoutACurrentFolderHasNoFullPath) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  {
+    TempFolder gone;
+    std::filesystem::current_path(gone.path());
+  }
+  // The current folder was removed under the process: a relative path leads nowhere.
+  StatusOr<std::wstring> full = GetFullPathTrimmed(L"app/bin/");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(full.status().cause(), "absolute path of app/bin/: No such file or directory");
+  EXPECT_EQ(GetFullPathTrimmed(L"/opt/zel/./bin/").value_or(L""), L"/opt/zel/bin");
+}
+
 TEST_F(UpdateInstallInfoTest, ReadsTheChildrenOfRoot) {
   const std::string xml = "<root><softName>行情</softName><empty/><version>3.2.1</version></root>";
   root_.Write("plain/system.xml", xml);
