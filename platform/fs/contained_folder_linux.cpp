@@ -103,7 +103,8 @@ ContainedFolder::Read ContainedFolder::ReadFile(std::string_view name, size_t ma
   int error = 0;
   int fd = OpenRegularFileAt(descriptor_, file.c_str(), error);
   if (fd < 0) {
-    cause_ = file + ": " + (error == ELOOP ? "a link" : error == 0 ? "not a regular file" : ErrorText(error));
+    const bool not_regular = error == 0 || error == EISDIR;
+    cause_ = file + ": " + (error == ELOOP ? "a link" : not_regular ? "not a regular file" : ErrorText(error));
     return error == ENOENT ? Read::kMissing : Read::kRefused;
   }
   struct stat info {};
