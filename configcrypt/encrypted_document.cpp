@@ -2,10 +2,8 @@
 
 #include <openssl/evp.h>
 #include <sodium.h>
-#include <sys/stat.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "configcrypt/config_keys.h"
+#include "platform/fs/contained_folder.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
@@ -22,7 +21,6 @@ namespace {
 constexpr size_t kNonceSize = crypto_aead_chacha20poly1305_IETF_NPUBBYTES;
 constexpr size_t kTagSize = crypto_aead_chacha20poly1305_IETF_ABYTES;
 constexpr size_t kAesBlockSize = 16;
-constexpr std::streamoff kMaxFileSize = kMaxEncryptedDocumentBytes;
 
 static_assert(kNonceSize == 12 && kTagSize == 16);
 
@@ -35,14 +33,16 @@ void InitSodiumOnce() {
   });
 }
 
+// The whole file at `path`, read as LoadEncryptedDocumentAt reads its files; none when it cannot be.
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  std::ifstream file(WideToUtf8(path), std::ios::binary | std::ios::ate);
-  if (!file) return std::nullopt;
-  std::streamoff size = file.tellg();
-  if (size < 0 || size > kMaxFileSize) return std::nullopt;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) return std::nullopt;
+  const std::filesystem::path file(WideToUtf8(path));
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  ContainedFolder opened(folder, {}, /*create=*/false);
+  std::string bytes;
+  if (!opened.ok() ||
+      opened.ReadFile(file.filename().string(), kMaxEncryptedDocumentBytes, bytes) != ContainedFolder::Read::kRead) {
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -51,11 +51,6 @@ std::wstring HandOverText(const unsigned char* bytes, size_t size) {
   const void* nul = std::memchr(bytes, 0, size);
   size_t length = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes) : size;
   return Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes), length));
-}
-
-bool PathExists(const std::wstring& path) {
-  struct stat info {};
-  return ::stat(WideToUtf8(path).c_str(), &info) == 0;
 }
 
 const unsigned char* Bytes(std::string_view bytes) { return reinterpret_cast<const unsigned char*>(bytes.data()); }
@@ -140,16 +135,45 @@ bool LoadEncryptedBytes(XmlDocument& document, std::string_view bytes, std::stri
   return false;
 }
 
-bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path) {
-  std::wstring encrypted_path = path;
-  if (path.find(L".yt") == std::wstring::npos) {
-    if (PathExists(path)) return document.LoadFile(path, kMaxFileSize);
-    encrypted_path += L".yt";
+DocumentLoad LoadEncryptedDocumentAt(XmlDocument& document, const std::filesystem::path& root,
+                                     const std::filesystem::path& relative, size_t max_bytes, std::string& cause) {
+  ContainedFolder folder(root, relative.parent_path(), /*create=*/false);
+  if (!folder.ok()) {
+    if (folder.missing()) return DocumentLoad::kMissing;
+    cause = folder.cause();
+    return DocumentLoad::kRefused;
   }
+  std::string name = relative.filename().string();
+  std::string bytes;
+  ContainedFolder::Read read = ContainedFolder::Read::kMissing;
+  const bool encrypted_only = (root / relative).string().find(".yt") != std::string::npos;
+  if (!encrypted_only) {
+    read = folder.ReadFile(name, max_bytes, bytes);
+    // A plain file that is there is the document, whatever it holds: its ".yt" form is not tried.
+    if (read == ContainedFolder::Read::kRead) {
+      if (document.LoadBytes(bytes)) return DocumentLoad::kLoaded;
+      cause = name + ": " + WideToUtf8(document.GetError());
+      return DocumentLoad::kUnusable;
+    }
+    if (read == ContainedFolder::Read::kMissing) name += ".yt";
+  }
+  if (read == ContainedFolder::Read::kMissing) read = folder.ReadFile(name, max_bytes, bytes);
+  if (read == ContainedFolder::Read::kMissing) return DocumentLoad::kMissing;
+  if (read == ContainedFolder::Read::kRefused) {
+    cause = folder.cause();
+    return DocumentLoad::kRefused;
+  }
+  std::string decrypted;
+  if (LoadEncryptedBytes(document, bytes, decrypted)) return DocumentLoad::kLoaded;
+  cause = name + ": " + decrypted;
+  return DocumentLoad::kUnusable;
+}
 
-  std::optional<std::string> bytes = ReadFileBytes(encrypted_path);
+bool LoadEncryptedDocument(XmlDocument& document, const std::wstring& path) {
+  const std::filesystem::path file(WideToUtf8(path));
   std::string cause;
-  return bytes && LoadEncryptedBytes(document, *bytes, cause);
+  return LoadEncryptedDocumentAt(document, file.has_parent_path() ? file.parent_path() : ".", file.filename(),
+                                 kMaxEncryptedDocumentBytes, cause) == DocumentLoad::kLoaded;
 }
 
 }  // namespace zel

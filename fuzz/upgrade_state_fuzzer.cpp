@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::WriteFuzzFile(zel::FuzzProgramFolder() / "upgrade_state.ini", data, size);
   zel::StatusOr<zel::UpgradeState> state = zel::ReadUpgradeState();
   if (state.ok() && (state->fail_count < 0 || state->date.size() > 31)) std::abort();
-  zel::UpgradeAllowedToday();
+  // Whether today allows an attempt is of no interest here, only that the limit reads any state without harm.
+  static_cast<void>(zel::UpgradeAllowedToday());
   zel::RecordUpgradeFailure();
   state = zel::ReadUpgradeState();
   if (state.ok() && (state->date != zel::GetTodayText() || state->fail_count < 1)) std::abort();

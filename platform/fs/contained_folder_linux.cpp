@@ -12,6 +12,7 @@
 #include "platform/error/system_error.h"
 #include "platform/fs/contained_folder.h"
 #include "platform/fs/file_replace.h"
+#include "platform/fs/regular_file_linux.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
@@ -99,11 +100,11 @@ bool ContainedFolder::Fail(std::string what, int error) {
 
 ContainedFolder::Read ContainedFolder::ReadFile(std::string_view name, size_t max_bytes, std::string& bytes) {
   const std::string file(name);
-  // Never blocks on a FIFO, never follows a link: whatever stands there is looked at before a byte is read.
-  int fd = ::openat(descriptor_, file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  int error = 0;
+  int fd = OpenRegularFileAt(descriptor_, file.c_str(), error);
   if (fd < 0) {
-    int error = errno;
-    cause_ = file + ": " + (error == ELOOP ? "a link" : ErrorText(error));
+    const bool not_regular = error == 0 || error == EISDIR;
+    cause_ = file + ": " + (error == ELOOP ? "a link" : not_regular ? "not a regular file" : ErrorText(error));
     return error == ENOENT ? Read::kMissing : Read::kRefused;
   }
   struct stat info {};
@@ -111,8 +112,6 @@ ContainedFolder::Read ContainedFolder::ReadFile(std::string_view name, size_t ma
   Read result = Read::kRefused;
   if (::fstat(fd, &info) != 0) {
     cause_ = file + ": " + ErrorText(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    cause_ = file + ": not a regular file";
   } else if (static_cast<uint64_t>(info.st_size) > max_bytes) {
     cause_ = file + ": " + std::to_string(info.st_size) + " bytes, larger than " + std::to_string(max_bytes);
   } else {

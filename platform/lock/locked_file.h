@@ -1,4 +1,4 @@
-// An existing file opened without following a link and locked for one holder (an advisory, exclusive lock
+// An existing regular file opened without following a link and locked for one holder (an advisory, exclusive lock
 // taken without waiting), so that two processes never act on it at once; the system drops the lock when its
 // holder dies, and a program that the holder starts does not inherit it. Any thread; one object belongs to one
 // thread at a time.
@@ -17,7 +17,8 @@ class LockedFile {
     kMissing,
     // Another holder has it: another process, or another LockedFile of this process.
     kBusy,
-    // It cannot be opened or locked; errno says why.
+    // It cannot be opened or locked, or is no regular file; errno says why (EISDIR for a folder, EINVAL for
+    // anything else that is no regular file, such as a FIFO, which is never waited on).
     kFailed,
   };
 

@@ -15,7 +15,15 @@ LockedFile::~LockedFile() { Release(); }
 
 LockedFile::Result LockedFile::Lock(const std::wstring& path) {
   Release();
-  switch (LockFileAtName(WideToUtf8(path), O_RDONLY, [](int) { return true; }, handle_)) {
+  // Only a regular file is taken, and a FIFO at the name never holds the open.
+  auto regular = [](int opened) {
+    struct stat info {};
+    if (::fstat(opened, &info) != 0) return false;
+    if (S_ISREG(info.st_mode)) return true;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return false;
+  };
+  switch (LockFileAtName(WideToUtf8(path), O_RDONLY | O_NONBLOCK | O_NOCTTY, regular, handle_)) {
     case FileLockOutcome::kLocked:
       return Result::kLocked;
     case FileLockOutcome::kMissing:

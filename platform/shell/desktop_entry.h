@@ -17,7 +17,7 @@ struct DesktopEntry {
 };
 
 // Writes an application entry at `path`, replacing any file there; empty fields are left out. The file is
-// made executable, as desktops require before they start a launcher.
+// made executable, as desktops require before they start a launcher. False with errno.
 bool SaveDesktopEntry(const std::wstring& path, const DesktopEntry& entry);
 
 // False when the file cannot be read or has no "Desktop Entry" group with an Exec key.

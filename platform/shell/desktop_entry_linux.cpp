@@ -1,6 +1,7 @@
 #include <SimpleIni.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -121,7 +122,10 @@ void SplitExec(std::string_view exec, std::string& target, std::string& argument
 
 bool Save(CSimpleIniCaseA& ini, const std::wstring& path) {
   std::string text;
-  if (ini.Save(text) < 0) return false;
+  if (ini.Save(text) < 0) {
+    errno = ENOMEM;
+    return false;
+  }
   if (!Files().ReplaceFileContent(path, text)) return false;
   return ::chmod(WideToUtf8(path).c_str(), 0755) == 0;
 }

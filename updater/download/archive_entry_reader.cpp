@@ -149,27 +149,28 @@ StatusOr<Directory> ReadDirectory(ArchiveFile& file) {
 }
 
 // The sizes and offset that a 32-bit field leaves to the zip64 extra field, in the order that field holds them.
-bool ReadZip64Extra(const std::vector<unsigned char>& extra, Entry& entry, bool size_in_zip64, bool packed_in_zip64,
-                    bool offset_in_zip64) {
+Status ReadZip64Extra(const std::vector<unsigned char>& extra, Entry& entry, bool size_in_zip64, bool packed_in_zip64,
+                      bool offset_in_zip64) {
   for (std::size_t at = 0; at + 4 <= extra.size();) {
     std::uint16_t id = Le16(&extra[at]);
     std::size_t length = Le16(&extra[at + 2]);
     std::size_t data = at + 4;
-    if (length > extra.size() - data) return false;
+    if (length > extra.size() - data) return Damaged("目录条目的扩展字段超出其长度");
     if (id == kZip64ExtraId) {
       std::size_t end = data + length;
       for (auto [wanted, field] : {std::pair{size_in_zip64, &entry.size}, std::pair{packed_in_zip64, &entry.packed},
                                    std::pair{offset_in_zip64, &entry.local_offset}}) {
         if (!wanted) continue;
-        if (data + 8 > end) return false;
+        if (data + 8 > end) return Damaged("目录条目的zip64扩展字段不完整");
         *field = Le64(&extra[data]);
         data += 8;
       }
-      return true;
+      return {};
     }
     at = data + length;
   }
-  return !size_in_zip64 && !packed_in_zip64 && !offset_in_zip64;
+  if (size_in_zip64 || packed_in_zip64 || offset_in_zip64) return Damaged("目录条目缺少zip64扩展字段");
+  return {};
 }
 
 // The first entry of the central directory, and where its data begins; a failure when it cannot be read.
@@ -189,10 +190,11 @@ StatusOr<Entry> ReadFirstEntry(ArchiveFile& file, const Directory& directory) {
   entry.local_offset = Le32(header + 42);
   std::uint16_t name_length = Le16(header + 28);
   std::vector<unsigned char> extra(Le16(header + 30));
-  if (!file.ReadAt(directory.offset + kCentralHeaderSize + name_length, extra.data(), extra.size()) ||
-      !ReadZip64Extra(extra, entry, entry.size == kInZip64, entry.packed == kInZip64, entry.local_offset == kInZip64)) {
+  if (!file.ReadAt(directory.offset + kCentralHeaderSize + name_length, extra.data(), extra.size())) {
     return Damaged("目录条目的扩展字段不完整");
   }
+  ZEL_RETURN_IF_ERROR(
+      ReadZip64Extra(extra, entry, entry.size == kInZip64, entry.packed == kInZip64, entry.local_offset == kInZip64));
   if (entry.flags & kEncryptedFlag) return Status::Refused("压缩包条目已加密");
   if (entry.method != kStored && entry.method != kDeflated) {
     return Status::Refused("不支持的压缩方法：" + std::to_string(entry.method));
@@ -281,6 +283,7 @@ class EntryCopy {
     return {};
   }
 
+  // A bool, as the writer's: false only stops the reading; the writer keeps why, and its owner asks it.
   bool Hand(std::size_t size) {
     if (!write_(reinterpret_cast<const char*>(output_.data()), size)) return false;
     written_ += size;

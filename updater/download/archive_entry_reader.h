@@ -21,7 +21,8 @@ struct ArchiveEntry {
   unsigned unix_mode = 0;
 };
 
-// Takes the next piece of the entry's content; false stops the reading.
+// Takes the next piece of the entry's content; false stops the reading. A bool, not a Status: the writer knows why
+// it refused (a file writer may learn it later, on its own thread) and says so when it is finished.
 using EntryWriter = std::function<bool(const char* data, std::size_t size)>;
 
 // Reads the first entry of the archive's central directory, whatever its name: the name never becomes a path,

@@ -35,7 +35,8 @@ class DigestingWriter {
   // Starts the next file: creates or truncates `path`, never through a link. `expected_size` decides where its
   // bytes are digested and written. A file begun before and not finished is abandoned.
   Status Begin(const std::wstring& path, std::uint64_t expected_size);
-  // Takes a piece of the file; false once a write failed (Finish() says why), so that the caller stops.
+  // Takes a piece of the file; false once a write failed, so that the caller stops. A bool, not a Status: a piece
+  // handed to the worker may fail after this returned, so the cause is given once, by Finish() or Abandon().
   bool Write(const char* data, std::size_t size);
   // Waits until every byte is written, gives the file the permission bits `mode` (none when 0), starts putting
   // it on disk and closes it: the digest of every byte and the file's identity as the digest found it, or why the

@@ -2,10 +2,8 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -13,6 +11,7 @@
 #include "platform/error/system_error.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/regular_file.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
 #include "updater/common/config_document.h"
@@ -43,42 +42,40 @@ double ListSize(std::uint64_t size) { return static_cast<double>(size); }
 
 Status FileMissing(const std::wstring& path) { return Status::NotFound("文件不存在：" + WideToUtf8(path)); }
 
-// The list's plain file, else its ".yt" form: whichever the reader would open. 0 when neither is there.
-std::uint64_t ListFileBytes(const std::wstring& path) {
-  std::error_code error;
+// The size of the list's plain file, else of its ".yt" form: whichever the reader would open, for a record that
+// names the size. None when neither is a regular file whose size can be read: the reader then refuses it or finds
+// it missing, and its own bound holds whatever the size.
+std::optional<std::uint64_t> ListFileBytes(const std::wstring& path) {
   for (const std::wstring& candidate : {path, path + L".yt"}) {
-    std::uintmax_t bytes = std::filesystem::file_size(WideToUtf8(candidate), error);
-    if (!error) return bytes;
+    if (std::optional<FileIdentity> found = GetFileIdentity(candidate)) return found->size;
   }
-  return 0;
+  return std::nullopt;
 }
 
 Status ListSizeAllowed(const std::wstring& path) {
-  std::uint64_t bytes = ListFileBytes(path);
-  if (bytes <= kMaxFileListBytes) return {};
-  return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 大小：" + std::to_string(bytes) +
+  std::optional<std::uint64_t> bytes = ListFileBytes(path);
+  if (!bytes || *bytes <= kMaxFileListBytes) return {};
+  return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 大小：" + std::to_string(*bytes) +
                           " 上限：" + std::to_string(kMaxFileListBytes));
 }
 
 // The whole file, read once: a list's digest and its entries must come from the same bytes.
 StatusOr<std::string> ReadListBytes(const std::wstring& path) {
-  errno = 0;
-  std::ifstream file(WideToUtf8(path), std::ios::binary);
-  if (!file) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
+  RegularFileReader file(path);
+  if (file.not_regular()) return Status::Refused("read " + WideToUtf8(path) + ": not a regular file");
+  if (!file.ok()) return Status::PosixError(L"read " + path, file.error());
   std::string bytes;
   std::array<char, 65536> chunk;
-  while (file) {
-    errno = 0;
-    file.read(chunk.data(), chunk.size());
-    // A folder opens, and its first read fails.
-    if (file.bad()) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
-    bytes.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+  for (;;) {
+    std::optional<std::size_t> got = file.Read(chunk.data(), chunk.size());
+    if (!got) return Status::PosixError(L"read " + path, file.error());
+    if (*got == 0) return bytes;
+    bytes.append(chunk.data(), *got);
     if (bytes.size() > kMaxFileListBytes) {
       return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 上限：" +
                               std::to_string(kMaxFileListBytes));
     }
   }
-  return bytes;
 }
 
 // Removes what a failed download or unpacking left, so that "Update/" holds only verified files.
@@ -188,7 +185,7 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
       digest.Update(bytes.data(), bytes.size());
       ZEL_ASSIGN_OR_RETURN(server_list_md5_, digest.Hex());
       if (!document.LoadBytes(bytes)) return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
-    } else if (Status loaded = LoadConfigDocument(document, path); !loaded.ok()) {
+    } else if (Status loaded = LoadConfigDocument(document, path, kMaxFileListBytes); !loaded.ok()) {
       return Status(loaded.code(), unreadable + loaded.cause());
     }
     if (!document.FindElem(L"filelist")) return Status::Corrupt(unreadable + "缺少filelist元素");
@@ -215,8 +212,9 @@ StatusOr<FileMap> Downloader::parseFileList(const std::wstring& path, ListSource
       map[FileListKey(program_folder, info)] = std::move(info);
     }
     return map;
-  } catch (...) {
-    return Status::Corrupt(unreadable + WideToUtf8(document.GetError()));
+  } catch (const std::exception& failure) {
+    // The document reader throws nothing of its own: what comes here is memory or a length that ran out.
+    return Status::IoError(unreadable + failure.what());
   }
 }
 
@@ -228,11 +226,12 @@ constexpr char kEmptyLocalList[] = "本地filelists文件没有条目";
 void CorrectMd5(const std::wstring& key, FileInfo& info) {
   if (!Files().Exists(key)) return;
   // An installed file that cannot be read has no digest that a list could name: its server entry is downloaded
-  // again, and the record shows an empty digest.
-  std::wstring computed = GetFileMd5(key).value_or(std::wstring());
-  if (computed == info.md5) return;
-  ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed;
-  info.md5 = computed;
+  // again, and the record shows an empty digest and why.
+  StatusOr<std::wstring> computed = GetFileMd5(key);
+  if (computed.ok() && *computed == info.md5) return;
+  ZLOG_INFO << "修正文件MD5：" << key << " 记录MD5: " << info.md5 << " 计算MD5: " << computed.value_or(L"")
+            << Because(computed.status());
+  info.md5 = computed.value_or(L"");
 }
 
 bool SameFileButMd5(const FileInfo& a, const FileInfo& b) {
@@ -413,7 +412,7 @@ Status Downloader::downloadZip(const std::wstring& url, const std::wstring& arch
 bool Downloader::AlreadyDownloaded(const std::wstring& file, const std::wstring& md5) {
   // Only a plain file with no other name is taken as downloaded: a link, or a file that is also named elsewhere,
   // would bring that other file into the installation. Anything else, and a file that cannot be read, is
-  // downloaded again in its place.
+  // downloaded again in its place: a yes or no, never a failure, so a bool.
   std::optional<FileIdentity> found = GetFileIdentity(file);
   if (!found || found->links != 1) return false;
   StatusOr<std::wstring> digest = ReadAndRememberFileMd5(file, known_digests_);

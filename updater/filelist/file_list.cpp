@@ -22,7 +22,7 @@ std::wstring WithForwardSlashes(std::wstring path) {
 
 StatusOr<std::wstring> ReadFileListId(const std::wstring& path) {
   XmlDocument document;
-  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, path));
+  ZEL_RETURN_IF_ERROR(LoadConfigDocument(document, path, kMaxFileListBytes));
   if (!document.FindElem(L"filelist")) return Status::Corrupt("缺少filelist元素");
   std::wstring id = document.GetAttrib(L"ID");
   if (id.empty()) return Status::Corrupt("缺少ID属性");

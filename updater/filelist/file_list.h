@@ -18,8 +18,9 @@ inline constexpr std::uint64_t kMaxFileListBytes = 16 << 20;
 // Far above any real installation; bounds the memory that a list of tiny entries takes.
 inline constexpr std::size_t kMaxFileListEntries = 100000;
 
-// The "ID" attribute of the top-level "filelist" (plain or ".yt" file), or why there is none: the file cannot be
-// read or parsed, has no "filelist" or that no "ID" (kCorrupt).
+// The "ID" attribute of the top-level "filelist" (plain or ".yt" file, read as LoadConfigDocument reads it, at most
+// kMaxFileListBytes), or why there is none: the file cannot be read or parsed, has no "filelist" or that no "ID"
+// (kCorrupt).
 StatusOr<std::wstring> ReadFileListId(const std::wstring& path);
 
 // A list's identifier as the number it is: decimal digits only, up to 18446744073709551615; nothing for any other

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 
+#include "platform/fs/regular_file.h"
 #include "platform/text/wide_text.h"
 #include "updater/common/ignore_case.h"
 
@@ -49,19 +49,17 @@ StatusOr<std::wstring> Md5Digest::Hex() {
 }
 
 StatusOr<std::wstring> GetFileMd5(const std::wstring& path) {
-  errno = 0;
-  std::ifstream file(WideToUtf8(path), std::ios::binary);
-  if (!file) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
+  RegularFileReader file(path);
+  if (file.not_regular()) return Status::Refused("read " + WideToUtf8(path) + ": not a regular file");
+  if (!file.ok()) return Status::PosixError(L"read " + path, file.error());
   Md5Digest digest;
   std::array<char, kChunkSize> chunk;
-  while (file) {
-    errno = 0;
-    file.read(chunk.data(), chunk.size());
-    // A folder opens, and its first read fails.
-    if (file.bad()) return Status::PosixError(L"read " + path, errno != 0 ? errno : EIO);
-    digest.Update(chunk.data(), static_cast<size_t>(file.gcount()));
+  for (;;) {
+    std::optional<std::size_t> got = file.Read(chunk.data(), chunk.size());
+    if (!got) return Status::PosixError(L"read " + path, file.error());
+    if (*got == 0) return digest.Hex();
+    digest.Update(chunk.data(), *got);
   }
-  return digest.Hex();
 }
 
 bool IsMd5Text(std::wstring_view text) {

@@ -29,7 +29,8 @@ class Md5Digest {
   bool ok_ = false;
 };
 
-// 32 lowercase hexadecimal characters, or why the file cannot be read ("read <path>: <errno's text>").
+// 32 lowercase hexadecimal characters, or why the file cannot be read ("read <path>: <errno's text>"). Only a regular
+// file is read: a link at `path`, a FIFO or a folder is refused ("read <path>: not a regular file"), never waited on.
 StatusOr<std::wstring> GetFileMd5(const std::wstring& path);
 
 // Whether `text` is an MD5 as a list may write it: 32 hexadecimal digits, in either case.

@@ -173,7 +173,8 @@ void Updater::Upgrade() {
   }
   // The launchers and the uninstall entry follow the release where they can; what fails there is local to them,
   // and the release is installed whole already.
-  static_cast<void>(UpdateInstallInfo::UpdateInfo(main_process_name_));
+  const StatusOr<bool> installed = UpdateInstallInfo::UpdateInfo(main_process_name_);
+  if (!installed.ok()) ZLOG_WARN << "更新快捷方式和卸载信息失败" << Because(installed.status());
   ZLOG_INFO << "文件升级成功！！！";
   Finish(true, true);
 }

@@ -49,7 +49,7 @@ Status CreateShortcut(const std::wstring& folder, const std::wstring& name, cons
   if (!IsPlainFileName(name)) return Status::Refused("不是文件名：" + WideToUtf8(name));
   const std::wstring path = WithTrailingSlash(folder) + name + std::wstring(kShortcutSuffix);
   DesktopEntry entry{name, target, arguments, working_folder, icon};
-  if (!SaveDesktopEntry(path, entry)) return Status::IoError("写入启动器失败：" + WideToUtf8(path));
+  if (!SaveDesktopEntry(path, entry)) return Status::PosixError(L"写入启动器失败：" + path, LastSystemError());
   return {};
 }
 
@@ -71,20 +71,25 @@ StatusOr<std::wstring> GetShortcutTarget(const std::wstring& shortcut) {
 
 StatusOr<bool> IsShortcutIntoProgramFolder(const std::wstring& shortcut) {
   ZEL_ASSIGN_OR_RETURN(const std::wstring target, GetShortcutTarget(shortcut));
-  return IsWithin(GetFullPathTrimmed(ParentFolder(target)), GetFullPathTrimmed(ProgramFolder()));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring target_folder, GetFullPathTrimmed(ParentFolder(target)));
+  ZEL_ASSIGN_OR_RETURN(const std::wstring program_folder, GetFullPathTrimmed(ProgramFolder()));
+  return IsWithin(target_folder, program_folder);
 }
 
 Status DeleteFolderFiles(const std::wstring& folder) { return DeleteFolderContent(folder, false); }
 
 void NotifyShellChange(const std::wstring& path) {
-  const std::wstring applications = GetFullPathTrimmed(GetCommonProgramsFolder());
-  if (IsWithin(GetFullPathTrimmed(path), applications)) RefreshDesktopDatabase(applications);
+  // A folder that cannot be placed is not known to be under the menus: their database is left as it is.
+  const StatusOr<std::wstring> applications = GetFullPathTrimmed(GetCommonProgramsFolder());
+  const StatusOr<std::wstring> changed = GetFullPathTrimmed(path);
+  if (applications.ok() && changed.ok() && IsWithin(*changed, *applications)) RefreshDesktopDatabase(*applications);
 }
 
-std::wstring GetFullPathTrimmed(const std::wstring& path) {
+StatusOr<std::wstring> GetFullPathTrimmed(const std::wstring& path) {
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(WideToUtf8(path)), error);
-  std::wstring text = error ? path : Utf8ToWide(full.lexically_normal().string());
+  if (error) return Status::PosixError(L"absolute path of " + path, error.value());
+  std::wstring text = Utf8ToWide(full.lexically_normal().string());
   while (text.size() > 1 && text.back() == L'/') text.pop_back();
   return text;
 }

@@ -46,7 +46,8 @@ Status DeleteFolderFiles(const std::wstring& folder);
 // Launchers under the applications folder changed: refresh the menus' database.
 void NotifyShellChange(const std::wstring& path);
 
-// Absolute and normalised, without a trailing separator (except for "/" itself).
-std::wstring GetFullPathTrimmed(const std::wstring& path);
+// Absolute and normalised, without a trailing separator (except for "/" itself); a failure when a relative path
+// cannot be made absolute (the current folder is gone).
+StatusOr<std::wstring> GetFullPathTrimmed(const std::wstring& path);
 
 }  // namespace zel

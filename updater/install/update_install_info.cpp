@@ -31,6 +31,8 @@ std::wstring ShortcutFile(const std::wstring& folder, const std::wstring& name) 
 
 StatusOr<bool> UpdateInstallInfo::UpdateInfo(const std::wstring& mainProcessName) {
   const std::wstring exe_path = ProgramFolder() + mainProcessName;
+  // Backup/ is emptied before each replacement: without the configuration there, it was not part of this one.
+  if (!Files().Exists(OldConfigPath()) || !Files().Exists(NewConfigPath())) return false;
   ZEL_ASSIGN_OR_RETURN(const std::wstring old_name, ReadSystemConfigValue(OldConfigPath(), L"softName"));
   ZEL_ASSIGN_OR_RETURN(const std::wstring new_name, ReadSystemConfigValue(NewConfigPath(), L"softName"));
   // The names become file and folder names; one that is not a plain name would reach outside their folders.

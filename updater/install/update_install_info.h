@@ -14,8 +14,9 @@ class UpdateInstallInfo {
  public:
   // Compares "softName" of "config/system.xml" with that of "Backup/config/system.xml": true when the names
   // differed and launchers and uninstall entry were rewritten, false when they are the same and the desktop
-  // launcher starts the client. A failure when the two names cannot be read (the configuration was not part of
-  // the update) or are no plain file names, or when a step failed; every step is tried whatever an earlier one did.
+  // launcher starts the client, or when either file is missing (the configuration was not part of the update). A
+  // failure when the two names cannot be read or are no plain file names, or when a step failed; every step is
+  // tried whatever an earlier one did.
   static StatusOr<bool> UpdateInfo(const std::wstring& mainProcessName);
   // Removes the old name's launchers and creates the new name's on the desktop and in the menu. Goes on past a
   // failed step; the first one is the result.

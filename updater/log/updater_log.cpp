@@ -24,11 +24,13 @@ constexpr size_t kMaxFileSize = 10 * 1024 * 1024;
 // Files kept beside the current one.
 constexpr size_t kRotatedFiles = 2;
 
-// The severity as "INFO  " and "ERROR ": padded to five characters, then a blank.
+// The severity as "INFO  ", "WARN  " and "ERROR ": padded to five characters, then a blank.
 class SeverityFlag final : public spdlog::custom_flag_formatter {
  public:
   void format(const spdlog::details::log_msg& message, const std::tm&, spdlog::memory_buf_t& out) override {
-    std::string_view name = message.level == spdlog::level::err ? "ERROR " : "INFO  ";
+    std::string_view name = message.level == spdlog::level::err    ? "ERROR "
+                            : message.level == spdlog::level::warn ? "WARN  "
+                                                                   : "INFO  ";
     out.append(name.data(), name.data() + name.size());
   }
   std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<SeverityFlag>(); }

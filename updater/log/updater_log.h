@@ -68,4 +68,6 @@ std::string ShortFunctionName(std::string_view pretty_function);
 }  // namespace zel
 
 #define ZLOG_INFO ::zel::LogRecord(::spdlog::level::info, __FILE__, __LINE__, __PRETTY_FUNCTION__)
+// A failure that leaves the release as it is (the launchers could not follow it): the log only, not standard error.
+#define ZLOG_WARN ::zel::LogRecord(::spdlog::level::warn, __FILE__, __LINE__, __PRETTY_FUNCTION__)
 #define ZLOG_ERROR ::zel::LogRecord(::spdlog::level::err, __FILE__, __LINE__, __PRETTY_FUNCTION__)

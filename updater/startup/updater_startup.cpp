@@ -21,13 +21,15 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitRefused = -1;
 
-// Whether ProgramFolder() names the executable's own folder: the wide text of a path that is not UTF-8 leads to
-// another folder, where the program would make its files and never find the installation's.
-bool ProgramFolderIsText(std::string& folder_bytes) {
-  std::string program = ProgramPathBytes();
-  folder_bytes = program.substr(0, program.rfind('/') + 1);
-  return WideToUtf8(Utf8ToWide(folder_bytes)) == folder_bytes;
+// The executable's folder as the system names it, as bytes.
+std::string ProgramFolderBytes() {
+  const std::string program = ProgramPathBytes();
+  return program.substr(0, program.rfind('/') + 1);
 }
+
+// Whether `folder_bytes` read as text names the same folder: the wide text of a path that is not UTF-8 leads to
+// another folder, where the program would make its files and never find the installation's.
+bool IsText(const std::string& folder_bytes) { return WideToUtf8(Utf8ToWide(folder_bytes)) == folder_bytes; }
 
 bool AsksForUsage(const std::vector<std::string>& arguments) {
   return std::find(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(), "--help") != arguments.end();
@@ -58,8 +60,8 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
     return kExitDone;
   }
 
-  std::string folder_bytes;
-  if (!ProgramFolderIsText(folder_bytes)) {
+  const std::string folder_bytes = ProgramFolderBytes();
+  if (!IsText(folder_bytes)) {
     OpenUpdaterLog(std::wstring());
     ZLOG_ERROR << "程序目录的路径不是有效的UTF-8，拒绝运行：" << folder_bytes;
     return kExitRefused;
@@ -101,7 +103,12 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
         return kExitRefused;
       }
     }
-    if (!UpgradeAllowedToday()) {
+    const StatusOr<bool> allowed = UpgradeAllowedToday();
+    if (!allowed.ok()) {
+      ZLOG_ERROR << "升级状态不可用，跳过升级逻辑" << Because(allowed.status());
+      return kExitRefused;
+    }
+    if (!*allowed) {
       ZLOG_ERROR << "升级失败超过限制次数，跳过升级逻辑";
       return kExitRefused;
     }

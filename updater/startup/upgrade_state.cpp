@@ -6,11 +6,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "platform/app/program_folder.h"
 #include "platform/clock/local_clock.h"
+#include "platform/fs/contained_folder.h"
 #include "platform/fs/file_replace.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/wide_text.h"
@@ -39,18 +39,30 @@ int ParseCount(const char* text) {
 
 std::string StatePath() { return WideToUtf8(GetUpgradeStatePath()); }
 
+// A date and a count: far below this.
+constexpr size_t kMaxStateBytes = size_t{1} << 20;
+
 // Fills `ini` with the state as it stands, for WriteUpgradeState to change and save whole and ReadUpgradeState to read;
 // a missing file leaves it empty, a file that cannot be read is a failure.
 Status LoadState(CSimpleIniA& ini) {
   ini.SetUnicode(true);
   ini.SetSpaces(false);
-  if (!Files().Exists(GetUpgradeStatePath())) return {};
-  if (Files().IsFolder(GetUpgradeStatePath())) return Status::PosixError("read " + StatePath(), EISDIR);
-  errno = 0;
-  std::ifstream file(StatePath(), std::ios::binary);
+  const std::wstring path = GetUpgradeStatePath();
+  // A link at the name is no state of this program's: never followed, it is replaced by the next write.
+  if (Files().IsLink(path)) return {};
+  if (Files().IsFolder(path)) return Status::PosixError("read " + StatePath(), EISDIR);
+  const std::filesystem::path file(StatePath());
+  ContainedFolder folder(file.parent_path(), {}, /*create=*/false);
   std::string bytes;
-  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (!file.is_open() || file.bad()) return Status::PosixError("read " + StatePath(), errno != 0 ? errno : EIO);
+  const std::string name = file.filename().string();
+  const ContainedFolder::Read read =
+      folder.ok() ? folder.ReadFile(name, kMaxStateBytes, bytes) : ContainedFolder::Read::kRefused;
+  if (read == ContainedFolder::Read::kMissing) return {};
+  if (read == ContainedFolder::Read::kRefused) {
+    std::string cause = folder.cause();
+    if (cause.starts_with(name + ": ")) cause.erase(0, name.size() + 2);
+    return Status::Refused("read " + StatePath() + ": " + cause);
+  }
   // Content that is no state at all reads as none; the next write repairs it.
   if (ini.LoadData(bytes) < 0) ini.Reset();
   return {};
@@ -107,21 +119,14 @@ void RecordUpgradeSuccess() {
   }
 }
 
-bool UpgradeAllowedToday() {
-  StatusOr<UpgradeState> state = ReadUpgradeState();
-  if (!state.ok()) {
-    ZLOG_ERROR << "读取升级状态失败：" << GetUpgradeStatePath() << Because(state.status());
-    return false;
-  }
+StatusOr<bool> UpgradeAllowedToday() {
+  ZEL_ASSIGN_OR_RETURN(const UpgradeState state, ReadUpgradeState());
   std::wstring today = GetTodayText();
-  if (state->date != today) {
-    if (Status written = WriteUpgradeState(today, 0); !written.ok()) {
-      ZLOG_ERROR << "写入升级状态失败：" << GetUpgradeStatePath() << Because(written);
-      return false;
-    }
+  if (state.date != today) {
+    ZEL_RETURN_IF_ERROR(WriteUpgradeState(today, 0));
     return true;
   }
-  return state->fail_count < kMaxUpgradeFailuresPerDay;
+  return state.fail_count < kMaxUpgradeFailuresPerDay;
 }
 
 }  // namespace zel

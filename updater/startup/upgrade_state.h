@@ -43,8 +43,8 @@ void RecordUpgradeSuccess();
 
 // The daily limit of the verify stage: starts a new day (today, count 0) when the stored date is another
 // day, and is false when today already saw kMaxUpgradeFailuresPerDay failures. A state that cannot be read or
-// written is recorded with its cause and counts as such a day: a broken state never lets the program retry
-// without end.
-bool UpgradeAllowedToday();
+// written is a failure with its cause ("read <path>: ..." or "write <path>: ..."), which the caller records and
+// counts as such a day: a broken state never lets the program retry without end.
+StatusOr<bool> UpgradeAllowedToday();
 
 }  // namespace zel

@@ -122,8 +122,11 @@ Status UpgradeJournal::load(const std::wstring& root) {
       return {};
     case LockedFile::Result::kBusy:
       return HeldByAnotherRun(path_);
-    case LockedFile::Result::kFailed:
-      return Unreadable(path_, Status::PosixError("", LastSystemError()));
+    case LockedFile::Result::kFailed: {
+      const int error = LastSystemError();
+      // EINVAL: something other than a regular file stands at the name (a FIFO, a device), never waited on.
+      return Unreadable(path_, error == EINVAL ? Status::Refused("not a regular file") : Status::PosixError("", error));
+    }
   }
   // What cannot be read is no empty journal: the files it names may be in Backup/ alone.
   std::uint64_t bytes = 0;

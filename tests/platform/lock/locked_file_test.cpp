@@ -1,6 +1,7 @@
 #include "platform/lock/locked_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -49,9 +50,9 @@ TEST_F(LockedFileTest, AnotherProcessHoldsItUntilItEnds) {
   // One process that takes the lock and keeps it: a shell's flock(1) would be a second holder of the same
   // descriptor, still alive for a moment after the shell is killed.
   auto holder = std::make_unique<ChildProcess>(
-      "/usr/bin/perl", std::vector<std::string>{"-MFcntl=:flock", "-e",
-                                                "open(my $f, '<', shift) or die; flock($f, LOCK_EX) or die; sleep 60",
-                                                path});
+      "/usr/bin/perl",
+      std::vector<std::string>{"-MFcntl=:flock", "-e",
+                               "open(my $f, '<', shift) or die; flock($f, LOCK_EX) or die; sleep 60", path});
   LockedFile mine;
   Result result = Result::kLocked;
   for (int i = 0; i < 500; ++i) {
@@ -77,11 +78,16 @@ TEST_F(LockedFileTest, WhatCannotBeLockedOrReadSaysWhy) {
   EXPECT_EQ(file.Lock(Path("link")), Result::kFailed);
   EXPECT_EQ(errno, ELOOP);
 
-  ASSERT_EQ(file.Lock(Path("folder")), Result::kLocked);
-  std::string bytes;
   errno = 0;
-  EXPECT_FALSE(file.ReadAll(1 << 20, bytes));
+  EXPECT_EQ(file.Lock(Path("folder")), Result::kFailed);
   EXPECT_EQ(errno, EISDIR);
+
+  // Nobody writes to the FIFO: opened for reading the usual way, it would wait for good.
+  ASSERT_EQ(::mkfifo(WideToUtf8(Path("fifo")).c_str(), 0600), 0);
+  errno = 0;
+  EXPECT_EQ(file.Lock(Path("fifo")), Result::kFailed);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_FALSE(file.locked());
 }
 
 TEST_F(LockedFileTest, ReadsTheWholeFileUpToItsLimit) {

@@ -4,6 +4,7 @@
 #include <SimpleIni.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1192,6 +1193,39 @@ TEST_F(UpdaterProgramTest, CredentialsInTheServersAddressNeverReachTheLogNorStan
   EXPECT_NE(second_err.find(refusal), std::string::npos) << second_err;
   for (const std::string* text : {&log, &first_err, &second_err}) {
     EXPECT_EQ(text->find("secret"), std::string::npos) << *text;
+  }
+}
+
+TEST_F(UpdaterProgramTest, FifoAtAFileItReadsEndsTheRunPromptlyNamingTheFile) {
+  LocalHttpServer server;
+  server.server().Get("/update/filelists.xml", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(FileListXml("2", {}), "text/xml");
+  });
+  server.Start();
+  const std::string settings = "<root><common><update>" + server.BaseUrl() +
+                               "/update/</update><updatetips>发现新版本</updatetips></common></root>";
+  struct Case {
+    const char* fifo;
+    std::string record;
+  } cases[] = {
+      {"Config/urlconfig.xml",
+       "读取升级配置失败：" + App("Config/urlconfig.xml") + ": urlconfig.xml: not a regular file"},
+      {"filelists.xml", "读取文件列表ID失败：" + App("filelists.xml") + ": filelists.xml: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    for (const char* file : {"Config/urlconfig.xml", "filelists.xml"}) fs::remove(App(file));
+    WriteFile(App("Config/urlconfig.xml"), settings);
+    WriteFile(App("filelists.xml"), FileListXml("1", {}));
+    fs::remove(App(c.fifo));
+    ASSERT_EQ(::mkfifo(App(c.fifo).c_str(), 0600), 0);
+
+    // Nobody ever writes to the FIFO: a program that opens it for reading waits for good.
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_NE(Err().find("] 检查更新失败，跳过升级逻辑，错误原因：" + c.record + "\n"), std::string::npos) << Err();
+    NamedLock lock(L"ZelUpdater.exe", Utf8ToWide(App("")));
+    EXPECT_EQ(lock.TryAcquire(), NamedLock::Result::kAcquired) << "the lock went with the program";
+    EXPECT_TRUE(fs::is_fifo(App(c.fifo)));
   }
 }
 

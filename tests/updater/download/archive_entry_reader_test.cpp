@@ -213,6 +213,8 @@ TEST(ArchiveEntryReaderTest, DamagedArchivesEndWithTheirCauseAndNoMoreThanTheEnt
       {"stored sizes differ", stored, [](std::string& zip) { Patch(zip, kSize, 1000); }, "大小不一致", 0},
       {"data past the directory", deflated, [&](std::string& zip) { Patch(zip, kPacked, packed + 1000); }, "已截断", 0},
       {"methods differ", deflated, [](std::string& zip) { Patch(zip, kMethod, 0, false); }, "压缩方法不一致", 0},
+      {"zip64 size without its extra field", deflated, [](std::string& zip) { Patch(zip, kSize, 0xFFFFFFFF, false); },
+       "目录条目缺少zip64扩展字段", 0},
       {"local header elsewhere", deflated, [](std::string& zip) { Patch(zip, kLocalOffset, 7); }, "本地头", 0},
       {"local header past the end", deflated, [](std::string& zip) { Patch(zip, kLocalOffset, 0x7FFFFFFF); }, "本地头",
        0},

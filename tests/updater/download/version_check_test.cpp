@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -279,6 +280,9 @@ TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {
   map[program_.Path("bin/a.dll")].md5 = Utf8ToWide(upper);
   map[program_.Path("b.dll")].md5 = GetFileMd5(program_.Path("b.dll")).value();
   map[program_.Path("gone.dll")].md5 = L"recorded";
+  // Nobody writes to the FIFO: a digest that opened it for reading the usual way would wait for good.
+  ASSERT_EQ(::mkfifo(WideToUtf8(program_.Path("c.dll")).c_str(), 0600), 0);
+  map[program_.Path("c.dll")].md5 = L"recorded";
 
   LogCapture log;
   ASSERT_TRUE(MakeDownloader()->correctLocalFileList(map, FileMap(map)).ok());
@@ -289,7 +293,13 @@ TEST_F(VersionCheckTest, LocalDigestsAreCorrectedFromTheFilesOnDisk) {
                       " 计算MD5: " + lower + "\r\n"),
             1)
       << log.Text();
-  EXPECT_EQ(log.Count("修正文件MD5"), 1);
+  EXPECT_EQ(map[program_.Path("c.dll")].md5, L"") << "no digest that a list could name";
+  const std::string fifo = WideToUtf8(program_.Path("c.dll"));
+  EXPECT_EQ(log.Count("] 修正文件MD5：" + fifo + " 记录MD5: recorded 计算MD5: ，错误原因：read " + fifo +
+                      ": not a regular file\r\n"),
+            1)
+      << log.Text();
+  EXPECT_EQ(log.Count("修正文件MD5"), 2);
 
   FileMap empty;
   EXPECT_EQ(MakeDownloader()->correctLocalFileList(empty, map).cause(), "本地filelists文件没有条目");

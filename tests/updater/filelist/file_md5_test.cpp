@@ -1,6 +1,7 @@
 #include "updater/filelist/file_md5.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -20,12 +21,17 @@ TEST(FileMd5Test, DigestsWholeContentInLowercaseHex) {
 TEST(FileMd5Test, FileThatCannotBeReadHasNoDigestButACause) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "folder");
+  // Nobody writes to the FIFO: opened for reading the usual way, it would wait for good.
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder.Write("elsewhere", "abc"), folder.path() / "link");
   struct Case {
     const char* name;
     std::string cause;
   } cases[] = {
       {"missing", "read " + (folder.path() / "missing").string() + ": No such file or directory"},
       {"folder", "read " + (folder.path() / "folder").string() + ": Is a directory"},
+      {"fifo", "read " + (folder.path() / "fifo").string() + ": not a regular file"},
+      {"link", "read " + (folder.path() / "link").string() + ": not a regular file"},
   };
   for (const auto& c : cases) {
     StatusOr<std::wstring> digest = GetFileMd5(folder.Path(c.name));

@@ -1,8 +1,10 @@
 // The update driven without a window, against a local update server: what it reports to its observer, and what
 // the user's choice leads to.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/file_system.h"
 #include "platform/lock/named_lock.h"
 #include "platform/text/wide_text.h"
+#include "tests/support/paused_env.h"
 #include "tests/support/scoped_environment_variable.h"
 #include "tests/support/wait_for.h"
 #include "tests/updater/download/update_fixture.h"
@@ -144,6 +148,112 @@ TEST_F(UpdaterFlowTest, UsersChoiceIsAnsweredByWhatTheInstallationShows) {
     EXPECT_EQ(program_.Read("layout.txt"), "layout of release 1");
     EXPECT_EQ(log_.Count("开始更新文件"), 0);
     silent_updater.reset();
+  }
+}
+
+// Refuses to set the installed "layout.txt" aside, as a file system that does not let it move would.
+class RefusedMoves final : public FileSystem {
+ public:
+  bool Exists(const std::wstring& path) override { return RealFileSystem().Exists(path); }
+  bool IsFolder(const std::wstring& path) override { return RealFileSystem().IsFolder(path); }
+  bool CreateFolders(const std::wstring& path) override { return RealFileSystem().CreateFolders(path); }
+  bool CopyFile(const std::wstring& from, const std::wstring& to) override {
+    return RealFileSystem().CopyFile(from, to);
+  }
+  bool MoveFile(const std::wstring& from, const std::wstring& to) override {
+    return !Refused(to) && RealFileSystem().MoveFile(from, to);
+  }
+  bool RenameFile(const std::wstring& from, const std::wstring& to) override {
+    return !Refused(to) && RealFileSystem().RenameFile(from, to);
+  }
+  bool DeleteFile(const std::wstring& path) override { return RealFileSystem().DeleteFile(path); }
+  bool DeleteFolder(const std::wstring& path) override { return RealFileSystem().DeleteFolder(path); }
+  bool ListFolder(const std::wstring& path, std::vector<std::wstring>& names) override {
+    return RealFileSystem().ListFolder(path, names);
+  }
+
+ private:
+  static bool Refused(const std::wstring& to) {
+    if (!to.ends_with(L"/Backup/layout.txt")) return false;
+    errno = EPERM;
+    return true;
+  }
+};
+
+TEST_F(UpdaterFlowTest, EachFailureIsRecordedOnceWithItsCause) {
+  const std::string desktop = (outside_.path() / "desktop").string();
+  const std::string state = WideToUtf8(program_.Path("upgrade_state.ini"));
+  std::optional<RefusedMoves> refused_moves;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool clicked;        // the failure comes after the user's answer
+    std::string cause;   // in exactly one record
+    std::string record;  // the record that carries it
+  } cases[] = {
+      {"Md5Mismatch",
+       [this] {
+         ListEntry entry = Publish("layout.txt", "layout of release 2");
+         entry.md5 = Md5Of("what the list promised");
+         PublishList("2", {entry});
+       },
+       false, Md5Of("layout of release 2"), "] MD5 不一致，计算值："},
+      {"DamagedArchive",
+       [this] {
+         ListEntry entry = Publish("layout.txt", "layout of release 2");
+         Serve("files/layout.txt.zip", std::string(static_cast<size_t>(entry.zipsize), 'z'));
+         PublishList("2", {entry});
+       },
+       false, "不是zip压缩包：找不到目录结尾记录", "] 下载文件失败！，错误原因："},
+      {"MoveRefused", [&refused_moves] { SetFileSystemForTesting(&refused_moves.emplace()); }, true,
+       "move " + WideToUtf8(program_.Path("layout.txt")) + " to " + WideToUtf8(program_.Path("Backup/layout.txt")) +
+           ": Operation not permitted",
+       "] 更新文件失败！，错误原因："},
+      {"LauncherCannotBeWritten",
+       [&, this] {
+         program_.Write("config/system.xml", "<root><softName>A</softName></root>");
+         WriteLocalList("1", {EntryOf("layout.txt", "layout of release 1"),
+                              EntryOf("system.xml", "<root><softName>A</softName></root>", "\\config\\")});
+         PublishList("2", {Publish("layout.txt", "layout of release 2"),
+                           Publish("system.xml", "<root><softName>B</softName></root>", "\\config\\")});
+         std::filesystem::create_directories(desktop + "/B.desktop");
+       },
+       true, "写入启动器失败：" + desktop + "/B.desktop: Is a directory", "] 更新快捷方式和卸载信息失败，错误原因："},
+      {"StateCannotBeRead", [&] { ASSERT_EQ(::mkfifo(state.c_str(), 0600), 0); }, true,
+       "read " + state + ": not a regular file", "] 写入升级状态失败："},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* made : {"Update", "Backup", "config", "upgrade_state.ini"}) {
+      std::filesystem::remove_all(program_.path() / made);
+    }
+    std::filesystem::remove_all(desktop);
+    program_.Write("layout.txt", "layout of release 1");
+    WriteLocalList("1", {EntryOf("layout.txt", "layout of release 1")});
+    PublishList("2", {Publish("layout.txt", "layout of release 2")});
+    c.arrange();
+    observer_ = std::make_shared<RecordingObserver>();
+    PausedEnv env;
+    const LogCapture log;
+    auto updater = std::make_shared<Updater>(L"", L"", instance_lock_, observer_, env);
+    updater->Start();
+    if (c.clicked) {
+      ASSERT_TRUE(WaitFor([&] { return observer_->Saw("ready"); }, kLimit)) << log.Text();
+      ASSERT_TRUE(WorkersDone(updater));
+      EXPECT_EQ(updater->UpgradeButtonClick(), Updater::Answer::kUpgrading);
+    }
+    ASSERT_TRUE(WaitFor([&] { return observer_->Saw("ended"); }, kLimit)) << log.Text();
+    ASSERT_TRUE(WorkersDone(updater));
+    SetFileSystemForTesting(nullptr);
+
+    EXPECT_EQ(log.Count(c.cause), 1) << log.Text();
+    EXPECT_EQ(log.Count(c.record), 1) << log.Text();
+    const std::string text = log.Text();
+    const size_t found = text.find(c.cause);
+    ASSERT_NE(found, std::string::npos);
+    const size_t line = text.rfind('\n', found) + 1;
+    EXPECT_NE(text.substr(line, found - line).find(c.record), std::string::npos)
+        << "the cause stands in " << c.record << ": " << text.substr(line, found - line);
   }
 }
 

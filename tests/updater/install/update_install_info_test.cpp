@@ -270,7 +270,10 @@ TEST_F(UpdateInstallInfoTest, NothingHappensWithoutTwoReadableNames) {
     MakeUninstallKey("b");
     auto before = Outside();
 
-    EXPECT_FALSE(UpdateInstallInfo::UpdateInfo(L"ZelClient.exe").ok());
+    StatusOr<bool> renamed = UpdateInstallInfo::UpdateInfo(L"ZelClient.exe");
+    // Without the old configuration there is nothing to follow; a configuration without two names is a failure.
+    EXPECT_EQ(renamed.ok(), !c.old_xml);
+    EXPECT_FALSE(renamed.value_or(false));
     EXPECT_EQ(Outside(), before);
   }
   EXPECT_EQ(log_.Text(), "");
@@ -315,6 +318,19 @@ TEST_F(UpdateInstallInfoTest, FolderFilesAreDeletedWithoutFollowingLinks) {
   EXPECT_FALSE(DeleteDesktopShortcut(root_.Path("missing"), L"A").value_or(false));
   EXPECT_EQ(CreateShortcut(root_.Path("desktop"), L"../escape", Exe(), L"", L"", L"").cause(), "不是文件名：../escape");
   EXPECT_FALSE(fs::exists(root_.path() / "escape.desktop"));
+}
+
+TEST(FullPathTest, RelativePathWithoutACurrentFolderHasNoFullPath) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  {
+    TempFolder gone;
+    std::filesystem::current_path(gone.path());
+  }
+  // The current folder was removed under the process: a relative path leads nowhere.
+  StatusOr<std::wstring> full = GetFullPathTrimmed(L"app/bin/");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(full.status().cause(), "absolute path of app/bin/: No such file or directory");
+  EXPECT_EQ(GetFullPathTrimmed(L"/opt/zel/./bin/").value_or(L""), L"/opt/zel/bin");
 }
 
 TEST_F(UpdateInstallInfoTest, ReadsTheChildrenOfRoot) {

@@ -82,7 +82,7 @@ TEST_F(UpdateSettingsTest, PlainFileIsCappedLikeTheEncryptedForm) {
   std::string huge = head + std::string((64 << 20) + 1 - head.size() - tail.size(), 'x') + tail;
   WriteSettings(huge);
   UpdateSettings settings;
-  EXPECT_EQ(settings.Load().cause(), "file too large: 67108865 bytes, limit 67108864");
+  EXPECT_EQ(settings.Load().cause(), "urlconfig.xml: 67108865 bytes, larger than 67108864");
   EXPECT_FALSE(settings.Get(L"update").ok());
 
   huge.erase(head.size(), 1);

@@ -1,6 +1,7 @@
 #include "updater/startup/updater_startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -295,6 +296,23 @@ std::vector<std::string> Listing(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+TEST_F(StartupTest, StateThatCannotBeReadEndsTheVerifyStageWithItsOwnCause) {
+  // Nobody writes to the FIFO: a program that opens it for reading waits for good.
+  const std::string state = WideToUtf8(program_.Path("upgrade_state.ini"));
+  ASSERT_EQ(::mkfifo(state.c_str(), 0600), 0);
+  size_t logStart = LogEnvironment::Size();
+
+  EXPECT_EQ(RunUpdater({"/opt/zel/ZelUpdater"}, RecordingSteps(true)), -1);
+
+  EXPECT_EQ(steps_, "");
+  const std::string log = LogEnvironment::Text().substr(logStart);
+  const Record refusal{"ERROR", "RunUpdater",
+                       "升级状态不可用，跳过升级逻辑，错误原因：read " + state + ": not a regular file"};
+  EXPECT_EQ(CountRecords(log, refusal), 1) << log;
+  EXPECT_EQ(CountRecords(log, kLimitRecord), 0) << "no failure was counted: " << log;
+  EXPECT_TRUE(std::filesystem::is_fifo(state));
 }
 
 TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {

@@ -122,9 +122,9 @@ TEST_F(UpgradeStateTest, StateThatCannotBeReadCountsAsADayWithThreeFailures) {
   std::filesystem::create_directory(program_.path() / "upgrade_state.ini");
   std::string path = WideToUtf8(GetUpgradeStatePath());
   LogCapture log;
-  EXPECT_FALSE(UpgradeAllowedToday());
+  EXPECT_EQ(UpgradeAllowedToday().status().cause(), "read " + path + ": Is a directory");
   RecordUpgradeFailure();
-  EXPECT_EQ(log.Count("] 读取升级状态失败：" + path + "，错误原因：read " + path + ": Is a directory\r\n"), 2)
+  EXPECT_EQ(log.Count("] 读取升级状态失败：" + path + "，错误原因：read " + path + ": Is a directory\r\n"), 1)
       << log.Text();
   EXPECT_TRUE(std::filesystem::is_directory(program_.path() / "upgrade_state.ini"))
       << "the folder is not the program's";
@@ -145,12 +145,10 @@ TEST_F(UpgradeStateTest, StateThatCannotBeWrittenCountsAsADayWithThreeFailures) 
     }
   }
   std::string path = WideToUtf8(GetUpgradeStatePath());
-  LogCapture log;
-  EXPECT_FALSE(UpgradeAllowedToday()) << "yesterday's state cannot become today's";
-  EXPECT_EQ(log.Count("] 写入升级状态失败：" + path + "，错误原因：write " + path + ": No space left on device\r\n"), 1)
-      << log.Text();
+  EXPECT_EQ(UpgradeAllowedToday().status().cause(), "write " + path + ": No space left on device")
+      << "yesterday's state cannot become today's";
   std::filesystem::remove(disk / "filler");
-  EXPECT_TRUE(UpgradeAllowedToday()) << "room again";
+  EXPECT_TRUE(UpgradeAllowedToday().value_or(false)) << "room again";
   OverrideProgramFolder(program_.Path());
 }
 

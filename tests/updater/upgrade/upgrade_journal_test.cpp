@@ -1,6 +1,7 @@
 #include "updater/upgrade/upgrade_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -125,6 +126,17 @@ TEST(UpgradeJournalTest, JournalOverItsCapsIsRefusedWithTheReason) {
     EXPECT_EQ(loaded.cause(), "读取升级记录失败：" + folder.path().string() + "/upgrade.txn: " + c.reason);
     EXPECT_TRUE(journal.lines().empty());
   }
+}
+
+TEST(UpgradeJournalTest, FifoAtTheJournalsNameIsRefusedWithoutWaiting) {
+  TempFolder folder;
+  // Nobody writes to the FIFO: opened for reading the usual way, it would wait for good.
+  ASSERT_EQ(::mkfifo((folder.path() / "upgrade.txn").c_str(), 0600), 0);
+  UpgradeJournal journal(folder.Path("upgrade.txn"));
+  Status loaded = journal.load(folder.Path());
+  EXPECT_EQ(loaded.code(), StatusCode::kRefused);
+  EXPECT_EQ(loaded.cause(), "读取升级记录失败：" + folder.path().string() + "/upgrade.txn: not a regular file");
+  EXPECT_TRUE(journal.lines().empty());
 }
 
 TEST(UpgradeJournalTest, ReadingFollowsTheLineRules) {
