@@ -1,32 +1,8 @@
 #include "platform/xml/xml_document.h"
 
-#include <fstream>
-
 #include "platform/text/wide_text.h"
 
 namespace zel {
-
-bool XmlDocument::LoadFile(const std::wstring& path, std::uint64_t max_bytes) {
-  std::ifstream file(WideToUtf8(path), std::ios::binary | std::ios::ate);
-  std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-  if (!file || size < 0 || static_cast<std::uint64_t>(size) > max_bytes) {
-    document_.reset();
-    ResetPos();
-    error_ = !file || size < 0
-                 ? L"cannot open " + path
-                 : L"file too large: " + std::to_wstring(size) + L" bytes, limit " + std::to_wstring(max_bytes);
-    return false;
-  }
-  std::string bytes(static_cast<size_t>(size), '\0');
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) {
-    document_.reset();
-    ResetPos();
-    error_ = L"cannot read " + path;
-    return false;
-  }
-  return Parse(bytes.data(), bytes.size());
-}
 
 bool XmlDocument::LoadBytes(std::string_view bytes) { return Parse(bytes.data(), bytes.size()); }
 

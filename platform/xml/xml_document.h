@@ -2,7 +2,7 @@
 // One document belongs to one thread at a time.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -11,10 +11,8 @@ namespace zel {
 
 class XmlDocument {
  public:
-  // Reads and parses a file; the encoding (UTF-8, UTF-16 with byte-order mark, ...) is detected. A file larger
-  // than `max_bytes` is refused before it is read.
-  bool LoadFile(const std::wstring& path, std::uint64_t max_bytes = UINT64_MAX);
-  // Parses a file's bytes that the caller read; the encoding is detected as LoadFile detects it.
+  // Parses a file's bytes that the caller read (no link followed, no FIFO waited on); the encoding (UTF-8, UTF-16
+  // with byte-order mark, ...) is detected.
   bool LoadBytes(std::string_view bytes);
   // Replaces the document with `text` and parses it.
   bool SetDoc(const std::wstring& text);

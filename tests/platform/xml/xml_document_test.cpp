@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_folder.h"
-
 namespace zel {
 namespace {
 
@@ -48,7 +46,6 @@ TEST(XmlDocumentTest, ReadsAttributesAndSkipsOtherNames) {
 }
 
 TEST(XmlDocumentTest, LoadsFilesInUtf8AndUtf16) {
-  TempFolder folder;
   const std::string utf8 = "<root><a>中文</a></root>";
   std::string utf16le = "\xFF\xFE";
   for (wchar_t c : std::wstring(L"<root><a>中文</a></root>")) {
@@ -56,9 +53,8 @@ TEST(XmlDocumentTest, LoadsFilesInUtf8AndUtf16) {
     utf16le += static_cast<char>(c >> 8);
   }
   for (const auto& bytes : {utf8, "\xEF\xBB\xBF" + utf8, utf16le}) {
-    auto path = folder.Write("doc.xml", bytes);
     XmlDocument doc;
-    ASSERT_TRUE(doc.LoadFile(path));
+    ASSERT_TRUE(doc.LoadBytes(bytes));
     ASSERT_TRUE(doc.FindElem(L"root"));
     doc.IntoElem();
     ASSERT_TRUE(doc.FindElem(L"a"));
@@ -67,14 +63,12 @@ TEST(XmlDocumentTest, LoadsFilesInUtf8AndUtf16) {
 }
 
 TEST(XmlDocumentTest, FailuresLeaveAnEmptyDocumentAndAReason) {
-  TempFolder folder;
   XmlDocument doc;
   for (const auto& text : {std::wstring(L""), std::wstring(L"<root>"), std::wstring(L"plain text")}) {
     EXPECT_FALSE(doc.SetDoc(text));
     EXPECT_FALSE(doc.GetError().empty());
     EXPECT_FALSE(doc.FindElem());
   }
-  EXPECT_FALSE(doc.LoadFile(folder.Path("absent.xml")));
   ASSERT_TRUE(doc.SetDoc(L"<root/>"));
   EXPECT_TRUE(doc.GetError().empty());
 }
