@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   // The verify stage's steps are the update's own.
   zel::StartupSteps steps{
-      .rollBackJournal = [](const std::wstring&) { return zel::Updater::RecoverUnfinished(); },
+      .rollBackJournal = [] { return zel::Updater::RecoverUnfinished(); },
       .checkVersionUpdate = [] { return zel::Updater::CheckVersionUpdate(); },
       .runMainThread = [](const zel::UpgradeArgs& args,
                           zel::NamedLock& instanceLock) { zel::MainThread(args, instanceLock).RunOnCurrentThread(); },

@@ -93,11 +93,10 @@ int RunUpdater(const std::vector<std::string>& arguments, const StartupSteps& st
 
   if (args.stage != UpgradeStage::Replace) {
     // A half-replaced installation is put back even on a day without attempts left.
-    std::wstring journal = JournalPath(ProgramFolder());
-    if (Files().Exists(journal)) {
+    if (Files().Exists(JournalPath(ProgramFolder()))) {
       // A program that no longer holds the installation may be meeting the live journal of the one that does.
       Status recovered = CheckInstallationLock(instanceLock);
-      if (recovered.ok()) recovered = steps.rollBackJournal(journal);
+      if (recovered.ok()) recovered = steps.rollBackJournal();
       if (!recovered.ok()) {
         ZLOG_ERROR << "未完成的升级未能全部回退，升级记录 upgrade.txn 保留，跳过升级逻辑" << Because(recovered);
         return kExitRefused;

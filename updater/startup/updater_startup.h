@@ -16,10 +16,11 @@ namespace zel {
 // What the start-up has carried out by others: the verify stage's two steps are the update's own
 // (Updater::RecoverUnfinished, Updater::CheckVersionUpdate), the main thread the window's; tests give their own.
 struct StartupSteps {
-  // Rolls back the replacement recorded in the journal at `journalPath` within a bounded time and deletes the
-  // journal once every file is back; fails, saying why, when the journal cannot be read or another run holds it,
-  // or when files remain that it could not put back in that time (the journal then stays for the next start).
-  std::function<Status(const std::wstring& journalPath)> rollBackJournal;
+  // Called only when the installation's journal exists: rolls back the replacement it records within a bounded
+  // time and deletes it once every file is back; fails, saying why, when the journal cannot be read or another run
+  // holds it, or when files remain that it could not put back in that time (the journal then stays for the next
+  // start).
+  std::function<Status()> rollBackJournal;
   // Fetches the server's file list; true when it is newer than the local one, or why it could not tell.
   std::function<StatusOr<bool>()> checkVersionUpdate;
   // Runs the UI loop with the update window until it closes. Its clean-up releases `instanceLock`.

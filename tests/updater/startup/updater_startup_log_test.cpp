@@ -15,7 +15,7 @@ TEST(StartupLogTest, LogOpensInTheLogsFolderBesideTheProgram) {
   ScopedEnvironmentVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.path().string());
   OverrideProgramFolder(program.Path());
   StartupSteps steps{
-      .rollBackJournal = [](const std::wstring&) { return Status(); },
+      .rollBackJournal = [] { return Status(); },
       .checkVersionUpdate = [] { return false; },
       .runMainThread = [](const UpgradeArgs&, NamedLock&) {},
   };

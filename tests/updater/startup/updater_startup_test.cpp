@@ -124,8 +124,8 @@ class StartupTest : public testing::Test {
   StartupSteps RecordingSteps(StatusOr<bool> newerList, bool rollbackFinishes = true) {
     return StartupSteps{
         .rollBackJournal =
-            [this, rollbackFinishes](const std::wstring& journalPath) {
-              EXPECT_EQ(journalPath, ProgramFolder() + L"upgrade.txn");
+            [this, rollbackFinishes] {
+              EXPECT_TRUE(std::filesystem::exists(program_.path() / "upgrade.txn"));
               steps_ += " rollback";
               return rollbackFinishes ? Status() : Status::IoError("未能回退 1 个文件");
             },
@@ -319,7 +319,7 @@ TEST_F(StartupTest, SecondInstanceExitsWhileTheFirstHoldsTheLock) {
   bool secondRan = false;
   StartupSteps secondSteps{
       .rollBackJournal =
-          [&](const std::wstring&) {
+          [&] {
             secondRan = true;
             return Status();
           },
