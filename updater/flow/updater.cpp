@@ -26,8 +26,6 @@ namespace {
 // named locks.
 constexpr wchar_t kSilentUpdaterLockName[] = L"RARodazoDoreda.exe";
 
-bool UpdateFolderExists() { return Files().IsFolder(UpdateFolder(ProgramFolder())); }
-
 // Leaves the outcome guard that the button entered for the upgrade worker, however the worker ends.
 class LeaveWhenDone {
  public:
@@ -42,6 +40,8 @@ class LeaveWhenDone {
 Status Updater::RecoverUnfinished(Env& env) { return FileUpgrade(env).recover(); }
 
 StatusOr<bool> Updater::CheckVersionUpdate() { return Downloader().checkVersionUpdate(); }
+
+bool Updater::UpdateFolderExists() { return Files().IsFolder(UpdateFolder(ProgramFolder())); }
 
 void Updater::WaitForOutcomes() { OutcomeGuard::WaitAndClose(); }
 

@@ -54,6 +54,9 @@ class Updater : public std::enable_shared_from_this<Updater> {
   // The verify stage's look at the server's list: whether it is newer than the installation's
   // (Downloader::checkVersionUpdate).
   static StatusOr<bool> CheckVersionUpdate();
+  // Whether "Update/" is still there: another program may remove it while the confirmation page waits, and then
+  // there is nothing to ask about nor to upgrade.
+  static bool UpdateFolderExists();
   // For the end of the process (its display went): waits until no worker carries an outcome to its end, then lets
   // none begin; the waiting is bounded by the workers' own bounds.
   static void WaitForOutcomes();

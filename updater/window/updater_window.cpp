@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/app/program_folder.h"
-#include "platform/fs/file_system.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "toolkit/button.h"
@@ -14,7 +12,6 @@
 #include "toolkit/tab_box.h"
 #include "toolkit/ui_thread.h"
 #include "updater/flow/updater.h"
-#include "updater/layout/installation_layout.h"
 #include "updater/log/updater_log.h"
 #include "updater/window/progress_text.h"
 
@@ -29,8 +26,6 @@ constexpr int kCloseCode = 1;
 
 constexpr wchar_t kDownloadFormat[] = L"正在下载文件，已下载：%.0f%%";
 constexpr wchar_t kUpgradeFormat[] = L"正在更新文件，已更新：%.0f%%";
-
-bool UpdateFolderExists() { return Files().IsFolder(UpdateFolder(ProgramFolder())); }
 
 }  // namespace
 
@@ -108,7 +103,7 @@ void UpdaterWindow::InitWindow() {
 LResult UpdaterWindow::HandleMessage(uint32_t message, WParam, LParam, bool& handled) {
   handled = false;
   if (message == WM_UPDATER_READY) {
-    if (!UpdateFolderExists()) {
+    if (!Updater::UpdateFolderExists()) {
       Close(kCloseCode);
       handled = true;
       return 0;
