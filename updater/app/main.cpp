@@ -1,6 +1,7 @@
 // ZelUpdater: brings the installation in its own folder up to the update server's file list.
 //   ZelUpdater [--upgrade-stage verify|replace] [--process-name CLIENT] [--main-process-name CLIENT]
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,11 @@ int main(int argc, char** argv) {
   zel::StartupSteps steps{
       .rollBackJournal = [] { return zel::Updater::RecoverUnfinished(); },
       .checkVersionUpdate = [] { return zel::Updater::CheckVersionUpdate(); },
-      .runMainThread = [](const zel::UpgradeArgs& args,
-                          zel::NamedLock& instanceLock) { zel::MainThread(args, instanceLock).RunOnCurrentThread(); },
+      .runMainThread =
+          [](const zel::UpgradeArgs& args, zel::NamedLock& instanceLock) {
+            auto updater = std::make_shared<zel::Updater>(args.processName, args.mainProcessName, instanceLock);
+            zel::MainThread(std::move(updater), instanceLock).RunOnCurrentThread();
+          },
   };
   int exit_code = zel::RunUpdater(arguments, steps);
   // A worker may still be on its way out after its last post: end without destroying the statics it uses.

@@ -18,11 +18,8 @@ constexpr uint32_t kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_M
 
 }  // namespace
 
-MainThread::MainThread(const UpgradeArgs& args, NamedLock& instanceLock)
-    : UiThread("MainThread"),
-      process_name_(args.processName),
-      main_process_name_(args.mainProcessName),
-      instance_lock_(instanceLock) {}
+MainThread::MainThread(std::shared_ptr<Updater> updater, NamedLock& instanceLock)
+    : UiThread("MainThread"), updater_(std::move(updater)), instance_lock_(instanceLock) {}
 
 void MainThread::Init() {
   ui::RegisterThread(ui::kThreadUi);
@@ -33,7 +30,7 @@ void MainThread::Init() {
   const std::string frame(55, '*');
   ZLOG_INFO << frame << "开始执行下载升级" << frame;
 
-  auto* updater = new UpdaterWindow(process_name_, main_process_name_, instance_lock_);
+  auto* updater = new UpdaterWindow(updater_);
   WindowHandle window = updater->Create(nullptr, L"ZelUpdater", kWindowStyle, 0, true, Rect{});
   if (!window) {
     // Without a window nothing would ever end the loop.

@@ -1,28 +1,30 @@
 // The update program's UI thread: opens the embedded skin, starts the toolkit and creates the update window
-// hidden, then runs the message loop until the window closes; its clean-up lets the next instance start.
+// hidden over the update it is given, then runs the message loop until the window closes; its clean-up lets the
+// next instance start.
 // Main thread only.
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "platform/lock/named_lock.h"
 #include "toolkit/ui_thread.h"
-#include "updater/startup/upgrade_args.h"
 
 namespace zel {
 
+class Updater;
+
 class MainThread : public ui::UiThread {
  public:
-  // `instanceLock` is the single-instance lock that start-up took; Cleanup releases it.
-  MainThread(const UpgradeArgs& args, NamedLock& instanceLock);
+  // `updater`, not started yet, goes to the window. `instanceLock` is the single-instance lock that start-up took;
+  // Cleanup releases it.
+  MainThread(std::shared_ptr<Updater> updater, NamedLock& instanceLock);
 
  protected:
   void Init() override;
   void Cleanup() override;
 
  private:
-  std::wstring process_name_;
-  std::wstring main_process_name_;
+  std::shared_ptr<Updater> updater_;
   NamedLock& instance_lock_;
 };
 

@@ -45,20 +45,18 @@ bool Updater::UpdateFolderExists() { return Files().IsFolder(UpdateFolder(Progra
 
 void Updater::WaitForOutcomes() { OutcomeGuard::WaitAndClose(); }
 
-Updater::Updater(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock,
-                 std::shared_ptr<Observer> observer, Env& env)
+Updater::Updater(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock, Env& env)
     : process_name_(std::move(processName)),
       main_process_name_(std::move(mainProcessName)),
       instance_lock_(instanceLock),
-      observer_(std::move(observer)),
       env_(env),
-      silent_updater_lock_(kSilentUpdaterLockName) {
+      silent_updater_lock_(kSilentUpdaterLockName) {}
+
+void Updater::Start(std::shared_ptr<Observer> observer) {
+  observer_ = std::move(observer);
   downloader_.setProgressCallback([observer = observer_](double done, double total) {
     observer->OnProgress(Observer::Phase::kDownload, done, total);
   });
-}
-
-void Updater::Start() {
   std::thread([self = shared_from_this()] { self->Download(); }).detach();
 }
 

@@ -1,8 +1,9 @@
 // The update itself, from the second look at the server's list to the client running again: the download of the
 // changed files, the user's answer, the stop of the client, the replacement, the installation record, and the
 // outcome recorded with the client started again. The window observes it and hands it the user's choice; the
-// start-up's verify stage calls its two steps before any window exists. Made on the window's thread through
-// std::make_shared; its download and upgrade workers (one at a time) keep it alive while they run.
+// start-up's verify stage calls its two steps before any window exists. Made through std::make_shared by the
+// program's main, on the thread that then runs the window, and handed to the window; its download and upgrade
+// workers (one at a time) keep it alive while they run.
 //
 // Its steps keep the names that the log's records carry ("[Updater::Download@", "[Updater::Upgrade@"): readers of
 // the log find each step by them.
@@ -62,12 +63,12 @@ class Updater : public std::enable_shared_from_this<Updater> {
   static void WaitForOutcomes();
 
   // `instanceLock` is the installation's lock that start-up took; it outlives the update and its workers.
-  Updater(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock,
-          std::shared_ptr<Observer> observer, Env& env = Env::Default());
+  Updater(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock, Env& env = Env::Default());
 
-  // Starts the download worker: the server's list is fetched again and the changed files downloaded; it ends with
-  // OnReady(), or with OnEnded() once a failure (or a release that changes no file) is recorded.
-  void Start();
+  // Starts the download worker, once, with `observer` hearing of everything from then on: the server's list is
+  // fetched again and the changed files downloaded; it ends with OnReady(), or with OnEnded() once a failure (or a
+  // release that changes no file) is recorded.
+  void Start(std::shared_ptr<Observer> observer);
   // The user's "立即升级", on the window's thread after OnReady().
   Answer UpgradeButtonClick();
 
@@ -86,7 +87,7 @@ class Updater : public std::enable_shared_from_this<Updater> {
   const std::wstring process_name_;
   const std::wstring main_process_name_;
   NamedLock& instance_lock_;
-  const std::shared_ptr<Observer> observer_;
+  std::shared_ptr<Observer> observer_;
   Env& env_;
   // The download worker's; the upgrade worker takes its update list and digests.
   Downloader downloader_;

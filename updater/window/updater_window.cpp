@@ -67,10 +67,7 @@ class UpdaterWindow::Observer final : public Updater::Observer {
   ProgressFilter upgrade_filter_{kUpgradeFormat};
 };
 
-UpdaterWindow::UpdaterWindow(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock)
-    : process_name_(std::move(processName)),
-      main_process_name_(std::move(mainProcessName)),
-      instance_lock_(instanceLock) {}
+UpdaterWindow::UpdaterWindow(std::shared_ptr<Updater> updater) : updater_(std::move(updater)) {}
 
 UpdaterWindow::~UpdaterWindow() = default;
 
@@ -96,8 +93,7 @@ void UpdaterWindow::InitWindow() {
   SelectPage(kProgressPage);
   auto observer =
       std::make_shared<Observer>(ToWeakCallback([this](const Observer::Change& change) { change(*this); }), GetHWND());
-  updater_ = std::make_shared<Updater>(process_name_, main_process_name_, instance_lock_, std::move(observer));
-  updater_->Start();
+  updater_->Start(std::move(observer));
 }
 
 LResult UpdaterWindow::HandleMessage(uint32_t message, WParam, LParam, bool& handled) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/lock/named_lock.h"
 #include "platform/window/window_messages.h"
 #include "toolkit/window_base.h"
 
@@ -28,8 +27,8 @@ inline constexpr uint32_t WM_UPDATER_READY = WM_APP + 101;
 
 class UpdaterWindow : public ui::WindowBase {
  public:
-  // `instanceLock` is the installation's lock that start-up took; it outlives the window and the update.
-  UpdaterWindow(std::wstring processName, std::wstring mainProcessName, NamedLock& instanceLock);
+  // `updater` is the update to show, not started yet: the window starts it once its controls are there.
+  explicit UpdaterWindow(std::shared_ptr<Updater> updater);
   ~UpdaterWindow() override;
 
  protected:
@@ -49,13 +48,10 @@ class UpdaterWindow : public ui::WindowBase {
   void SelectPage(int page);
   void ShowProgress(const wchar_t* format, double done, double total);
 
-  std::wstring process_name_;
-  std::wstring main_process_name_;
-  NamedLock& instance_lock_;
   ui::Label* value_ = nullptr;
   ui::Progress* process_ = nullptr;
   ui::TabBox* tab_switch_ = nullptr;
-  std::shared_ptr<Updater> updater_;
+  const std::shared_ptr<Updater> updater_;
   bool upgrade_started_ = false;
   // The update has recorded its outcome and asked for the close: from then on a close goes through.
   bool update_ended_ = false;

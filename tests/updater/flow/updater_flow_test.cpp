@@ -68,8 +68,8 @@ class UpdaterFlowTest : public UpdateFixture {
 
   // Starts the update and waits until it asks for the user's answer.
   std::shared_ptr<Updater> StartUntilReady() {
-    auto updater = std::make_shared<Updater>(L"", L"", instance_lock_, observer_);
-    updater->Start();
+    auto updater = std::make_shared<Updater>(L"", L"", instance_lock_);
+    updater->Start(observer_);
     EXPECT_TRUE(WaitFor([&] { return observer_->Saw("ready"); }, kLimit)) << log_.Text();
     EXPECT_TRUE(WaitFor([&] { return updater.use_count() == 1; }, kLimit)) << "the download worker ended";
     return updater;
@@ -235,8 +235,8 @@ TEST_F(UpdaterFlowTest, EachFailureIsRecordedOnceWithItsCause) {
     observer_ = std::make_shared<RecordingObserver>();
     PausedEnv env;
     const LogCapture log;
-    auto updater = std::make_shared<Updater>(L"", L"", instance_lock_, observer_, env);
-    updater->Start();
+    auto updater = std::make_shared<Updater>(L"", L"", instance_lock_, env);
+    updater->Start(observer_);
     if (c.clicked) {
       ASSERT_TRUE(WaitFor([&] { return observer_->Saw("ready"); }, kLimit)) << log.Text();
       ASSERT_TRUE(WorkersDone(updater));

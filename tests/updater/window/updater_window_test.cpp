@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/fs/file_system.h"
@@ -27,6 +28,7 @@
 #include "toolkit/tab_box.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/ui_thread.h"
+#include "updater/flow/updater.h"
 #include "updater/process/process_terminator.h"
 #include "updater/resources/updater_skin.h"
 #include "updater/startup/upgrade_state.h"
@@ -56,7 +58,7 @@ class UpdaterWindowTest : public UpdateFixture {
       auto skin = UpdaterSkinArchive();
       ASSERT_TRUE(ui::OpenSkinArchive(skin.data(), skin.size(), ""));
       ASSERT_TRUE(ui::Startup(ui::StartupOptions{}));
-      updater_ = new UpdaterWindow(processName, mainProcessName, instance_lock_);
+      updater_ = new UpdaterWindow(std::make_shared<Updater>(processName, mainProcessName, instance_lock_));
       window_ = updater_->Create(nullptr, L"ZelUpdater", 0xCE0000, 0);
       ASSERT_NE(window_, nullptr);
       updater_->CenterWindow();
