@@ -497,8 +497,8 @@ std::unique_ptr<ChildProcess> StartHost(const std::string& host, const std::stri
                                                     (folder.path() / "errors").string()});
 }
 
-// SIGTERM ends the host as the end of its work does: the entry being written when it came is written whole, and
-// no temporary file is left beside it.
+// SIGTERM, and SIGHUP of a closed terminal, end the host as the end of its work does: the entry being written when
+// it came is written whole, and no temporary file is left beside it.
 TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTemporary) {
   // A node's member is kept as the answer gives it; a text where a number belongs is read as none, so that only the
   // keeping takes time.
@@ -510,29 +510,35 @@ TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTempor
     response.set_content(menu, "application/octet-stream");
   });
   server.Start();
-  TempFolder folder;
-  std::string host =
-      HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
-  const std::filesystem::path internal = folder.path() / "data" / "internal";
-  auto temporaries = [&] {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(internal, error)) {
-      if (entry.path().filename() != "ColumnDyna.data") names.push_back(entry.path().filename().string());
-    }
-    return names;
-  };
-  std::unique_ptr<ChildProcess> run = StartHost(
-      host, "--data-folder " + (folder.path() / "data").string() + " --request 50039 " + ZEL_DATACOM_PLUGIN, folder);
-  ASSERT_TRUE(WaitFor([&] { return !temporaries().empty(); }, std::chrono::seconds(60)));
-  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
-  std::optional<int> status = run->Wait(std::chrono::seconds(60));
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
-  EXPECT_EQ(temporaries(), std::vector<std::string>{});
-  Json::Value kept;
-  ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
-  EXPECT_EQ(kept["resObject"][0]["sort"].asString().size(), sort.size());
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempFolder folder;
+    std::string host =
+        HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+    const std::filesystem::path internal = folder.path() / "data" / "internal";
+    auto temporaries = [&] {
+      std::vector<std::string> names;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(internal, error)) {
+        if (entry.path().filename() != "ColumnDyna.data") names.push_back(entry.path().filename().string());
+      }
+      return names;
+    };
+    std::unique_ptr<ChildProcess> run = StartHost(
+        host, "--data-folder " + (folder.path() / "data").string() + " --request 50039 " + ZEL_DATACOM_PLUGIN, folder);
+    ASSERT_TRUE(WaitFor([&] { return !temporaries().empty(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(kill(run->pid(), signal_number), 0);
+    std::optional<int> status = run->Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    Json::Value kept;
+    ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
+    EXPECT_EQ(kept["resObject"][0]["sort"].asString().size(), sort.size());
+    // Its window heard of the answer before the end came: nothing was dropped.
+    EXPECT_EQ(folder.Read("errors"), "");
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
 }
 
 // A plug-in whose callback still runs (here it blocks in a read) is never unloaded under it: interrupted, the host
@@ -567,27 +573,31 @@ TEST(ZelHostTest, AnInterruptedHostNeverUnloadsAPluginWhoseCallbackStillRuns) {
             "a request still runs in the plug-in: ending without unloading the plug-in\n");
 }
 
-// An interrupt during a named query cuts its exchange short, and the queries after it are not asked.
+// An interrupt, or the hang-up of a closed terminal, during a named query cuts its exchange short, and the queries
+// after it are not asked.
 TEST(ZelHostTest, AnInterruptCutsANamedQueryShortAndAsksNoOther) {
-  HangingHttpServer hanging;
-  TempFolder folder;
-  std::string host =
-      HostWithAddressTable(folder, "<pcadv>" + Entry("getDisplay", hanging.BaseUrl() + "/getDisplay") + "</pcadv>");
-  std::unique_ptr<ChildProcess> run =
-      StartHost(host,
-                "--query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest " +
-                    std::string(ZEL_DATACOM_PLUGIN),
-                folder);
-  ASSERT_TRUE(hanging.WaitForArrivals(1, std::chrono::seconds(30)));
-  ASSERT_EQ(kill(run->pid(), SIGINT), 0);
-  // Well before the server lets its answer go.
-  std::optional<int> status = run->Wait(std::chrono::seconds(15));
-  ASSERT_TRUE(status) << "still running after the interrupt";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4) << *status;
-  EXPECT_EQ(hanging.Arrived(), 1);
-  EXPECT_EQ(folder.Read("errors"), "request 0 failed: " + hanging.BaseUrl() +
-                                       "/getDisplay: cut short: the host's transport shut down\n"
-                                       "interrupted: the named query QVPcAdvDisplayRequest was cut short\n");
+  for (int signal_number : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    HangingHttpServer hanging;
+    TempFolder folder;
+    std::string host =
+        HostWithAddressTable(folder, "<pcadv>" + Entry("getDisplay", hanging.BaseUrl() + "/getDisplay") + "</pcadv>");
+    std::unique_ptr<ChildProcess> run =
+        StartHost(host,
+                  "--query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest " +
+                      std::string(ZEL_DATACOM_PLUGIN),
+                  folder);
+    ASSERT_TRUE(hanging.WaitForArrivals(1, std::chrono::seconds(30)));
+    ASSERT_EQ(kill(run->pid(), signal_number), 0);
+    // Well before the server lets its answer go.
+    std::optional<int> status = run->Wait(std::chrono::seconds(15));
+    ASSERT_TRUE(status) << "still running after the interrupt";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4) << *status;
+    EXPECT_EQ(hanging.Arrived(), 1);
+    EXPECT_EQ(folder.Read("errors"), "request 0 failed: " + hanging.BaseUrl() +
+                                         "/getDisplay: cut short: the host's transport shut down\n"
+                                         "interrupted: the named query QVPcAdvDisplayRequest was cut short\n");
+  }
 }
 
 // A reader that closes the output ends the host as an interrupt does: the menu that the store was given just before
@@ -799,6 +809,38 @@ TEST(ZelHostTest, HelpGoesToStandardOutput) {
   HostRun wrong = RunHost("--no-such-option", ZEL_HOST_PROGRAM, false);
   EXPECT_EQ(wrong.exit_code, 1);
   EXPECT_EQ(wrong.output, "");
+}
+
+// JSON nested past the reader's depth, and a profile that is no regular file, are usage and profile failures: one
+// line names the input and why, and the host ends at once with exit code 1, never by a signal nor after a wait.
+TEST(ZelHostTest, NoCommandLineOrProfileInputEndsTheHostByAnAbortOrAHang) {
+  TempFolder folder;
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string deep = "{\"stock\": " + nested(1000) + "}";
+  folder.Write("deep.json", deep);
+  std::filesystem::create_directory(folder.path() / "folder.json");
+  const std::filesystem::path fifo = folder.path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string plugin = ZEL_DATACOM_PLUGIN;
+  struct Case {
+    std::string arguments;
+    std::string first_line;
+  } cases[] = {
+      {"--request '50004=" + deep + "' ", "request 50004: nested deeper than 1000 levels"},
+      {"--query 'QVPcAdvDisplayRequest=" + deep + "' ", "query QVPcAdvDisplayRequest: nested deeper than 1000 levels"},
+      {"--profile " + (folder.path() / "deep.json").string(), "profile: not JSON: nested deeper than 1000 levels"},
+      {"--profile " + (folder.path() / "folder.json").string(),
+       "profile: " + (folder.path() / "folder.json").string() + ": not a regular file"},
+      {"--profile /proc/self/mem", "profile: /proc/self/mem: Input/output error"},
+      {"--profile /dev/zero", "profile: /dev/zero: not a regular file"},
+      {"--profile " + fifo.string(), "profile: " + fifo.string() + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    // Bounded: a host that waits for the FIFO's writer would wait for good.
+    HostRun run = RunHost(c.arguments + " " + plugin, "timeout -s KILL 30 " + std::string(ZEL_HOST_PROGRAM));
+    EXPECT_EQ(run.exit_code, 1) << c.arguments.substr(0, 60) << "\n" << run.output.substr(0, 400);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.first_line) << c.arguments.substr(0, 60);
+  }
 }
 
 TEST(ZelHostTest, ReportsWhatFails) {
