@@ -1,10 +1,14 @@
 // The host program, run as the client would be, with the built data component.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +25,14 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/encrypted_fixtures.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/gzip_text.h"
 #include "tests/support/hanging_http_server.h"
 #include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
@@ -414,6 +420,86 @@ TEST(ZelHostTest, SaysOnStandardErrorWhyEachExchangeFailed) {
   }
   // Each window still hears once.
   for (const char* type : {"50001", "50002", "50003", "50005"}) {
+    EXPECT_NE(run.output.find("notification: type " + std::string(type) + ", message 32769"), std::string::npos)
+        << run.output;
+  }
+}
+
+// A server on 127.0.0.1 that answers each of `count` connections with `answer` as it is and closes it: the peer that
+// cuts its answer short. Its thread stops once it answered them all or after 30 s.
+class CuttingServer {
+ public:
+  CuttingServer(std::string answer, int count) : answer_(std::move(answer)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no listening socket";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, count] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      for (int served = 0; served < count && std::chrono::steady_clock::now() < deadline;) {
+        pollfd ready{listener_, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        // The request's head, which a GET ends with a blank line.
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          pollfd readable{connection, POLLIN, 0};
+          if (poll(&readable, 1, 5000) <= 0) break;
+          const ssize_t got = read(connection, buffer, sizeof buffer);
+          if (got <= 0) break;
+          request.append(buffer, static_cast<size_t>(got));
+        }
+        [[maybe_unused]] ssize_t sent = send(connection, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        close(connection);
+        ++served;
+      }
+    });
+  }
+  ~CuttingServer() {
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) close(listener_);
+  }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::string answer_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// An answer cut short by the server's close, where nothing but the close marks its end, and a compressed answer whose
+// stream stops before its end, are failed exchanges: standard error says so once for each, naming the request, its
+// address and why, and the window hears of each once.
+TEST(ZelHostTest, AnAnswerCutShortIsAFailedExchangeAndSaid) {
+  const std::string answer = R"({"data": {"buildUpRate": 3.25, "maxRate": 8.5, "pool": []}})";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+  const std::string gzip = Gzip(answer);
+  CuttingServer plain(head + "\r\n" + answer.substr(0, 30), 1);
+  CuttingServer compressed(head + "Content-Encoding: gzip\r\n\r\n" + gzip.substr(0, gzip.size() - 8), 1);
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<earnscan>" + Entry("stockDetail", plain.BaseUrl() + "/stockDetail") +
+                                       Entry("top", compressed.BaseUrl() + "/top") + "</earnscan>");
+  HostRun run = RunHost("--request 50004 --request 50001 " + std::string(ZEL_DATACOM_PLUGIN),
+                        "timeout -s KILL 60 " + host, false);
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+  const std::string cut = "request 50004 failed: " + plain.BaseUrl() + "/stockDetail: the answer is not JSON: ";
+  const std::string stopped =
+      "request 50001 failed: " + compressed.BaseUrl() + "/top: the answer's compressed data ends before its end\n";
+  EXPECT_NE(run.errors.find(cut), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(stopped), std::string::npos) << run.errors;
+  EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+  for (const char* type : {"50004", "50001"}) {
     EXPECT_NE(run.output.find("notification: type " + std::string(type) + ", message 32769"), std::string::npos)
         << run.output;
   }
