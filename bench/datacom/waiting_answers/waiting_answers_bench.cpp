@@ -1,13 +1,15 @@
 // Peak memory of the real ZelHost when many large answers of one request type arrive faster than their lane reads
-// them: N earnings-scan stock details (50004), each answered by a local server on 127.0.0.1 with a 60 MB body
-// (within the 64 MiB cap of a body: a 12 MB text, then blanks) that parses in well under a second, all sent at once.
-// ZelHost loads the plug-in, sends the requests, receives the bodies, parses each on the type's one completion thread
-// and notifies its window; its peak resident memory is the process's whole, the loaded libraries included. The baseline
-// does the same work with another ZelHost (--baseline-host, for example a build from before a change), or, without one,
-// is this ZelHost answering a single such request: the least that reading one such answer takes. The two sides
-// alternate, each a fresh process, pair after pair; the median and spread of their peaks and times are reported against
-// the bound of 2 GB. Left out: the server's memory (threads of this program), the store (no data folder is given), and
-// a machine short of memory (the peak is measured without a limit).
+// them: N earnings-scan stock details (50004), each answered by a local server on 127.0.0.1 with a body of 60 MB
+// (within the 64 MiB cap of a body: one long text, which takes its lane a second or two to read), sent
+// gzip-compressed (60 KB on the wire), all sent at once. ZelHost loads the plug-in, sends the requests, receives and
+// decodes the bodies, parses each on the type's one completion thread and notifies its window; its peak resident
+// memory is the process's whole, the loaded libraries included. The baseline does the same work with another ZelHost
+// (--baseline-host, for example a build from before a change), or, without one, is this ZelHost answering a single
+// such request: the least that reading one such answer takes. The two sides alternate, each a fresh process, pair
+// after pair; the median and spread of their peaks and times are reported against the bound of 2 GB. Requests whose
+// answers cannot be read within an exchange's 30 s fail with their cause (their windows still hear of them) and count
+// in the time. Left out: the server's memory (threads of this program), the store (no data folder is given), and a
+// machine short of memory (the peak is measured without a limit).
 //
 // Usage: waiting_answers_bench [pairs] [--requests N] [--host ZELHOST] [--plugin LIBZELDATACOM]
 //        [--baseline-host ZELHOST [--baseline-plugin LIBZELDATACOM]]   (pairs: default and least 5; N: default 40)
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "bench/support/run_figures.h"
+#include "tests/support/gzip_text.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -34,7 +37,6 @@ namespace {
 
 constexpr double kBoundMb = 2000;
 constexpr size_t kBodyBytes = size_t{60} << 20;
-constexpr size_t kTextBytes = size_t{12} << 20;
 
 double WallSeconds() {
   timespec now{};
@@ -111,16 +113,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  // A text under "data" that takes its time to read, then blanks that take little: the lane reads the answers in
-  // well under a second each, the network brings them faster.
-  const std::string text = R"({"data": {"buildUpRate": 1.5, "pad": ")" + std::string(kTextBytes, 'x') + R"("}})";
-  const std::string body = text + std::string(kBodyBytes - text.size(), ' ');
+  // A text under "data" that takes its lane a second or two to read, gzip-compressed, so that the bodies arrive
+  // faster than their lane reads them.
+  const std::string gzip = Gzip(R"({"data": {"buildUpRate": 1.5, "pad": ")" + std::string(kBodyBytes, 'x') + R"("}})");
   LocalHttpServer server;
-  server.server().Get(R"(/.*)", [&body](const httplib::Request&, httplib::Response& response) {
-    response.set_content_provider(body.size(), "application/octet-stream",
-                                  [&body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                    return sink.write(body.data() + offset, std::min<size_t>(length, 1 << 20));
-                                  });
+  server.server().Get(R"(/.*)", [&gzip](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Content-Encoding", "gzip");
+    // A type that the server would not compress again.
+    response.set_content(gzip, "application/octet-stream");
   });
   server.Start();
   TempFolder folder;
