@@ -42,11 +42,16 @@ void ReadDisplayAnswer(const ParamReqInfo& request, const char* body, uint32_t l
   try {
     AnswerBudget budget(length);
     Json::Value root;
-    if (!ParseAnswerText(std::string_view(body, length), root) || !root.isObject()) return;
+    std::string not_json;
+    if (!ParseAnswerText(std::string_view(body, length), root, &not_json)) {
+      ReportFailedAnswer(request, not_json);
+      return;
+    }
+    if (!root.isObject()) return;
     const Json::Value& display = Member(root, "resObject");
     if (!display.isObject()) return;
     ReadFields(display, info);
-  } catch (const AnswerTooLarge& refused) {
+  } catch (const AnswerRefused& refused) {
     ReportFailedAnswer(request, refused.what());
     return;
   } catch (const ParseOutOfMemory& failed) {

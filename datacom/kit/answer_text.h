@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace zel {
@@ -17,9 +18,9 @@ class ParseOutOfMemory : public std::exception {
 };
 
 // Parses `text` into `root` after a leading UTF-8 byte-order mark, when there is one. Charges the tree the text could
-// make to the open budget first: throws AnswerTooLarge, before any of it is made, when it would pass the budget;
-// ParseOutOfMemory when memory runs out on the way. False when the text is not JSON; `root` then holds what the
-// reader made before it stopped. Comments are skipped, not kept.
-bool ParseAnswerText(std::string_view text, Json::Value& root);
+// make to the open budget first: throws AnswerRefused, before any of it is made, when it would pass the budget;
+// ParseOutOfMemory when memory runs out on the way. False when the text is not JSON, with why in `error` (if given);
+// `root` then holds what the reader made before it stopped. Comments are skipped, not kept.
+bool ParseAnswerText(std::string_view text, Json::Value& root, std::string* error = nullptr);
 
 }  // namespace zel

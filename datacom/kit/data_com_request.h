@@ -76,9 +76,10 @@ enum class NotifyMode : int32_t {
 void StoreAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length);
 
 // Keeps the whole body under `key` in the store that `mode` names, then parses the text up to the body's first NUL
-// into `root` within the open budget (ParseAnswerText). False when there is no body or it is not JSON. Storing may
-// throw, and so may the parse: AnswerTooLarge, ParseOutOfMemory.
-bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length, Json::Value& root);
+// into `root` within the open budget (ParseAnswerText). False when there is no body, or it is not JSON, which
+// `not_json` then says. Storing may throw, and so may the parse: AnswerRefused, ParseOutOfMemory.
+bool CacheAndParseAnswer(CacheMode mode, const std::wstring& key, const char* body, uint32_t length, Json::Value& root,
+                         std::string& not_json);
 
 // What every typed request holds beyond the host's record, whatever its records, so that whoever traces an
 // exchange reads it without knowing the types.
@@ -153,12 +154,19 @@ class DataComRequest : public ParamReqInfo, public DataComSettings {
       AnswerBudget budget(length);
       Json::Value root;
       bool after_reading = cacheWhen == CacheWhen::kReadWhole;
-      if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root)) return;
+      std::string not_json;
+      if (!CacheAndParseAnswer(after_reading ? CacheMode::CacheNone : cacheMode, cacheKey, body, length, root,
+                               not_json)) {
+        // A body cut short where nothing marks its end (no length, the server's close) reads as no JSON.
+        if (!not_json.empty()) ReportFailedAnswer(*this, not_json);
+        return;
+      }
       std::shared_ptr<Req> asked = request;
       parser(asked, response, root);
       if (after_reading) Keep(root, body, length);
-    } catch (const AnswerTooLarge& refused) {
-      // A tree or records that would outgrow the answer's budget are none at all: the window gets the defaults.
+    } catch (const AnswerRefused& refused) {
+      // A tree or records that would outgrow the answer's budget, or find no room, are none at all: the window gets
+      // the defaults.
       response = Resp{};
       ReportFailedAnswer(*this, refused.what());
     } catch (const ParseOutOfMemory& failed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,8 +82,12 @@ std::optional<std::string> ServerOf(const std::string& url) {
 }
 
 CurlExchange::CurlExchange(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options,
-                           const std::atomic<bool>* cancelled)
-    : cancelled_(cancelled), max_body_bytes_(options.maxBodyBytes), timeout_ms_(options.timeoutMs) {
+                           const std::atomic<bool>* cancelled, std::shared_ptr<BodyRoom> room)
+    : cancelled_(cancelled),
+      max_body_bytes_(options.maxBodyBytes),
+      timeout_ms_(options.timeoutMs),
+      room_(std::move(room)) {
+  if (room_) charge_ = std::make_shared<BodyRoom::Charge>(room_);
   if (SetUp(request, method, options)) return;
   if (handle_) curl_easy_cleanup(handle_);
   handle_ = nullptr;
@@ -147,7 +152,9 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) curl_easy_setopt(handle_, CURLOPT_CAINFO, options.caFile.c_str());
-  curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
+  // Decoded here (BodyDecoder), so that a compressed stream that stops before its end is no answer.
+  curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  curl_easy_setopt(handle_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
   curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, options.timeoutMs);
@@ -165,16 +172,67 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
 size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context) {
   auto& exchange = *static_cast<CurlExchange*>(context);
   size_t length = size * count;
-  // A redirect's own body is nobody's answer; one that leads elsewhere is not read further.
-  if (std::optional<std::string> target = exchange.RedirectTarget()) {
-    return exchange.AcceptRedirect(*target) ? length : 0;
-  }
-  if (length > exchange.max_body_bytes_ - exchange.body_.size()) {
-    exchange.failure_ = "the answer is longer than " + std::to_string(exchange.max_body_bytes_) + " bytes";
+  // Nothing may throw into libcurl: memory that runs out fails this exchange alone.
+  try {
+    // A redirect's own body is nobody's answer; one that leads elsewhere is not read further.
+    if (std::optional<std::string> target = exchange.RedirectTarget()) {
+      return exchange.AcceptRedirect(*target) ? length : 0;
+    }
+    // libcurl hands the same bytes again once the transfer resumes.
+    if (exchange.room_ && exchange.room_->Full()) {
+      exchange.paused_ = true;
+      exchange.waited_for_room_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    if (!exchange.decoder_) {
+      const std::string encoding = exchange.ContentEncoding();
+      exchange.decoder_ = std::make_unique<BodyDecoder>(encoding);
+      if (!exchange.decoder_->known()) {
+        exchange.failure_ = "the answer's encoding is not one that was asked for: " + encoding;
+        return 0;
+      }
+    }
+    std::string error;
+    if (!exchange.decoder_->Feed(
+            std::string_view(data, length), [&exchange](std::string_view piece) { return exchange.Keep(piece); },
+            error)) {
+      if (exchange.failure_.empty()) exchange.failure_ = error;
+      return 0;
+    }
+    return length;
+  } catch (const std::bad_alloc&) {
+    // Short enough to need no memory of its own.
+    exchange.failure_ = "out of memory";
     return 0;
   }
-  exchange.body_.append(data, length);
-  return length;
+}
+
+bool CurlExchange::Keep(std::string_view piece) {
+  if (piece.size() > max_body_bytes_ - body_.size()) {
+    failure_ = "the answer is longer than " + std::to_string(max_body_bytes_) + " bytes";
+    return false;
+  }
+  if (charge_) charge_->Add(piece.size());
+  body_.append(piece);
+  return true;
+}
+
+std::string CurlExchange::ContentEncoding() const {
+  std::string encoding;
+  curl_header* header = nullptr;
+  for (size_t index = 0;
+       curl_easy_header(handle_, "Content-Encoding", index, CURLH_HEADER, -1, &header) == CURLHE_OK && header;
+       ++index) {
+    if (!encoding.empty()) encoding += ",";
+    encoding += header->value;
+    if (index + 1 >= header->amount) break;
+  }
+  return encoding;
+}
+
+void CurlExchange::Resume() {
+  paused_ = false;
+  curl_easy_pause(handle_, CURLPAUSE_CONT);
 }
 
 int CurlExchange::OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -242,10 +300,18 @@ ExchangeResult CurlExchange::Finish(CURLcode code) {
   if (code != CURLE_OK) {
     std::string cause = curl_easy_strerror(code);
     if (error_[0] != '\0' && cause != error_) cause += std::string(": ") + error_;
+    if (waited_for_room_ && code == CURLE_OPERATION_TIMEDOUT) {
+      cause += " (its answer waited for room while answers still to be read held " + std::to_string(room_->bound()) +
+               " bytes)";
+    }
     return ExchangeResult::Failed(cause);
   }
   const long status = ResponseStatus();
   if (status < 200 || status > 299) return ExchangeResult::Failed("HTTP status " + std::to_string(status), status);
+  if (decoder_ && !decoder_->Complete()) {
+    return ExchangeResult::Failed("the answer's compressed data ends before its end", status);
+  }
+  if (charge_) charge_->MarkWhole();
   return ExchangeResult::Answered(std::move(body_), status);
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/datamgr/body_room.h"
 #include "host/datamgr/completion_lanes.h"
 #include "host/datamgr/curl_exchange.h"
 
@@ -38,11 +39,15 @@ std::string Duration(long milliseconds) {
 }  // namespace
 
 struct CurlTransport::Shared {
-  explicit Shared(CurlTransportOptions options) : options(std::move(options)) {
+  explicit Shared(CurlTransportOptions options)
+      : options(std::move(options)), room(std::make_shared<BodyRoom>(this->options.maxHeldBodyBytes)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi = curl_multi_init();
+    // The network thread resumes the transfers that wait for room.
+    if (multi) room->SetOnFreed([multi = multi] { curl_multi_wakeup(multi); });
   }
   ~Shared() {
+    room->SetOnFreed(nullptr);
     if (multi) curl_multi_cleanup(multi);
     curl_global_cleanup();
   }
@@ -53,10 +58,12 @@ struct CurlTransport::Shared {
     Completion done;
   };
 
-  // Runs `done` with `result` off the network thread, after the completions of its type handed over before.
-  void Deliver(const ParamReqInfo& request, Completion done, ExchangeResult result) {
-    lanes.Post(request.requestType,
-               [done = std::move(done), result = std::move(result)]() mutable { Complete(done, std::move(result)); });
+  // Runs `done` with `result` off the network thread, after the completions of its type handed over before; the
+  // body's `charge` is let go once the completion has run.
+  void Deliver(const ParamReqInfo& request, Completion done, ExchangeResult result,
+               std::shared_ptr<BodyRoom::Charge> charge = nullptr) {
+    lanes.Post(request.requestType, [done = std::move(done), result = std::move(result),
+                                     charge = std::move(charge)]() mutable { Complete(done, std::move(result)); });
   }
 
   // Asks the network thread to cut every exchange short and to end.
@@ -68,6 +75,7 @@ struct CurlTransport::Shared {
   }
 
   const CurlTransportOptions options;
+  const std::shared_ptr<BodyRoom> room;
   CompletionLanes lanes;
   // Used by the network thread only, but for curl_multi_wakeup.
   CURLM* multi = nullptr;
@@ -104,6 +112,7 @@ class CurlTransport::NetworkLoop {
       int running = 0;
       curl_multi_perform(shared_->multi, &running);
       CollectFinished();
+      ResumeWhenRoom();
       curl_multi_poll(shared_->multi, nullptr, 0, static_cast<int>(PollTimeoutMs()), nullptr);
     }
   }
@@ -123,7 +132,7 @@ class CurlTransport::NetworkLoop {
   };
 
   void Admit(Shared::Job job) {
-    auto exchange = std::make_unique<CurlExchange>(*job.request, job.method, shared_->options);
+    auto exchange = std::make_unique<CurlExchange>(*job.request, job.method, shared_->options, nullptr, shared_->room);
     if (!exchange->handle()) {
       Deliver(job, exchange->Finish(CURLE_FAILED_INIT));
       return;
@@ -202,7 +211,15 @@ class CurlTransport::NetworkLoop {
       Start(server, std::move(next));
     }
     ForgetIdleServers();
-    Deliver(done.job, std::move(result));
+    Deliver(done.job, std::move(result), done.exchange->TakeCharge());
+  }
+
+  // Lets the transfers that wait for room go on once there is.
+  void ResumeWhenRoom() {
+    if (shared_->room->Full()) return;
+    for (auto& [handle, exchange] : running_) {
+      if (exchange.exchange->paused()) exchange.exchange->Resume();
+    }
   }
 
   long PollTimeoutMs() const {
@@ -240,8 +257,8 @@ class CurlTransport::NetworkLoop {
     for (auto& [job, cause] : ended) Deliver(job, ExchangeResult::Failed(cause));
   }
 
-  void Deliver(Shared::Job& job, ExchangeResult result) {
-    shared_->Deliver(*job.request, std::move(job.done), std::move(result));
+  void Deliver(Shared::Job& job, ExchangeResult result, std::shared_ptr<BodyRoom::Charge> charge = nullptr) {
+    shared_->Deliver(*job.request, std::move(job.done), std::move(result), std::move(charge));
   }
 
   std::shared_ptr<Shared> shared_;

@@ -26,6 +26,10 @@ struct CurlTransportOptions {
   std::string caFile;
   // A longer answer counts as a failed exchange.
   size_t maxBodyBytes = 64 << 20;
+  // The bodies that arrive or wait for their completions: once they hold this and some of them wait, further
+  // bodies pause until completions free room (within their exchange's time limit). With the trees and records of
+  // the answers being read, this keeps the host within 2 GB.
+  size_t maxHeldBodyBytes = size_t{512} << 20;
 };
 
 // GET sends the parameters as a URL-encoded query; POST sends the request's raw body as JSON when it has one,

@@ -3,12 +3,12 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
-#include <memory>
+#include <system_error>
 
+#include "host/datamgr/json_text.h"
+#include "platform/fs/contained_folder.h"
 #include "platform/text/wide_text.h"
 
 namespace zel {
@@ -194,14 +194,18 @@ bool ReadWatchLists(const Json::Value& lists, HostProfile& profile, std::string&
   return ReadWatchListStocks(lists["ungrouped"], "watchLists.ungrouped", profile, profile.ungroupedStocks, error);
 }
 
+// The reader's cause without the file's name, which it begins with.
+std::string WhyNotRead(const std::string& cause) {
+  const size_t name_end = cause.find(": ");
+  return name_end == std::string::npos ? cause : cause.substr(name_end + 2);
+}
+
 }  // namespace
 
 bool ParseHostProfile(std::string_view json, HostProfile& profile, std::string& error) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string parse_error;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &parse_error)) {
+  if (!ParseJsonText(json, root, parse_error)) {
     error = "not JSON: " + parse_error;
     return false;
   }
@@ -221,13 +225,17 @@ bool ParseHostProfile(std::string_view json, HostProfile& profile, std::string& 
 }
 
 bool LoadHostProfile(const std::filesystem::path& file, HostProfile& profile, std::string& error) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    error = "cannot open " + file.string();
-    return false;
-  }
-  std::string json((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  return ParseHostProfile(json, profile, error);
+  // A link that the caller names leads to the file that is read; the file itself must be a regular one.
+  std::error_code unresolved;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(file, unresolved);
+  if (unresolved) resolved = file;
+  ContainedFolder folder(resolved.parent_path().empty() ? "." : resolved.parent_path(), {}, /*create=*/false);
+  std::string json;
+  ContainedFolder::Read read = ContainedFolder::Read::kMissing;
+  if (folder.ok()) read = folder.ReadFile(resolved.filename().string(), kMaxHostProfileBytes, json);
+  if (read == ContainedFolder::Read::kRead) return ParseHostProfile(json, profile, error);
+  error = file.string() + ": " + (read == ContainedFolder::Read::kMissing ? "missing" : WhyNotRead(folder.cause()));
+  return false;
 }
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 // host/README.md). A profile is built once and then only read, from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -53,8 +54,13 @@ struct HostProfile {
   std::vector<MarketEntry> markets;
 };
 
+// A profile larger than this is refused unread: a profile with tens of thousands of watch-list stocks is far smaller.
+inline constexpr size_t kMaxHostProfileBytes = size_t{4} << 20;
+
 // False with a reason in `error` when the text is not a profile; `profile` is then unchanged.
 bool ParseHostProfile(std::string_view json, HostProfile& profile, std::string& error);
+// The profile in `file`, a regular file of at most kMaxHostProfileBytes, read without blocking (a FIFO or a device
+// is refused unread). False with the file's name and the reason in `error` when it cannot be read or is no profile.
 bool LoadHostProfile(const std::filesystem::path& file, HostProfile& profile, std::string& error);
 
 }  // namespace zel

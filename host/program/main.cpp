@@ -40,6 +40,7 @@
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
+#include "host/datamgr/json_text.h"
 #include "host/datamgr/store_writer.h"
 #include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
@@ -130,13 +131,6 @@ struct Options {
   std::wstring ClassId() const { return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId); }
 };
 
-// A JSON object from the command line.
-bool ParseJsonObject(const std::string& json, Json::Value& value, std::string& error) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(json.data(), json.data() + json.size(), &value, &error);
-}
-
 // "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
 bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
   size_t equals = text.find('=');
@@ -154,7 +148,7 @@ bool ParseRequest(std::string_view text, HostRequest& request, std::string& erro
   }
   if (equals == std::string_view::npos) return true;
   Json::Value fields;
-  if (!ParseJsonObject(std::string(text.substr(equals + 1)), fields, error)) {
+  if (!ParseJsonText(text.substr(equals + 1), fields, error)) {
     error = "request " + std::string(number) + ": " + error;
     return false;
   }
@@ -177,7 +171,7 @@ bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
     return false;
   }
   Json::Value fields(Json::objectValue);
-  if (equals != std::string_view::npos && !ParseJsonObject(std::string(text.substr(equals + 1)), fields, error)) {
+  if (equals != std::string_view::npos && !ParseJsonText(text.substr(equals + 1), fields, error)) {
     error = "query " + query.name + ": " + error;
     return false;
   }

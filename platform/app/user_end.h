@@ -8,9 +8,10 @@
 namespace zel {
 
 // Blocks until the user ends the program: its standard input ends, when that is a terminal or a pipe (Ctrl-D, or
-// the writer closing it), or an interrupt (Ctrl-C) or termination request arrives. Input that is no terminal or
-// pipe, such as /dev/null for a program started in the background, never ends the wait. The two requests are
-// taken for this wait: arriving later, they end the program as they would have. Once an EndRequestWatch has taken
+// the writer closing it), or an interrupt (Ctrl-C), a hang-up (its terminal closed) or a termination request
+// arrives. Input that is no terminal or pipe, such as /dev/null for a program started in the background, never ends
+// the wait; a hang-up that the program was started to ignore (nohup) stays ignored. The requests are taken for this
+// wait: arriving later, they end the program as they would have. Once an EndRequestWatch has taken
 // them, a request that came before the wait ends it at once.
 void WaitForUserEnd();
 
@@ -18,8 +19,8 @@ void WaitForUserEnd();
 // hears of it unless an EndRequestWatch took the requests or WaitForUserEnd waits.
 void RequestEnd();
 
-// From its first construction to the end of the process, an interrupt or a termination request no longer ends the
-// program at once but asks it to end in order: the program finishes what must not be left half done.
+// From its first construction to the end of the process, an interrupt, a hang-up or a termination request no longer
+// ends the program at once but asks it to end in order: the program finishes what must not be left half done.
 class EndRequestWatch {
  public:
   // Runs `on_end` once, on a thread of the watch's own, at the first request (at once when one came before). Throws

@@ -19,7 +19,7 @@ namespace zel {
 
 namespace {
 
-constexpr std::array<int, 2> kEndSignals = {SIGINT, SIGTERM};
+constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> end_requested{-1};
 // Once an EndRequestWatch took the requests: the descriptor that becomes readable at the first and stays so, as
@@ -32,6 +32,16 @@ void OnEndSignal(int) {
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t written = write(end_requested.load(), &one, sizeof one);
   errno = saved_errno;
+}
+
+// Takes `signal_number` for `action`, keeping what it replaced in `previous`; false when it is left alone: a
+// program started to outlive its terminal (nohup) keeps ignoring the hang-up.
+bool TakeSignal(int signal_number, const struct sigaction& action, struct sigaction* previous) {
+  struct sigaction current {};
+  if (signal_number == SIGHUP && sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+    return false;
+  }
+  return sigaction(signal_number, &action, previous) == 0;
 }
 
 // Input whose end the user chooses.
@@ -67,7 +77,7 @@ int TakeEndRequests() {
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kEndSignals) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kEndSignals) TakeSignal(signal_number, action, nullptr);
   return event;
 }
 
@@ -88,17 +98,20 @@ void WaitForUserEnd() {
   const int event = eventfd(0, EFD_CLOEXEC);
   end_requested = event;
   std::array<struct sigaction, kEndSignals.size()> previous{};
+  std::array<bool, kEndSignals.size()> taken{};
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &action, &previous[i]);
+  for (size_t i = 0; i < kEndSignals.size(); ++i) taken[i] = TakeSignal(kEndSignals[i], action, &previous[i]);
 
   std::array<pollfd, 2> descriptors{pollfd{event, POLLIN, 0}, pollfd{InputCanEnd() ? STDIN_FILENO : -1, POLLIN, 0}};
   while (PollReadable(descriptors) && descriptors[0].revents == 0) {
     if (descriptors[1].revents != 0 && InputEnded()) break;
   }
 
-  for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &previous[i], nullptr);
+  for (size_t i = 0; i < kEndSignals.size(); ++i) {
+    if (taken[i]) sigaction(kEndSignals[i], &previous[i], nullptr);
+  }
   end_requested = -1;
   if (event >= 0) close(event);
 }

@@ -370,9 +370,9 @@ TEST_F(DataComRequestTest, MemoryThatRunsOutInTheParseIsSaidSo) {
   data_mgr_->SetExchangeFailureSink(nullptr);
 }
 
-// One answer's tree is bounded, and so is what all answers read at once take: a budget that would pass the bound
-// of all is refused until another answer's budget ends.
-TEST(AnswerBudgetTest, AnswersReadAtOnceShareOneBound) {
+// One answer's tree is bounded, and so is what all answers read at once take: a charge that would pass the bound
+// of all waits until another answer's budget ends, and is refused, for that cause, only when none ends in time.
+TEST(AnswerBudgetTest, AnswersReadAtOnceShareOneBoundAndWaitForItsRoom) {
   {
     AnswerBudget alone(1000);
     EXPECT_THROW(ChargeTree(kMaxAnswerTreeBytes + 1), AnswerTooLarge);
@@ -386,29 +386,32 @@ TEST(AnswerBudgetTest, AnswersReadAtOnceShareOneBound) {
     release.get_future().wait();
   });
   charged.get_future().wait();
-  auto charge_elsewhere = [](size_t tree_bytes) {
-    return std::async(std::launch::async,
-                      [tree_bytes] {
-                        AnswerBudget budget(1000);
-                        try {
-                          ChargeTree(tree_bytes);
-                          return true;
-                        } catch (const AnswerTooLarge&) {
-                          return false;
-                        }
-                      })
-        .get();
+  // What a charge of `tree_bytes` on another thread came to: its refusal's cause, or empty when it was taken.
+  auto charge_elsewhere = [](size_t tree_bytes, std::chrono::milliseconds wait) {
+    return std::async(std::launch::async, [tree_bytes, wait] {
+      AnswerBudget budget(1000, wait);
+      try {
+        ChargeTree(tree_bytes);
+        return std::string();
+      } catch (const AnswerRefused& refused) {
+        return std::string(refused.what());
+      }
+    });
   };
   {
-    AnswerBudget second(1000);
+    AnswerBudget second(1000, std::chrono::milliseconds(100));
     ChargeTree(kMaxAnswerBytesInFlight - kMaxAnswerTreeBytes);
-    EXPECT_THROW(ChargeRecords(1, 1), AnswerTooLarge);
-    EXPECT_FALSE(charge_elsewhere(1));
+    EXPECT_THROW(ChargeRecords(1, 1), NoRoomForAnswer);
+    EXPECT_EQ(charge_elsewhere(1, std::chrono::milliseconds(100)).get(),
+              "no room for its records: the answers read beside it held their shared bound of 1 GiB");
+    // Waits for the first answer's budget, which ends well within the wait.
+    std::future<std::string> waiting = charge_elsewhere(kMaxAnswerTreeBytes, std::chrono::seconds(60));
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     release.set_value();
     first.join();
-    EXPECT_TRUE(charge_elsewhere(kMaxAnswerTreeBytes));
+    EXPECT_EQ(waiting.get(), "");
   }
-  EXPECT_TRUE(charge_elsewhere(kMaxAnswerTreeBytes));
+  EXPECT_EQ(charge_elsewhere(kMaxAnswerTreeBytes, std::chrono::milliseconds(0)).get(), "");
 }
 
 TEST_F(DataComRequestTest, TheDirectCompletionSendsThePlainResponsesCode) {

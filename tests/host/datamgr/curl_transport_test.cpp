@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "host/datamgr/c_data_mgr.h"
+#include "host/datamgr/curl_exchange.h"
 #include "platform/com/com_ptr.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/hanging_http_server.h"
 #include "tests/support/local_http_server.h"
 
@@ -430,6 +433,84 @@ TEST(CurlTransportTest, ALongCompletionHoldsUpOnlyTheAnswersOfItsOwnType) {
   EXPECT_EQ(got[1].url, "slow");
   EXPECT_EQ(got[2].url, "same type");
   for (const Answer& answer : got) EXPECT_EQ(answer.result.body, "ok") << answer.url;
+}
+
+// Answers of one type that arrive while its lane is busy wait there with their bodies; once the bodies hold the
+// bound, the transport takes no more of them until completions free room: the transfers pause and hold their
+// server's connections, so that the exchanges behind them fail after their wait for one, with that cause. Once the
+// lane goes on, the paused ones resume and are answered whole.
+TEST(CurlTransportTest, BodiesWaitingForTheirLaneAreBounded) {
+  const std::string body(size_t{1} << 20, 'b');
+  LocalHttpServer server;
+  server.server().Get("/big", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(body, "application/octet-stream");
+  });
+  server.Start();
+  ParamReqInfo request = RequestTo(server.BaseUrl() + "/big");
+  request.requestType = 50004;
+  Answers answers;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> first_started;
+  auto first_completion = [&, done = answers.Completion("first")](ExchangeResult result) {
+    first_started.set_value();
+    released.wait_for(20s);
+    done(std::move(result));
+  };
+  CurlTransportOptions options;
+  options.maxHeldBodyBytes = 3 * body.size();
+  options.connectionsPerServer = 2;
+  options.connectionWaitMs = 1000;
+  constexpr int kBehind = 10;
+  {
+    CurlTransport transport(options);
+    transport.Send(request, HttpMethod::kGet, first_completion);
+    ASSERT_EQ(first_started.get_future().wait_for(10s), std::future_status::ready);
+    for (int i = 0; i < kBehind; ++i) transport.Send(request, HttpMethod::kGet, answers.Completion("behind"));
+    // Longer than an exchange waits for a connection: those that found none have failed by now.
+    std::this_thread::sleep_for(2500ms);
+    release.set_value();
+    ASSERT_TRUE(answers.WaitFor(1 + kBehind, 20s));
+  }
+  int whole = 0;
+  int waited = 0;
+  for (const Answer& answer : answers.Get()) {
+    if (answer.result.answered()) {
+      EXPECT_EQ(answer.result.body.size(), body.size());
+      ++whole;
+    } else {
+      EXPECT_EQ(answer.result.failure, "waited 1 s for a connection to " + *ServerOf(server.BaseUrl()));
+      ++waited;
+    }
+  }
+  // The first, the two whole bodies that filled the room and the two paused on the server's connections.
+  EXPECT_EQ(whole, 5);
+  EXPECT_EQ(waited, 1 + kBehind - 5);
+}
+
+// Memory that runs out while a body arrives fails that exchange, and only that one.
+TEST(CurlTransportTest, MemoryThatRunsOutWhileABodyArrivesFailsItsExchange) {
+  const std::string body(size_t{32} << 20, 'b');
+  LocalHttpServer server;
+  server.server().Get("/big", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(body.size(), "application/octet-stream",
+                                  [&body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                    return sink.write(body.data() + offset, std::min<size_t>(length, 1 << 16));
+                                  });
+  });
+  server.Start();
+  ParamReqInfo request = RequestTo(server.BaseUrl() + "/big");
+  Answers answers;
+  CurlTransport transport;
+  {
+    ScopedLargeBlockRefusal memory_limit(size_t{8} << 20);
+    transport.Send(request, HttpMethod::kGet, answers.Completion());
+    ASSERT_TRUE(answers.WaitFor(1, 20s));
+  }
+  EXPECT_EQ(answers.Get()[0].result.failure, "out of memory");
+  transport.Send(request, HttpMethod::kGet, answers.Completion());
+  ASSERT_TRUE(answers.WaitFor(2, 20s));
+  EXPECT_EQ(answers.Get()[1].result.body.size(), body.size());
 }
 
 TEST(CurlTransportTest, AnExchangeThatWaitsTooLongForItsServerFailsWithItsCause) {

@@ -1,10 +1,14 @@
 // The host program, run as the client would be, with the built data component.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +25,14 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/wide_text.h"
 #include "tests/platform/process/child_process.h"
 #include "tests/support/encrypted_fixtures.h"
 #include "tests/support/gif_writer.h"
+#include "tests/support/gzip_text.h"
 #include "tests/support/hanging_http_server.h"
 #include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
@@ -421,6 +427,86 @@ TEST(ZelHostTest, SaysOnStandardErrorWhyEachExchangeFailed) {
   }
 }
 
+// A server on 127.0.0.1 that answers each of `count` connections with `answer` as it is and closes it: the peer that
+// cuts its answer short. Its thread stops once it answered them all or after 30 s.
+class CuttingServer {
+ public:
+  CuttingServer(std::string answer, int count) : answer_(std::move(answer)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no listening socket";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, count] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      for (int served = 0; served < count && std::chrono::steady_clock::now() < deadline;) {
+        pollfd ready{listener_, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        // The request's head, which a GET ends with a blank line.
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          pollfd readable{connection, POLLIN, 0};
+          if (poll(&readable, 1, 5000) <= 0) break;
+          const ssize_t got = read(connection, buffer, sizeof buffer);
+          if (got <= 0) break;
+          request.append(buffer, static_cast<size_t>(got));
+        }
+        [[maybe_unused]] ssize_t sent = send(connection, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        close(connection);
+        ++served;
+      }
+    });
+  }
+  ~CuttingServer() {
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) close(listener_);
+  }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::string answer_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// An answer cut short by the server's close, where nothing but the close marks its end, and a compressed answer whose
+// stream stops before its end, are failed exchanges: standard error says so once for each, naming the request, its
+// address and why, and the window hears of each once.
+TEST(ZelHostTest, AnAnswerCutShortIsAFailedExchangeAndSaid) {
+  const std::string answer = R"({"data": {"buildUpRate": 3.25, "maxRate": 8.5, "pool": []}})";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+  const std::string gzip = Gzip(answer);
+  CuttingServer plain(head + "\r\n" + answer.substr(0, 30), 1);
+  CuttingServer compressed(head + "Content-Encoding: gzip\r\n\r\n" + gzip.substr(0, gzip.size() - 8), 1);
+  TempFolder folder;
+  std::string host =
+      HostWithAddressTable(folder, "<earnscan>" + Entry("stockDetail", plain.BaseUrl() + "/stockDetail") +
+                                       Entry("top", compressed.BaseUrl() + "/top") + "</earnscan>");
+  HostRun run = RunHost("--request 50004 --request 50001 " + std::string(ZEL_DATACOM_PLUGIN),
+                        "timeout -s KILL 60 " + host, false);
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
+  const std::string cut = "request 50004 failed: " + plain.BaseUrl() + "/stockDetail: the answer is not JSON: ";
+  const std::string stopped =
+      "request 50001 failed: " + compressed.BaseUrl() + "/top: the answer's compressed data ends before its end\n";
+  EXPECT_NE(run.errors.find(cut), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(stopped), std::string::npos) << run.errors;
+  EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+  for (const char* type : {"50004", "50001"}) {
+    EXPECT_NE(run.output.find("notification: type " + std::string(type) + ", message 32769"), std::string::npos)
+        << run.output;
+  }
+}
+
 // What a hostile server sends (a header libcurl cannot read, controls in an answer) and the credentials of an
 // address reach the terminal escaped and masked, in the failure line, the trace and the records.
 TEST(ZelHostTest, NothingFromAServerReachesTheTerminalRaw) {
@@ -499,8 +585,8 @@ std::unique_ptr<ChildProcess> StartHost(const std::string& host, const std::stri
                                                     (folder.path() / "errors").string()});
 }
 
-// SIGTERM ends the host as the end of its work does: the entry being written when it came is written whole, and
-// no temporary file is left beside it.
+// SIGTERM, and SIGHUP of a closed terminal, end the host as the end of its work does: the entry being written when
+// it came is written whole, and no temporary file is left beside it.
 TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTemporary) {
   // A node's member is kept as the answer gives it; a text where a number belongs is read as none, so that only the
   // keeping takes time.
@@ -512,29 +598,35 @@ TEST(ZelHostTest, AnInterruptDuringTheWriteOfALargeEntryLeavesItWholeAndNoTempor
     response.set_content(menu, "application/octet-stream");
   });
   server.Start();
-  TempFolder folder;
-  std::string host =
-      HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
-  const std::filesystem::path internal = folder.path() / "data" / "internal";
-  auto temporaries = [&] {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(internal, error)) {
-      if (entry.path().filename() != "ColumnDyna.data") names.push_back(entry.path().filename().string());
-    }
-    return names;
-  };
-  std::unique_ptr<ChildProcess> run = StartHost(
-      host, "--data-folder " + (folder.path() / "data").string() + " --request 50039 " + ZEL_DATACOM_PLUGIN, folder);
-  ASSERT_TRUE(WaitFor([&] { return !temporaries().empty(); }, std::chrono::seconds(60)));
-  ASSERT_EQ(kill(run->pid(), SIGTERM), 0);
-  std::optional<int> status = run->Wait(std::chrono::seconds(60));
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
-  EXPECT_EQ(temporaries(), std::vector<std::string>{});
-  Json::Value kept;
-  ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
-  EXPECT_EQ(kept["resObject"][0]["sort"].asString().size(), sort.size());
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempFolder folder;
+    std::string host =
+        HostWithAddressTable(folder, "<column>" + Entry("columndyna", server.BaseUrl() + "/columndyna") + "</column>");
+    const std::filesystem::path internal = folder.path() / "data" / "internal";
+    auto temporaries = [&] {
+      std::vector<std::string> names;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(internal, error)) {
+        if (entry.path().filename() != "ColumnDyna.data") names.push_back(entry.path().filename().string());
+      }
+      return names;
+    };
+    std::unique_ptr<ChildProcess> run = StartHost(
+        host, "--data-folder " + (folder.path() / "data").string() + " --request 50039 " + ZEL_DATACOM_PLUGIN, folder);
+    ASSERT_TRUE(WaitFor([&] { return !temporaries().empty(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(kill(run->pid(), signal_number), 0);
+    std::optional<int> status = run->Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status)) << *status << folder.Read("errors");
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    Json::Value kept;
+    ASSERT_TRUE(Json::Reader().parse(folder.Read("data/internal/ColumnDyna.data"), kept));
+    EXPECT_EQ(kept["resObject"][0]["sort"].asString().size(), sort.size());
+    // Its window heard of the answer before the end came: nothing was dropped.
+    EXPECT_EQ(folder.Read("errors"), "");
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
 }
 
 // A plug-in whose callback still runs (here it blocks in a read) is never unloaded under it: interrupted, the host
@@ -569,27 +661,31 @@ TEST(ZelHostTest, AnInterruptedHostNeverUnloadsAPluginWhoseCallbackStillRuns) {
             "a request still runs in the plug-in: ending without unloading the plug-in\n");
 }
 
-// An interrupt during a named query cuts its exchange short, and the queries after it are not asked.
+// An interrupt, or the hang-up of a closed terminal, during a named query cuts its exchange short, and the queries
+// after it are not asked.
 TEST(ZelHostTest, AnInterruptCutsANamedQueryShortAndAsksNoOther) {
-  HangingHttpServer hanging;
-  TempFolder folder;
-  std::string host =
-      HostWithAddressTable(folder, "<pcadv>" + Entry("getDisplay", hanging.BaseUrl() + "/getDisplay") + "</pcadv>");
-  std::unique_ptr<ChildProcess> run =
-      StartHost(host,
-                "--query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest " +
-                    std::string(ZEL_DATACOM_PLUGIN),
-                folder);
-  ASSERT_TRUE(hanging.WaitForArrivals(1, std::chrono::seconds(30)));
-  ASSERT_EQ(kill(run->pid(), SIGINT), 0);
-  // Well before the server lets its answer go.
-  std::optional<int> status = run->Wait(std::chrono::seconds(15));
-  ASSERT_TRUE(status) << "still running after the interrupt";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4) << *status;
-  EXPECT_EQ(hanging.Arrived(), 1);
-  EXPECT_EQ(folder.Read("errors"), "request 0 failed: " + hanging.BaseUrl() +
-                                       "/getDisplay: cut short: the host's transport shut down\n"
-                                       "interrupted: the named query QVPcAdvDisplayRequest was cut short\n");
+  for (int signal_number : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    HangingHttpServer hanging;
+    TempFolder folder;
+    std::string host =
+        HostWithAddressTable(folder, "<pcadv>" + Entry("getDisplay", hanging.BaseUrl() + "/getDisplay") + "</pcadv>");
+    std::unique_ptr<ChildProcess> run =
+        StartHost(host,
+                  "--query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest --query QVPcAdvDisplayRequest " +
+                      std::string(ZEL_DATACOM_PLUGIN),
+                  folder);
+    ASSERT_TRUE(hanging.WaitForArrivals(1, std::chrono::seconds(30)));
+    ASSERT_EQ(kill(run->pid(), signal_number), 0);
+    // Well before the server lets its answer go.
+    std::optional<int> status = run->Wait(std::chrono::seconds(15));
+    ASSERT_TRUE(status) << "still running after the interrupt";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 4) << *status;
+    EXPECT_EQ(hanging.Arrived(), 1);
+    EXPECT_EQ(folder.Read("errors"), "request 0 failed: " + hanging.BaseUrl() +
+                                         "/getDisplay: cut short: the host's transport shut down\n"
+                                         "interrupted: the named query QVPcAdvDisplayRequest was cut short\n");
+  }
 }
 
 // A reader that closes the output ends the host as an interrupt does: the menu that the store was given just before
@@ -798,9 +894,9 @@ TEST(ZelHostTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(help.exit_code, 0) << option;
     EXPECT_EQ(help.output.rfind("Usage: ZelHost [--profile FILE]", 0), 0u) << option << "\n" << help.output;
     // Each exit code, as the host's README gives them.
-    for (const char* code : {"Exit status: 0 when", "; 1 for a usage", "; 2 when GetClassObject failed",
-                             "; 3 when a window", "; 4 when a request", "5 when the X display", "; 6 when standard",
-                             "; 7 when\na thread"}) {
+    for (const char* code :
+         {"Exit status: 0 when", "; 1 for a usage", "; 2 when GetClassObject failed", "; 3 when a window",
+          "; 4 when a request", "5 when the X display", "; 6 when standard", "; 7 when\na thread"}) {
       EXPECT_NE(help.output.find(code), std::string::npos) << code << "\n" << help.output;
     }
   }
@@ -831,6 +927,38 @@ TEST(ZelHostTest, APluginThatServesAnotherClassIsSaidSoOnStandardError) {
     EXPECT_EQ(run.errors, "the plug-in gave no class object for the class identifier " + std::string(c.class_id) +
                               ": it may serve another class; --class-id asks for another identifier\n")
         << c.arguments;
+  }
+}
+
+// JSON nested past the reader's depth, and a profile that is no regular file, are usage and profile failures: one
+// line names the input and why, and the host ends at once with exit code 1, never by a signal nor after a wait.
+TEST(ZelHostTest, NoCommandLineOrProfileInputEndsTheHostByAnAbortOrAHang) {
+  TempFolder folder;
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string deep = "{\"stock\": " + nested(1000) + "}";
+  folder.Write("deep.json", deep);
+  std::filesystem::create_directory(folder.path() / "folder.json");
+  const std::filesystem::path fifo = folder.path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string plugin = ZEL_DATACOM_PLUGIN;
+  struct Case {
+    std::string arguments;
+    std::string first_line;
+  } cases[] = {
+      {"--request '50004=" + deep + "' ", "request 50004: nested deeper than 1000 levels"},
+      {"--query 'QVPcAdvDisplayRequest=" + deep + "' ", "query QVPcAdvDisplayRequest: nested deeper than 1000 levels"},
+      {"--profile " + (folder.path() / "deep.json").string(), "profile: not JSON: nested deeper than 1000 levels"},
+      {"--profile " + (folder.path() / "folder.json").string(),
+       "profile: " + (folder.path() / "folder.json").string() + ": not a regular file"},
+      {"--profile /proc/self/mem", "profile: /proc/self/mem: Input/output error"},
+      {"--profile /dev/zero", "profile: /dev/zero: not a regular file"},
+      {"--profile " + fifo.string(), "profile: " + fifo.string() + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    // Bounded: a host that waits for the FIFO's writer would wait for good.
+    HostRun run = RunHost(c.arguments + " " + plugin, "timeout -s KILL 30 " + std::string(ZEL_HOST_PROGRAM));
+    EXPECT_EQ(run.exit_code, 1) << c.arguments.substr(0, 60) << "\n" << run.output.substr(0, 400);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.first_line) << c.arguments.substr(0, 60);
   }
 }
 

@@ -1,0 +1,39 @@
+// An answer's body decoded as its Content-Encoding says, piece by piece as it arrives, so that a compressed stream
+// that stops before its end is seen as cut. One exchange's, on the thread that runs its transfer.
+#pragma once
+
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class BodyDecoder {
+ public:
+  // Decoded text as it comes; false stops the decoding.
+  using Sink = std::function<bool(std::string_view piece)>;
+
+  // For a body in `encoding`, the Content-Encoding header's value (empty: none). known() is false for an encoding
+  // that is not read here (only gzip and deflate are asked for).
+  explicit BodyDecoder(std::string_view encoding);
+  ~BodyDecoder();
+  BodyDecoder(const BodyDecoder&) = delete;
+  BodyDecoder& operator=(const BodyDecoder&) = delete;
+
+  bool known() const { return known_; }
+  // Decodes `bytes` into `sink`; false when the sink stopped, or, with the cause in `error`, when the bytes are
+  // not of the encoding. Bytes after the end of a compressed stream are ignored.
+  bool Feed(std::string_view bytes, const Sink& sink, std::string& error);
+  // Whether a compressed stream reached its end; always true for a body without encoding.
+  bool Complete() const { return !compressed_ || ended_; }
+
+ private:
+  bool known_ = true;
+  bool compressed_ = false;
+  bool ended_ = false;
+  z_stream stream_{};
+};
+
+}  // namespace zel
