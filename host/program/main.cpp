@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,15 +31,12 @@
 #include <vector>
 
 #include "background/include/back_ground_exports.h"
-#include "datacom/include/data_com_exports.h"
-#include "datacom/records/query_catalogue.h"
 #include "datacom/records/request_catalogue.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
-#include "host/datamgr/json_text.h"
 #include "host/datamgr/store_writer.h"
 #include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
@@ -48,6 +44,7 @@
 #include "host/program/caller_paths.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
+#include "host/program/host_options.h"
 #include "host/program/indented_json.h"
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
@@ -79,166 +76,6 @@ constexpr std::chrono::seconds kCallbackEnd(5);
 constexpr int kBannerMargin = 20;
 // How long the host waits for a window thread to end after it posted WM_QUIT.
 constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
-
-// A request the host dispatches: its type and its parameter block (null: the record's defaults).
-struct HostRequest {
-  int32_t type = 0;
-  std::shared_ptr<void> parameters;
-};
-
-// A named query the host asks: its name and its message, which carries the question, and how many requests the
-// command line gives before it (they are answered before it is asked).
-struct HostQuery {
-  std::string name;
-  const NamedQueryRecords* records = nullptr;
-  std::shared_ptr<QVAsyncMessage> message;
-  size_t requestsBefore = 0;
-};
-
-constexpr char kUsage[] =
-    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]"
-    " [--trace]\n"
-    "               [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN\n"
-    "       ZelHost --help\n"
-    "Loads PLUGIN as the client does: sends the data component each request TYPE (its parameter block filled from\n"
-    "JSON by field name) and asks each named query once the requests before it are answered; prints what is\n"
-    "notified (as JSON records with --print-records) and, with --trace, each exchange before it goes out;\n"
-    "or shows the banner plug-in's banner (one --banner per advert) and background window until standard input ends\n"
-    "(Ctrl-D) or Ctrl-C.\n"
-    "\n"
-    "Exit status: 0 when the plug-in handed out its class object, every request was answered and every window asked\n"
-    "for was made; 1 for a usage, profile, CA file or loading failure; 2 when GetClassObject failed; 3 when a window\n"
-    "function gave no window; 4 when a request was not answered in time or before an interrupt (a named query's too);\n"
-    "5 when the X display of the windows went away; 6 when standard output did not take everything printed; 7 when\n"
-    "a thread that the host needs could not start.\n";
-
-struct Options {
-  std::filesystem::path plugin;
-  std::filesystem::path profile;
-  std::filesystem::path data_folder;
-  std::filesystem::path ca_file;
-  std::optional<std::wstring> class_id;
-  std::vector<HostRequest> requests;
-  std::vector<HostQuery> queries;
-  bool print_records = false;
-  bool trace = false;
-  std::vector<std::string> banners;
-  std::string background;
-  bool help = false;
-
-  bool ShowsWindows() const { return !banners.empty() || !background.empty(); }
-  // The banner plug-in's when windows are asked for, else the data component's.
-  std::wstring ClassId() const { return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId); }
-};
-
-// "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
-bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
-  size_t equals = text.find('=');
-  std::string_view number = text.substr(0, equals);
-  auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), request.type);
-  if (failure != std::errc() || end != number.data() + number.size()) {
-    error = "not a request type: " + std::string(number);
-    return false;
-  }
-  // A type that no manager serves is a mistake on the command line, with or without its fields.
-  const RequestRecords* records = FindRequestRecords(request.type);
-  if (!records) {
-    error = "no records known for request type " + std::string(number);
-    return false;
-  }
-  if (equals == std::string_view::npos) return true;
-  Json::Value fields;
-  if (!ParseJsonText(text.substr(equals + 1), fields, error)) {
-    error = "request " + std::string(number) + ": " + error;
-    return false;
-  }
-  std::string fill_error;
-  request.parameters = records->makeRequest(fields, fill_error);
-  if (!request.parameters) {
-    error = "request " + std::string(number) + ": " + fill_error;
-    return false;
-  }
-  return true;
-}
-
-// "NAME", or "NAME=JSON" with the question's fields by name.
-bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
-  size_t equals = text.find('=');
-  query.name = text.substr(0, equals);
-  query.records = FindNamedQueryRecords(query.name);
-  if (!query.records) {
-    error = "no named query " + query.name;
-    return false;
-  }
-  Json::Value fields(Json::objectValue);
-  if (equals != std::string_view::npos && !ParseJsonText(text.substr(equals + 1), fields, error)) {
-    error = "query " + query.name + ": " + error;
-    return false;
-  }
-  std::string fill_error;
-  query.message = query.records->makeMessage(fields, fill_error);
-  if (!query.message) {
-    error = "query " + query.name + ": " + fill_error;
-    return false;
-  }
-  return true;
-}
-
-// The options that are followed by their value.
-bool TakesValue(std::string_view option) {
-  for (std::string_view known :
-       {"--profile", "--data-folder", "--ca-file", "--class-id", "--request", "--query", "--banner", "--background"}) {
-    if (option == known) return true;
-  }
-  return false;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    bool has_value = i + 1 < argc;
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return true;
-    }
-    if (argument == "--profile" && has_value) {
-      options.profile = argv[++i];
-    } else if (argument == "--data-folder" && has_value) {
-      options.data_folder = FromCallersFolder(argv[++i]);
-    } else if (argument == "--ca-file" && has_value) {
-      options.ca_file = FromCallersFolder(argv[++i]);
-    } else if (argument == "--class-id" && has_value) {
-      options.class_id = Utf8ToWide(argv[++i]);
-    } else if (argument == "--request" && has_value) {
-      HostRequest request;
-      if (!ParseRequest(argv[++i], request, error)) return false;
-      options.requests.push_back(std::move(request));
-    } else if (argument == "--query" && has_value) {
-      HostQuery query;
-      query.requestsBefore = options.requests.size();
-      if (!ParseQuery(argv[++i], query, error)) return false;
-      options.queries.push_back(std::move(query));
-    } else if (argument == "--print-records") {
-      options.print_records = true;
-    } else if (argument == "--trace") {
-      options.trace = true;
-    } else if (argument == "--banner" && has_value) {
-      options.banners.push_back(argv[++i]);
-    } else if (argument == "--background" && has_value) {
-      options.background = argv[++i];
-    } else if (!argument.starts_with("--") && options.plugin.empty()) {
-      options.plugin = argument;
-    } else if (!has_value && TakesValue(argument)) {
-      error = std::string(argument) + " needs a value";
-      return false;
-    } else {
-      error = "unexpected argument: " + std::string(argument);
-      return false;
-    }
-  }
-  if (options.plugin.empty()) error = "no plug-in library given";
-  return !options.plugin.empty();
-}
 
 // `value` indented, texts as UTF-8, after its label.
 void PrintJson(const char* label, const Json::Value& value) {
@@ -338,7 +175,7 @@ bool EndWindowThread(WindowHandle window) {
 
 // Shows the banner plug-in's windows until standard input ends, then ends their threads; 3 when a window function
 // gave no window.
-int ShowWindows(const PluginHost& plugin, const Options& options) {
+int ShowWindows(const PluginHost& plugin, const HostOptions& options) {
   using BannerFunction = WindowHandle (*)(std::vector<AdvInfoParas>, WindowHandle);
   using BackgroundFunction = WindowHandle (*)(const char*, const char*);
   auto get_banner = reinterpret_cast<BannerFunction>(plugin.Symbol(kGetGifPlayerHwndSymbol));
@@ -412,7 +249,7 @@ void DispatchRequest(CDataMgr& data_mgr, const HostRequest& asked) {
 // hands out no object. Once `end_requested` holds (an interrupt, or an output that takes no more), no further step
 // is taken.
 int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env,
-              const Options& options, const std::atomic<bool>& end_requested) {
+              const HostOptions& options, const std::atomic<bool>& end_requested) {
   plugin.Init();
   ComPtr<IUnknown> class_object;
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
@@ -486,7 +323,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   return exit_code;
 }
 
-int Run(Options options) {
+int Run(HostOptions options) {
   if (!options.profile.empty()) {
     auto profile = std::make_shared<HostProfile>();
     std::string error;
@@ -585,14 +422,14 @@ int main(int argc, char** argv) {
       std::cout.rdbuf(previous);
     }
   } redirection{std::cout.rdbuf(&output)};
-  zel::Options options;
+  zel::HostOptions options;
   std::string error;
-  if (!zel::ParseOptions(argc, argv, options, error)) {
-    std::cerr << error << "\n" << zel::kUsage << std::flush;
+  if (!zel::ParseHostOptions(argc, argv, options, error)) {
+    std::cerr << error << "\n" << zel::kHostUsage << std::flush;
     return 1;
   }
   if (options.help) {
-    std::cout << zel::kUsage << std::flush;
+    std::cout << zel::kHostUsage << std::flush;
     return std::cout ? 0 : zel::kOutputLostExitCode;
   }
   return zel::Run(std::move(options));
