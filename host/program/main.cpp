@@ -1,16 +1,5 @@
 // ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
-// windows, and prints what comes back.
-//
-//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records] [--trace]
-//           [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
-//   ZelHost --help
-//
-// Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
-// CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
-// was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
-// says why) or a named query was interrupted, 5 when the X display of the windows went away.
-// Exit code 6 when standard output could not take everything printed: it failed (its reader closed it), or the host
-// was interrupted while its reader took nothing. Exit code 7 when a thread of the host could not start.
+// windows, and prints what comes back. Its command line: host_options.h; its exit codes: host_exit_code.h.
 
 #include <json/json.h>
 
@@ -44,6 +33,7 @@
 #include "host/program/caller_paths.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
+#include "host/program/host_exit_code.h"
 #include "host/program/host_options.h"
 #include "host/program/indented_json.h"
 #include "host/program/output_buffer.h"
@@ -66,9 +56,6 @@ namespace {
 constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
 // Longer than any exchange of the transport may last, its wait for a connection included.
 constexpr std::chrono::seconds kAnswerWait(120);
-constexpr int kNotAnsweredExitCode = 4;
-constexpr int kDisplayLostExitCode = 5;
-constexpr int kOutputLostExitCode = 6;
 // How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
 constexpr std::chrono::seconds kCallbackEnd(5);
 
@@ -173,8 +160,8 @@ bool EndWindowThread(WindowHandle window) {
   std::_Exit(exit_code);
 }
 
-// Shows the banner plug-in's windows until standard input ends, then ends their threads; 3 when a window function
-// gave no window.
+// Shows the banner plug-in's windows until standard input ends, then ends their threads; kNoWindowExitCode when a
+// window function gave no window.
 int ShowWindows(const PluginHost& plugin, const HostOptions& options) {
   using BannerFunction = WindowHandle (*)(std::vector<AdvInfoParas>, WindowHandle);
   using BackgroundFunction = WindowHandle (*)(const char*, const char*);
@@ -183,7 +170,7 @@ int ShowWindows(const PluginHost& plugin, const HostOptions& options) {
   auto check = reinterpret_cast<GifCheckFunction>(plugin.Symbol(kWhyGifWouldNotPlaySymbol));
   if (!get_banner || !get_background) {
     std::cerr << "the plug-in does not export GetGifPlayerHwnd and GetBackGroundHwnd" << std::endl;
-    return 1;
+    return kSetupFailedExitCode;
   }
   bool all_made = true;
   std::vector<WindowHandle> windows;
@@ -231,8 +218,8 @@ int ShowWindows(const PluginHost& plugin, const HostOptions& options) {
   if (!windows.empty()) WaitForUserEnd();
   bool all_ended = true;
   for (WindowHandle window : windows) all_ended &= EndWindowThread(window);
-  if (!all_ended) EndWithoutUnloading("a window thread did not end", all_made ? 0 : 3);
-  return all_made ? 0 : 3;
+  if (!all_ended) EndWithoutUnloading("a window thread did not end", all_made ? kSuccessExitCode : kNoWindowExitCode);
+  return all_made ? kSuccessExitCode : kNoWindowExitCode;
 }
 
 // Offers `asked` to the data component's observer, as the client does, and says whether it was taken.
@@ -245,9 +232,9 @@ void DispatchRequest(CDataMgr& data_mgr, const HostRequest& asked) {
   std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
 }
 
-// Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows; 2 when it
-// hands out no object. Once `end_requested` holds (an interrupt, or an output that takes no more), no further step
-// is taken.
+// Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows;
+// kNoClassObjectExitCode when it hands out no object. Once `end_requested` holds (an interrupt, or an output that takes
+// no more), no further step is taken.
 int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env,
               const HostOptions& options, const std::atomic<bool>& end_requested) {
   plugin.Init();
@@ -312,11 +299,11 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
                      " not printed\n"
               << std::flush;
   }
-  int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
+  int exit_code = result != S_OK ? kNoClassObjectExitCode : all_answered ? kSuccessExitCode : kNotAnsweredExitCode;
   if (thread_failed) exit_code = kThreadNotStartedExitCode;
   if (result == S_OK && !thread_failed && options.ShowsWindows()) {
     int shown = ShowWindows(plugin, options);
-    if (exit_code == 0) exit_code = shown;
+    if (exit_code == kSuccessExitCode) exit_code = shown;
   }
   class_object = nullptr;
   plugin.Release();
@@ -329,13 +316,13 @@ int Run(HostOptions options) {
     std::string error;
     if (!LoadHostProfile(options.profile, *profile, error)) {
       std::cerr << "profile: " << TerminalText(error) << std::endl;
-      return 1;
+      return kSetupFailedExitCode;
     }
     SetHostProfile(std::move(profile));
   }
   if (std::string error; !options.ca_file.empty() && !CheckReadableFile(options.ca_file, error)) {
     std::cerr << "CA file " << TerminalText(error) << std::endl;
-    return 1;
+    return kSetupFailedExitCode;
   }
   SetHostDataFolder(options.data_folder);
 
@@ -376,10 +363,10 @@ int Run(HostOptions options) {
 
   PluginHost plugin;
   std::string error;
-  int exit_code = 1;
+  int exit_code = kSetupFailedExitCode;
   if (plugin.Load(options.plugin, error)) {
     exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options, end_requested);
-    if (!std::cout && exit_code != 2) exit_code = kOutputLostExitCode;
+    if (!std::cout && exit_code != kNoClassObjectExitCode) exit_code = kOutputLostExitCode;
   } else {
     std::cerr << TerminalText(error) << std::endl;
   }
@@ -387,7 +374,8 @@ int Run(HostOptions options) {
   // A callback that still runs after the exchanges stopped runs the plug-in's code, and so may still (a parse that
   // takes long, a read that blocks) when the data manager would let it go.
   if (!data_mgr->StopExchanges(kCallbackEnd)) {
-    EndWithoutUnloading("a request still runs in the plug-in", exit_code == 0 ? kNotAnsweredExitCode : exit_code);
+    EndWithoutUnloading("a request still runs in the plug-in",
+                        exit_code == kSuccessExitCode ? kNotAnsweredExitCode : exit_code);
   }
   // Packages still waiting for a window, requests still under way and the answers of named queries hold the
   // plug-in's code: they go before the plug-in does.
@@ -426,11 +414,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!zel::ParseHostOptions(argc, argv, options, error)) {
     std::cerr << error << "\n" << zel::kHostUsage << std::flush;
-    return 1;
+    return zel::kSetupFailedExitCode;
   }
   if (options.help) {
     std::cout << zel::kHostUsage << std::flush;
-    return std::cout ? 0 : zel::kOutputLostExitCode;
+    return std::cout ? zel::kSuccessExitCode : zel::kOutputLostExitCode;
   }
   return zel::Run(std::move(options));
 }
