@@ -1,8 +1,6 @@
 // ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
 // windows, and prints what comes back. Its command line: host_options.h; its exit codes: host_exit_code.h.
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +18,6 @@
 #include <vector>
 
 #include "background/include/back_ground_exports.h"
-#include "datacom/records/request_catalogue.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
@@ -29,13 +26,13 @@
 #include "host/datamgr/store_writer.h"
 #include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
+#include "host/program/answer_printer.h"
 #include "host/program/arrival_receiver.h"
 #include "host/program/caller_paths.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
 #include "host/program/host_exit_code.h"
 #include "host/program/host_options.h"
-#include "host/program/indented_json.h"
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
 #include "host/program/result_text.h"
@@ -64,35 +61,9 @@ constexpr int kBannerMargin = 20;
 // How long the host waits for a window thread to end after it posted WM_QUIT.
 constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
 
-// `value` indented, texts as UTF-8, after its label.
-void PrintJson(const char* label, const Json::Value& value) {
-  std::cout << label << ": " << TerminalJson(IndentedJson(value)) << std::endl;
-}
-
-// What the window received: the response in the package by field name, or the LPARAM itself without one.
-void PrintRecord(int32_t request_type, intptr_t lparam, IUnknown* package) {
-  Json::Value record;
-  if (!package) {
-    record["lparam"] = Json::Int64(lparam);
-  } else if (const RequestRecords* records = FindRequestRecords(request_type)) {
-    std::optional<Json::Value> response = records->printPackage(package);
-    if (!response) {
-      std::cout << "record: the package holds no response of request type " << request_type << std::endl;
-      return;
-    }
-    record = *response;
-  } else {
-    std::cout << "record: no records known for request type " << request_type << std::endl;
-    return;
-  }
-  PrintJson("record", record);
-}
-
 // Asks `query` on this thread, as the client does, and prints its result and the answer it holds.
 void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
-  bool answered = data_mgr.SendSyncNotification(query.name, query.message);
-  std::cout << "query " << query.name << ": " << (answered ? "true" : "false") << std::endl;
-  if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
+  PrintQueryAnswer(query, data_mgr.SendSyncNotification(query.name, query.message));
 }
 
 // The host's thread receives the notifications posted to it as they arrive and hands each window its package;
@@ -102,9 +73,7 @@ Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, C
   Reception reception =
       ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
         ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
-        std::cout << "notification: type " << arrival.requestType << ", message " << arrival.message << ", lparam "
-                  << arrival.lparam << (package ? ", with a package" : "") << std::endl;
-        if (print_records) PrintRecord(arrival.requestType, arrival.lparam, package.get());
+        PrintNotification(arrival, package.get(), print_records);
         // Once the output is lost it stays so.
         if (!std::cout) ++not_printed;
       });
