@@ -1,11 +1,9 @@
 // ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
 // windows, and prints what comes back. Its command line: host_options.h; its exit codes: host_exit_code.h.
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,28 +11,27 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "background/include/back_ground_exports.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
-#include "host/datamgr/store_writer.h"
 #include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
 #include "host/program/answer_printer.h"
 #include "host/program/arrival_receiver.h"
 #include "host/program/caller_paths.h"
+#include "host/program/end_without_unloading.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
 #include "host/program/host_exit_code.h"
 #include "host/program/host_options.h"
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
+#include "host/program/plugin_windows.h"
 #include "host/program/result_text.h"
 #include "host/program/thread_start_failure.h"
 #include "platform/app/standard_output.h"
@@ -42,8 +39,6 @@
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/display_lost.h"
-#include "platform/window/message_loop.h"
-#include "platform/window/window.h"
 #include "platform/window/window_messages.h"
 
 namespace zel {
@@ -55,11 +50,6 @@ constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
 constexpr std::chrono::seconds kAnswerWait(120);
 // How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
 constexpr std::chrono::seconds kCallbackEnd(5);
-
-// Where the host puts the banner: the bottom right corner of the screen, this far from its edges.
-constexpr int kBannerMargin = 20;
-// How long the host waits for a window thread to end after it posted WM_QUIT.
-constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
 
 // Asks `query` on this thread, as the client does, and prints its result and the answer it holds.
 void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
@@ -84,111 +74,6 @@ Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, C
     std::cerr << "some requests were not answered within " + std::to_string(kAnswerWait.count()) + " s\n" << std::flush;
   }
   return reception;
-}
-
-void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
-  std::cout << "advert event " << event << ": " << WideToUtf8(advert.impression_key) << std::endl;
-}
-
-// The plug-in's own check of a GIF; null when it has none.
-using GifCheckFunction = std::string (*)(const char* gif_path);
-
-// " (FILE: reason)" when the plug-in says the GIF would not play, else nothing.
-std::string WhyNotPlayed(GifCheckFunction check, const std::string& gif) {
-  const std::string reason = check ? check(gif.c_str()) : "";
-  return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
-}
-
-// Why a window function gave no window: the display that could not be opened, else the first of its GIFs that would
-// not play (a window stops at it), else nothing that the host can tell.
-std::string WhyNoWindow(GifCheckFunction check, const std::vector<std::string>& gifs) {
-  if (const std::string failure = DisplayFailure(); !failure.empty()) return " (" + failure + ")";
-  for (const std::string& gif : gifs) {
-    if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) return reason;
-  }
-  return " (the plug-in gave no window)";
-}
-
-// Ends a window's thread the way the client does and waits (a while) until it is gone; false when it is not.
-bool EndWindowThread(WindowHandle window) {
-  if (!PostMessage(window, WM_QUIT, 0, 0)) return !IsWindow(window);
-  const auto deadline = std::chrono::steady_clock::now() + kWindowThreadEnd;
-  while (IsWindow(window) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return !IsWindow(window);
-}
-
-// The plug-in's code may still run on another thread: unloading it would pull that code from under the thread, so
-// the process ends here, with what the stores were given on disk and the output written.
-[[noreturn]] void EndWithoutUnloading(const char* why, int exit_code) {
-  std::cerr << why << ": ending without unloading the plug-in" << std::endl;
-  FlushStoreEntries();
-  std::cout.flush();
-  std::fflush(nullptr);
-  std::_Exit(exit_code);
-}
-
-// Shows the banner plug-in's windows until standard input ends, then ends their threads; kNoWindowExitCode when a
-// window function gave no window.
-int ShowWindows(const PluginHost& plugin, const HostOptions& options) {
-  using BannerFunction = WindowHandle (*)(std::vector<AdvInfoParas>, WindowHandle);
-  using BackgroundFunction = WindowHandle (*)(const char*, const char*);
-  auto get_banner = reinterpret_cast<BannerFunction>(plugin.Symbol(kGetGifPlayerHwndSymbol));
-  auto get_background = reinterpret_cast<BackgroundFunction>(plugin.Symbol(kGetBackGroundHwndSymbol));
-  auto check = reinterpret_cast<GifCheckFunction>(plugin.Symbol(kWhyGifWouldNotPlaySymbol));
-  if (!get_banner || !get_background) {
-    std::cerr << "the plug-in does not export GetGifPlayerHwnd and GetBackGroundHwnd" << std::endl;
-    return kSetupFailedExitCode;
-  }
-  bool all_made = true;
-  std::vector<WindowHandle> windows;
-  if (!options.background.empty()) {
-    WindowHandle background = get_background(options.background.c_str(), "");
-    // The window comes even when its GIF does not play; the user then sees nothing in it, and hears why.
-    std::cout << "background window: "
-              << (background ? "shown" + WhyNotPlayed(check, options.background)
-                             : "none" + WhyNoWindow(check, {options.background}))
-              << std::endl;
-    if (background) windows.push_back(background);
-    all_made &= background != nullptr;
-  }
-  if (!options.banners.empty()) {
-    std::vector<AdvInfoParas> adverts;
-    for (const std::string& gif : options.banners) {
-      AdvInfoParas advert;
-      advert.gif_path = Utf8ToWide(gif);
-      advert.impression_key = advert.gif_path;
-      advert.callback = PrintAdvertEvent;
-      adverts.push_back(std::move(advert));
-    }
-    WindowHandle banner = get_banner(std::move(adverts), nullptr);
-    if (banner) {
-      // The screen that the banner is on: the host's own thread has no display.
-      const Rect screen = GetWindowScreenRect(banner);
-      const Rect size = GetWindowRect(banner);
-      // A banner wider or higher than the screen less the margin keeps its top left corner on the screen.
-      const int left = std::max(screen.left, screen.right - kBannerMargin - size.Width());
-      const int top = std::max(screen.top, screen.bottom - kBannerMargin - size.Height());
-      const Rect place{left, top, left + size.Width(), top + size.Height()};
-      // Another program may close the window (a window manager's close) the moment it exists.
-      if (MoveWindow(banner, place) && ShowWindow(banner, ShowCommand::kShowNoActivate)) {
-        std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
-                  << place.bottom << std::endl;
-        windows.push_back(banner);
-      } else {
-        std::cout << "banner window: closed before it was shown" << std::endl;
-      }
-    } else {
-      std::cout << "banner window: none" << WhyNoWindow(check, options.banners) << std::endl;
-    }
-    all_made &= banner != nullptr;
-  }
-  if (!windows.empty()) WaitForUserEnd();
-  bool all_ended = true;
-  for (WindowHandle window : windows) all_ended &= EndWindowThread(window);
-  if (!all_ended) EndWithoutUnloading("a window thread did not end", all_made ? kSuccessExitCode : kNoWindowExitCode);
-  return all_made ? kSuccessExitCode : kNoWindowExitCode;
 }
 
 // Offers `asked` to the data component's observer, as the client does, and says whether it was taken.
@@ -271,7 +156,7 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
   int exit_code = result != S_OK ? kNoClassObjectExitCode : all_answered ? kSuccessExitCode : kNotAnsweredExitCode;
   if (thread_failed) exit_code = kThreadNotStartedExitCode;
   if (result == S_OK && !thread_failed && options.ShowsWindows()) {
-    int shown = ShowWindows(plugin, options);
+    int shown = ShowPluginWindows(plugin, options.banners, options.background);
     if (exit_code == kSuccessExitCode) exit_code = shown;
   }
   class_object = nullptr;
