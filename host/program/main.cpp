@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -21,7 +20,6 @@
 #include "host/datamgr/host_session.h"
 #include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
-#include "host/program/answer_printer.h"
 #include "host/program/arrival_receiver.h"
 #include "host/program/caller_paths.h"
 #include "host/program/end_without_unloading.h"
@@ -32,6 +30,7 @@
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
 #include "host/program/plugin_windows.h"
+#include "host/program/request_steps.h"
 #include "host/program/result_text.h"
 #include "host/program/thread_start_failure.h"
 #include "platform/app/standard_output.h"
@@ -39,52 +38,12 @@
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/display_lost.h"
-#include "platform/window/window_messages.h"
 
 namespace zel {
 namespace {
 
-// The message with which the host's windows hear of arrived data.
-constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
-// Longer than any exchange of the transport may last, its wait for a connection included.
-constexpr std::chrono::seconds kAnswerWait(120);
 // How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
 constexpr std::chrono::seconds kCallbackEnd(5);
-
-// Asks `query` on this thread, as the client does, and prints its result and the answer it holds.
-void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
-  PrintQueryAnswer(query, data_mgr.SendSyncNotification(query.name, query.message));
-}
-
-// The host's thread receives the notifications posted to it as they arrive and hands each window its package;
-// `not_printed` counts those whose lines did not reach standard output.
-Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records,
-                               size_t& not_printed) {
-  Reception reception =
-      ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
-        ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
-        PrintNotification(arrival, package.get(), print_records);
-        // Once the output is lost it stays so.
-        if (!std::cout) ++not_printed;
-      });
-  // One write per line, so that the failures that other threads report do not break into it.
-  if (reception.ended && !reception.answered) {
-    std::cerr << "interrupted: the requests still under way were dropped\n" << std::flush;
-  } else if (!reception.answered) {
-    std::cerr << "some requests were not answered within " + std::to_string(kAnswerWait.count()) + " s\n" << std::flush;
-  }
-  return reception;
-}
-
-// Offers `asked` to the data component's observer, as the client does, and says whether it was taken.
-void DispatchRequest(CDataMgr& data_mgr, const HostRequest& asked) {
-  QvRequest request;
-  request.requestType = asked.type;
-  request.parameters = asked.parameters.get();
-  request.message = kDataArrivedMessage;
-  bool taken = data_mgr.DispatchRequest(QVManagerType::kDataCom, &request);
-  std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
-}
 
 // Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows;
 // kNoClassObjectExitCode when it hands out no object. Once `end_requested` holds (an interrupt, or an output that takes
@@ -101,63 +60,13 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
                      ": it may serve another class; --class-id asks for another identifier\n"
               << std::flush;
   }
-  bool all_answered = true;
-  bool ended = false;
-  bool thread_failed = false;
-  size_t not_printed = 0;
+  int exit_code = kNoClassObjectExitCode;
   if (result == S_OK) {
-    // The end request may still be on its way to the host's queue when the output has already failed here.
-    auto stopping = [&] { return ended || end_requested || !std::cout; };
-    // Steps in the order given: a query waits for the answers of the requests before it, which may fill what it
-    // reads (the kept column menu).
-    size_t dispatched = 0;
-    size_t asked = 0;
-    auto dispatch_until = [&](size_t end) {
-      if (dispatched == end) return false;
-      for (; dispatched < end && !stopping(); ++dispatched) DispatchRequest(data_mgr, options.requests[dispatched]);
-      return true;
-    };
-    auto receive = [&] {
-      try {
-        Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
-        all_answered &= reception.answered;
-        ended |= reception.ended;
-      } catch (const std::system_error& error) {
-        // Nothing received: the host takes no further step and cuts the exchanges under way short at its end.
-        ReportThreadNotStarted("the wait for answers", error);
-        thread_failed = true;
-        ended = true;
-      }
-    };
-    for (const HostQuery& query : options.queries) {
-      if (dispatch_until(query.requestsBefore)) receive();
-      if (stopping()) break;
-      AskQuery(data_mgr, query);
-      ++asked;
-      // Its exchange was cut short.
-      if (end_requested) {
-        std::cerr << "interrupted: the named query " + query.name + " was cut short\n" << std::flush;
-        all_answered = false;
-        break;
-      }
+    exit_code = TakeRequestSteps(data_mgr, arrivals, env, options, end_requested);
+    if (exit_code != kThreadNotStartedExitCode && options.ShowsWindows()) {
+      int shown = ShowPluginWindows(plugin, options.banners, options.background);
+      if (exit_code == kSuccessExitCode) exit_code = shown;
     }
-    if (!stopping()) {
-      dispatch_until(options.requests.size());
-      receive();
-    }
-    // The steps that an end left out are unanswered.
-    if (dispatched < options.requests.size() || asked < options.queries.size()) all_answered = false;
-  }
-  if (not_printed > 0) {
-    std::cerr << std::to_string(not_printed) + (not_printed == 1 ? " notification was" : " notifications were") +
-                     " not printed\n"
-              << std::flush;
-  }
-  int exit_code = result != S_OK ? kNoClassObjectExitCode : all_answered ? kSuccessExitCode : kNotAnsweredExitCode;
-  if (thread_failed) exit_code = kThreadNotStartedExitCode;
-  if (result == S_OK && !thread_failed && options.ShowsWindows()) {
-    int shown = ShowPluginWindows(plugin, options.banners, options.background);
-    if (exit_code == kSuccessExitCode) exit_code = shown;
   }
   class_object = nullptr;
   plugin.Release();
