@@ -1,25 +1,8 @@
 // ZelHost, a stand-in for the host client: loads a plug-in the way the client does, hands it requests or shows its
-// windows, and prints what comes back.
-//
-//   ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records] [--trace]
-//           [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN
-//   ZelHost --help
-//
-// Exit code 0 when the plug-in handed out its class object (and every window asked for), 1 for a usage, profile,
-// CA file or loading failure, 2 when GetClassObject failed, 3 when a window function gave no window, 4 when a request
-// was not answered in time or before an interrupt (a failed exchange is answered: its window hears of it, and stderr
-// says why) or a named query was interrupted, 5 when the X display of the windows went away.
-// Exit code 6 when standard output could not take everything printed: it failed (its reader closed it), or the host
-// was interrupted while its reader took nothing. Exit code 7 when a thread of the host could not start.
+// windows, and prints what comes back. Its command line: host_options.h; its exit codes: host_exit_code.h.
 
-#include <json/json.h>
-
-#include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -27,30 +10,27 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "background/include/back_ground_exports.h"
-#include "datacom/include/data_com_exports.h"
-#include "datacom/records/query_catalogue.h"
-#include "datacom/records/request_catalogue.h"
 #include "host/datamgr/c_data_mgr.h"
 #include "host/datamgr/curl_transport.h"
 #include "host/datamgr/data_arrival_queue.h"
 #include "host/datamgr/host_profile.h"
 #include "host/datamgr/host_session.h"
-#include "host/datamgr/json_text.h"
-#include "host/datamgr/store_writer.h"
 #include "host/datamgr/terminal_text.h"
 #include "host/environment/c_global_env.h"
 #include "host/program/arrival_receiver.h"
 #include "host/program/caller_paths.h"
+#include "host/program/end_without_unloading.h"
 #include "host/program/exchange_failure_report.h"
 #include "host/program/exchange_trace.h"
-#include "host/program/indented_json.h"
+#include "host/program/host_exit_code.h"
+#include "host/program/host_options.h"
 #include "host/program/output_buffer.h"
 #include "host/program/plugin_host.h"
+#include "host/program/plugin_windows.h"
+#include "host/program/request_steps.h"
 #include "host/program/result_text.h"
 #include "host/program/thread_start_failure.h"
 #include "platform/app/standard_output.h"
@@ -58,361 +38,18 @@
 #include "platform/com/com_ptr.h"
 #include "platform/text/wide_text.h"
 #include "platform/window/display_lost.h"
-#include "platform/window/message_loop.h"
-#include "platform/window/window.h"
-#include "platform/window/window_messages.h"
 
 namespace zel {
 namespace {
 
-// The message with which the host's windows hear of arrived data.
-constexpr uint32_t kDataArrivedMessage = WM_APP + 1;
-// Longer than any exchange of the transport may last, its wait for a connection included.
-constexpr std::chrono::seconds kAnswerWait(120);
-constexpr int kNotAnsweredExitCode = 4;
-constexpr int kDisplayLostExitCode = 5;
-constexpr int kOutputLostExitCode = 6;
 // How long the host waits, once it stops the exchanges, for the callbacks still running in the plug-in.
 constexpr std::chrono::seconds kCallbackEnd(5);
 
-// Where the host puts the banner: the bottom right corner of the screen, this far from its edges.
-constexpr int kBannerMargin = 20;
-// How long the host waits for a window thread to end after it posted WM_QUIT.
-constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
-
-// A request the host dispatches: its type and its parameter block (null: the record's defaults).
-struct HostRequest {
-  int32_t type = 0;
-  std::shared_ptr<void> parameters;
-};
-
-// A named query the host asks: its name and its message, which carries the question, and how many requests the
-// command line gives before it (they are answered before it is asked).
-struct HostQuery {
-  std::string name;
-  const NamedQueryRecords* records = nullptr;
-  std::shared_ptr<QVAsyncMessage> message;
-  size_t requestsBefore = 0;
-};
-
-constexpr char kUsage[] =
-    "Usage: ZelHost [--profile FILE] [--data-folder FOLDER] [--ca-file FILE] [--class-id ID] [--print-records]"
-    " [--trace]\n"
-    "               [--request TYPE[=JSON]]... [--query NAME[=JSON]]... [--banner GIF]... [--background GIF] PLUGIN\n"
-    "       ZelHost --help\n"
-    "Loads PLUGIN as the client does: sends the data component each request TYPE (its parameter block filled from\n"
-    "JSON by field name) and asks each named query once the requests before it are answered; prints what is\n"
-    "notified (as JSON records with --print-records) and, with --trace, each exchange before it goes out;\n"
-    "or shows the banner plug-in's banner (one --banner per advert) and background window until standard input ends\n"
-    "(Ctrl-D) or Ctrl-C.\n"
-    "\n"
-    "Exit status: 0 when the plug-in handed out its class object, every request was answered and every window asked\n"
-    "for was made; 1 for a usage, profile, CA file or loading failure; 2 when GetClassObject failed; 3 when a window\n"
-    "function gave no window; 4 when a request was not answered in time or before an interrupt (a named query's too);\n"
-    "5 when the X display of the windows went away; 6 when standard output did not take everything printed; 7 when\n"
-    "a thread that the host needs could not start.\n";
-
-struct Options {
-  std::filesystem::path plugin;
-  std::filesystem::path profile;
-  std::filesystem::path data_folder;
-  std::filesystem::path ca_file;
-  std::optional<std::wstring> class_id;
-  std::vector<HostRequest> requests;
-  std::vector<HostQuery> queries;
-  bool print_records = false;
-  bool trace = false;
-  std::vector<std::string> banners;
-  std::string background;
-  bool help = false;
-
-  bool ShowsWindows() const { return !banners.empty() || !background.empty(); }
-  // The banner plug-in's when windows are asked for, else the data component's.
-  std::wstring ClassId() const { return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId); }
-};
-
-// "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
-bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
-  size_t equals = text.find('=');
-  std::string_view number = text.substr(0, equals);
-  auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), request.type);
-  if (failure != std::errc() || end != number.data() + number.size()) {
-    error = "not a request type: " + std::string(number);
-    return false;
-  }
-  // A type that no manager serves is a mistake on the command line, with or without its fields.
-  const RequestRecords* records = FindRequestRecords(request.type);
-  if (!records) {
-    error = "no records known for request type " + std::string(number);
-    return false;
-  }
-  if (equals == std::string_view::npos) return true;
-  Json::Value fields;
-  if (!ParseJsonText(text.substr(equals + 1), fields, error)) {
-    error = "request " + std::string(number) + ": " + error;
-    return false;
-  }
-  std::string fill_error;
-  request.parameters = records->makeRequest(fields, fill_error);
-  if (!request.parameters) {
-    error = "request " + std::string(number) + ": " + fill_error;
-    return false;
-  }
-  return true;
-}
-
-// "NAME", or "NAME=JSON" with the question's fields by name.
-bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
-  size_t equals = text.find('=');
-  query.name = text.substr(0, equals);
-  query.records = FindNamedQueryRecords(query.name);
-  if (!query.records) {
-    error = "no named query " + query.name;
-    return false;
-  }
-  Json::Value fields(Json::objectValue);
-  if (equals != std::string_view::npos && !ParseJsonText(text.substr(equals + 1), fields, error)) {
-    error = "query " + query.name + ": " + error;
-    return false;
-  }
-  std::string fill_error;
-  query.message = query.records->makeMessage(fields, fill_error);
-  if (!query.message) {
-    error = "query " + query.name + ": " + fill_error;
-    return false;
-  }
-  return true;
-}
-
-// The options that are followed by their value.
-bool TakesValue(std::string_view option) {
-  for (std::string_view known :
-       {"--profile", "--data-folder", "--ca-file", "--class-id", "--request", "--query", "--banner", "--background"}) {
-    if (option == known) return true;
-  }
-  return false;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    bool has_value = i + 1 < argc;
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return true;
-    }
-    if (argument == "--profile" && has_value) {
-      options.profile = argv[++i];
-    } else if (argument == "--data-folder" && has_value) {
-      options.data_folder = FromCallersFolder(argv[++i]);
-    } else if (argument == "--ca-file" && has_value) {
-      options.ca_file = FromCallersFolder(argv[++i]);
-    } else if (argument == "--class-id" && has_value) {
-      options.class_id = Utf8ToWide(argv[++i]);
-    } else if (argument == "--request" && has_value) {
-      HostRequest request;
-      if (!ParseRequest(argv[++i], request, error)) return false;
-      options.requests.push_back(std::move(request));
-    } else if (argument == "--query" && has_value) {
-      HostQuery query;
-      query.requestsBefore = options.requests.size();
-      if (!ParseQuery(argv[++i], query, error)) return false;
-      options.queries.push_back(std::move(query));
-    } else if (argument == "--print-records") {
-      options.print_records = true;
-    } else if (argument == "--trace") {
-      options.trace = true;
-    } else if (argument == "--banner" && has_value) {
-      options.banners.push_back(argv[++i]);
-    } else if (argument == "--background" && has_value) {
-      options.background = argv[++i];
-    } else if (!argument.starts_with("--") && options.plugin.empty()) {
-      options.plugin = argument;
-    } else if (!has_value && TakesValue(argument)) {
-      error = std::string(argument) + " needs a value";
-      return false;
-    } else {
-      error = "unexpected argument: " + std::string(argument);
-      return false;
-    }
-  }
-  if (options.plugin.empty()) error = "no plug-in library given";
-  return !options.plugin.empty();
-}
-
-// `value` indented, texts as UTF-8, after its label.
-void PrintJson(const char* label, const Json::Value& value) {
-  std::cout << label << ": " << TerminalJson(IndentedJson(value)) << std::endl;
-}
-
-// What the window received: the response in the package by field name, or the LPARAM itself without one.
-void PrintRecord(int32_t request_type, intptr_t lparam, IUnknown* package) {
-  Json::Value record;
-  if (!package) {
-    record["lparam"] = Json::Int64(lparam);
-  } else if (const RequestRecords* records = FindRequestRecords(request_type)) {
-    std::optional<Json::Value> response = records->printPackage(package);
-    if (!response) {
-      std::cout << "record: the package holds no response of request type " << request_type << std::endl;
-      return;
-    }
-    record = *response;
-  } else {
-    std::cout << "record: no records known for request type " << request_type << std::endl;
-    return;
-  }
-  PrintJson("record", record);
-}
-
-// Asks `query` on this thread, as the client does, and prints its result and the answer it holds.
-void AskQuery(CDataMgr& data_mgr, const HostQuery& query) {
-  bool answered = data_mgr.SendSyncNotification(query.name, query.message);
-  std::cout << "query " << query.name << ": " << (answered ? "true" : "false") << std::endl;
-  if (std::optional<Json::Value> answer = query.records->printAnswer(*query.message)) PrintJson("answer", *answer);
-}
-
-// The host's thread receives the notifications posted to it as they arrive and hands each window its package;
-// `not_printed` counts those whose lines did not reach standard output.
-Reception ReceiveNotifications(CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env, bool print_records,
-                               size_t& not_printed) {
-  Reception reception =
-      ReceiveUntilAnswered(data_mgr, arrivals, kAnswerWait, [&](const CDataMgr::DataArrival& arrival) {
-        ComPtr<IUnknown> package = env.TakePackage(arrival.lparam);
-        std::cout << "notification: type " << arrival.requestType << ", message " << arrival.message << ", lparam "
-                  << arrival.lparam << (package ? ", with a package" : "") << std::endl;
-        if (print_records) PrintRecord(arrival.requestType, arrival.lparam, package.get());
-        // Once the output is lost it stays so.
-        if (!std::cout) ++not_printed;
-      });
-  // One write per line, so that the failures that other threads report do not break into it.
-  if (reception.ended && !reception.answered) {
-    std::cerr << "interrupted: the requests still under way were dropped\n" << std::flush;
-  } else if (!reception.answered) {
-    std::cerr << "some requests were not answered within " + std::to_string(kAnswerWait.count()) + " s\n" << std::flush;
-  }
-  return reception;
-}
-
-void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
-  std::cout << "advert event " << event << ": " << WideToUtf8(advert.impression_key) << std::endl;
-}
-
-// The plug-in's own check of a GIF; null when it has none.
-using GifCheckFunction = std::string (*)(const char* gif_path);
-
-// " (FILE: reason)" when the plug-in says the GIF would not play, else nothing.
-std::string WhyNotPlayed(GifCheckFunction check, const std::string& gif) {
-  const std::string reason = check ? check(gif.c_str()) : "";
-  return reason.empty() ? "" : " (" + gif + ": " + reason + ")";
-}
-
-// Why a window function gave no window: the display that could not be opened, else the first of its GIFs that would
-// not play (a window stops at it), else nothing that the host can tell.
-std::string WhyNoWindow(GifCheckFunction check, const std::vector<std::string>& gifs) {
-  if (const std::string failure = DisplayFailure(); !failure.empty()) return " (" + failure + ")";
-  for (const std::string& gif : gifs) {
-    if (std::string reason = WhyNotPlayed(check, gif); !reason.empty()) return reason;
-  }
-  return " (the plug-in gave no window)";
-}
-
-// Ends a window's thread the way the client does and waits (a while) until it is gone; false when it is not.
-bool EndWindowThread(WindowHandle window) {
-  if (!PostMessage(window, WM_QUIT, 0, 0)) return !IsWindow(window);
-  const auto deadline = std::chrono::steady_clock::now() + kWindowThreadEnd;
-  while (IsWindow(window) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return !IsWindow(window);
-}
-
-// The plug-in's code may still run on another thread: unloading it would pull that code from under the thread, so
-// the process ends here, with what the stores were given on disk and the output written.
-[[noreturn]] void EndWithoutUnloading(const char* why, int exit_code) {
-  std::cerr << why << ": ending without unloading the plug-in" << std::endl;
-  FlushStoreEntries();
-  std::cout.flush();
-  std::fflush(nullptr);
-  std::_Exit(exit_code);
-}
-
-// Shows the banner plug-in's windows until standard input ends, then ends their threads; 3 when a window function
-// gave no window.
-int ShowWindows(const PluginHost& plugin, const Options& options) {
-  using BannerFunction = WindowHandle (*)(std::vector<AdvInfoParas>, WindowHandle);
-  using BackgroundFunction = WindowHandle (*)(const char*, const char*);
-  auto get_banner = reinterpret_cast<BannerFunction>(plugin.Symbol(kGetGifPlayerHwndSymbol));
-  auto get_background = reinterpret_cast<BackgroundFunction>(plugin.Symbol(kGetBackGroundHwndSymbol));
-  auto check = reinterpret_cast<GifCheckFunction>(plugin.Symbol(kWhyGifWouldNotPlaySymbol));
-  if (!get_banner || !get_background) {
-    std::cerr << "the plug-in does not export GetGifPlayerHwnd and GetBackGroundHwnd" << std::endl;
-    return 1;
-  }
-  bool all_made = true;
-  std::vector<WindowHandle> windows;
-  if (!options.background.empty()) {
-    WindowHandle background = get_background(options.background.c_str(), "");
-    // The window comes even when its GIF does not play; the user then sees nothing in it, and hears why.
-    std::cout << "background window: "
-              << (background ? "shown" + WhyNotPlayed(check, options.background)
-                             : "none" + WhyNoWindow(check, {options.background}))
-              << std::endl;
-    if (background) windows.push_back(background);
-    all_made &= background != nullptr;
-  }
-  if (!options.banners.empty()) {
-    std::vector<AdvInfoParas> adverts;
-    for (const std::string& gif : options.banners) {
-      AdvInfoParas advert;
-      advert.gif_path = Utf8ToWide(gif);
-      advert.impression_key = advert.gif_path;
-      advert.callback = PrintAdvertEvent;
-      adverts.push_back(std::move(advert));
-    }
-    WindowHandle banner = get_banner(std::move(adverts), nullptr);
-    if (banner) {
-      // The screen that the banner is on: the host's own thread has no display.
-      const Rect screen = GetWindowScreenRect(banner);
-      const Rect size = GetWindowRect(banner);
-      // A banner wider or higher than the screen less the margin keeps its top left corner on the screen.
-      const int left = std::max(screen.left, screen.right - kBannerMargin - size.Width());
-      const int top = std::max(screen.top, screen.bottom - kBannerMargin - size.Height());
-      const Rect place{left, top, left + size.Width(), top + size.Height()};
-      // Another program may close the window (a window manager's close) the moment it exists.
-      if (MoveWindow(banner, place) && ShowWindow(banner, ShowCommand::kShowNoActivate)) {
-        std::cout << "banner window: shown at " << place.left << "," << place.top << "," << place.right << ","
-                  << place.bottom << std::endl;
-        windows.push_back(banner);
-      } else {
-        std::cout << "banner window: closed before it was shown" << std::endl;
-      }
-    } else {
-      std::cout << "banner window: none" << WhyNoWindow(check, options.banners) << std::endl;
-    }
-    all_made &= banner != nullptr;
-  }
-  if (!windows.empty()) WaitForUserEnd();
-  bool all_ended = true;
-  for (WindowHandle window : windows) all_ended &= EndWindowThread(window);
-  if (!all_ended) EndWithoutUnloading("a window thread did not end", all_made ? 0 : 3);
-  return all_made ? 0 : 3;
-}
-
-// Offers `asked` to the data component's observer, as the client does, and says whether it was taken.
-void DispatchRequest(CDataMgr& data_mgr, const HostRequest& asked) {
-  QvRequest request;
-  request.requestType = asked.type;
-  request.parameters = asked.parameters.get();
-  request.message = kDataArrivedMessage;
-  bool taken = data_mgr.DispatchRequest(QVManagerType::kDataCom, &request);
-  std::cout << "request " << asked.type << ": " << (taken ? "taken" : "declined") << std::endl;
-}
-
-// Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows; 2 when it
-// hands out no object. Once `end_requested` holds (an interrupt, or an output that takes no more), no further step
-// is taken.
+// Runs the plug-in's exports in the client's order and dispatches the requests or shows the windows;
+// kNoClassObjectExitCode when it hands out no object. Once `end_requested` holds (an interrupt, or an output that takes
+// no more), no further step is taken.
 int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& arrivals, CGlobalEnv& env,
-              const Options& options, const std::atomic<bool>& end_requested) {
+              const HostOptions& options, const std::atomic<bool>& end_requested) {
   plugin.Init();
   ComPtr<IUnknown> class_object;
   HRESULT result = plugin.GetClassObject(class_object.Receive(), options.ClassId().c_str());
@@ -423,82 +60,32 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
                      ": it may serve another class; --class-id asks for another identifier\n"
               << std::flush;
   }
-  bool all_answered = true;
-  bool ended = false;
-  bool thread_failed = false;
-  size_t not_printed = 0;
+  int exit_code = kNoClassObjectExitCode;
   if (result == S_OK) {
-    // The end request may still be on its way to the host's queue when the output has already failed here.
-    auto stopping = [&] { return ended || end_requested || !std::cout; };
-    // Steps in the order given: a query waits for the answers of the requests before it, which may fill what it
-    // reads (the kept column menu).
-    size_t dispatched = 0;
-    size_t asked = 0;
-    auto dispatch_until = [&](size_t end) {
-      if (dispatched == end) return false;
-      for (; dispatched < end && !stopping(); ++dispatched) DispatchRequest(data_mgr, options.requests[dispatched]);
-      return true;
-    };
-    auto receive = [&] {
-      try {
-        Reception reception = ReceiveNotifications(data_mgr, arrivals, env, options.print_records, not_printed);
-        all_answered &= reception.answered;
-        ended |= reception.ended;
-      } catch (const std::system_error& error) {
-        // Nothing received: the host takes no further step and cuts the exchanges under way short at its end.
-        ReportThreadNotStarted("the wait for answers", error);
-        thread_failed = true;
-        ended = true;
-      }
-    };
-    for (const HostQuery& query : options.queries) {
-      if (dispatch_until(query.requestsBefore)) receive();
-      if (stopping()) break;
-      AskQuery(data_mgr, query);
-      ++asked;
-      // Its exchange was cut short.
-      if (end_requested) {
-        std::cerr << "interrupted: the named query " + query.name + " was cut short\n" << std::flush;
-        all_answered = false;
-        break;
-      }
+    exit_code = TakeRequestSteps(data_mgr, arrivals, env, options, end_requested);
+    if (exit_code != kThreadNotStartedExitCode && options.ShowsWindows()) {
+      int shown = ShowPluginWindows(plugin, options.banners, options.background);
+      if (exit_code == kSuccessExitCode) exit_code = shown;
     }
-    if (!stopping()) {
-      dispatch_until(options.requests.size());
-      receive();
-    }
-    // The steps that an end left out are unanswered.
-    if (dispatched < options.requests.size() || asked < options.queries.size()) all_answered = false;
-  }
-  if (not_printed > 0) {
-    std::cerr << std::to_string(not_printed) + (not_printed == 1 ? " notification was" : " notifications were") +
-                     " not printed\n"
-              << std::flush;
-  }
-  int exit_code = result != S_OK ? 2 : all_answered ? 0 : kNotAnsweredExitCode;
-  if (thread_failed) exit_code = kThreadNotStartedExitCode;
-  if (result == S_OK && !thread_failed && options.ShowsWindows()) {
-    int shown = ShowWindows(plugin, options);
-    if (exit_code == 0) exit_code = shown;
   }
   class_object = nullptr;
   plugin.Release();
   return exit_code;
 }
 
-int Run(Options options) {
+int Run(HostOptions options) {
   if (!options.profile.empty()) {
     auto profile = std::make_shared<HostProfile>();
     std::string error;
     if (!LoadHostProfile(options.profile, *profile, error)) {
       std::cerr << "profile: " << TerminalText(error) << std::endl;
-      return 1;
+      return kSetupFailedExitCode;
     }
     SetHostProfile(std::move(profile));
   }
   if (std::string error; !options.ca_file.empty() && !CheckReadableFile(options.ca_file, error)) {
     std::cerr << "CA file " << TerminalText(error) << std::endl;
-    return 1;
+    return kSetupFailedExitCode;
   }
   SetHostDataFolder(options.data_folder);
 
@@ -539,10 +126,10 @@ int Run(Options options) {
 
   PluginHost plugin;
   std::string error;
-  int exit_code = 1;
+  int exit_code = kSetupFailedExitCode;
   if (plugin.Load(options.plugin, error)) {
     exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options, end_requested);
-    if (!std::cout && exit_code != 2) exit_code = kOutputLostExitCode;
+    if (!std::cout && exit_code != kNoClassObjectExitCode) exit_code = kOutputLostExitCode;
   } else {
     std::cerr << TerminalText(error) << std::endl;
   }
@@ -550,7 +137,8 @@ int Run(Options options) {
   // A callback that still runs after the exchanges stopped runs the plug-in's code, and so may still (a parse that
   // takes long, a read that blocks) when the data manager would let it go.
   if (!data_mgr->StopExchanges(kCallbackEnd)) {
-    EndWithoutUnloading("a request still runs in the plug-in", exit_code == 0 ? kNotAnsweredExitCode : exit_code);
+    EndWithoutUnloading("a request still runs in the plug-in",
+                        exit_code == kSuccessExitCode ? kNotAnsweredExitCode : exit_code);
   }
   // Packages still waiting for a window, requests still under way and the answers of named queries hold the
   // plug-in's code: they go before the plug-in does.
@@ -585,15 +173,15 @@ int main(int argc, char** argv) {
       std::cout.rdbuf(previous);
     }
   } redirection{std::cout.rdbuf(&output)};
-  zel::Options options;
+  zel::HostOptions options;
   std::string error;
-  if (!zel::ParseOptions(argc, argv, options, error)) {
-    std::cerr << error << "\n" << zel::kUsage << std::flush;
-    return 1;
+  if (!zel::ParseHostOptions(argc, argv, options, error)) {
+    std::cerr << error << "\n" << zel::kHostUsage << std::flush;
+    return zel::kSetupFailedExitCode;
   }
   if (options.help) {
-    std::cout << zel::kUsage << std::flush;
-    return std::cout ? 0 : zel::kOutputLostExitCode;
+    std::cout << zel::kHostUsage << std::flush;
+    return std::cout ? zel::kSuccessExitCode : zel::kOutputLostExitCode;
   }
   return zel::Run(std::move(options));
 }

@@ -1,0 +1,137 @@
+#include "host/program/host_options.h"
+
+#include <json/json.h>
+
+#include <charconv>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "background/include/back_ground_exports.h"
+#include "datacom/include/data_com_exports.h"
+#include "datacom/records/query_catalogue.h"
+#include "datacom/records/request_catalogue.h"
+#include "host/datamgr/json_text.h"
+#include "host/program/caller_paths.h"
+#include "platform/text/wide_text.h"
+
+namespace zel {
+
+namespace {
+
+// "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
+bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
+  size_t equals = text.find('=');
+  std::string_view number = text.substr(0, equals);
+  auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), request.type);
+  if (failure != std::errc() || end != number.data() + number.size()) {
+    error = "not a request type: " + std::string(number);
+    return false;
+  }
+  // A type that no manager serves is a mistake on the command line, with or without its fields.
+  const RequestRecords* records = FindRequestRecords(request.type);
+  if (!records) {
+    error = "no records known for request type " + std::string(number);
+    return false;
+  }
+  if (equals == std::string_view::npos) return true;
+  Json::Value fields;
+  if (!ParseJsonText(text.substr(equals + 1), fields, error)) {
+    error = "request " + std::string(number) + ": " + error;
+    return false;
+  }
+  std::string fill_error;
+  request.parameters = records->makeRequest(fields, fill_error);
+  if (!request.parameters) {
+    error = "request " + std::string(number) + ": " + fill_error;
+    return false;
+  }
+  return true;
+}
+
+// "NAME", or "NAME=JSON" with the question's fields by name.
+bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
+  size_t equals = text.find('=');
+  query.name = text.substr(0, equals);
+  query.records = FindNamedQueryRecords(query.name);
+  if (!query.records) {
+    error = "no named query " + query.name;
+    return false;
+  }
+  Json::Value fields(Json::objectValue);
+  if (equals != std::string_view::npos && !ParseJsonText(text.substr(equals + 1), fields, error)) {
+    error = "query " + query.name + ": " + error;
+    return false;
+  }
+  std::string fill_error;
+  query.message = query.records->makeMessage(fields, fill_error);
+  if (!query.message) {
+    error = "query " + query.name + ": " + fill_error;
+    return false;
+  }
+  return true;
+}
+
+// The options that are followed by their value.
+bool TakesValue(std::string_view option) {
+  for (std::string_view known :
+       {"--profile", "--data-folder", "--ca-file", "--class-id", "--request", "--query", "--banner", "--background"}) {
+    if (option == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::wstring HostOptions::ClassId() const {
+  return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId);
+}
+
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    bool has_value = i + 1 < argc;
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return true;
+    }
+    if (argument == "--profile" && has_value) {
+      options.profile = argv[++i];
+    } else if (argument == "--data-folder" && has_value) {
+      options.data_folder = FromCallersFolder(argv[++i]);
+    } else if (argument == "--ca-file" && has_value) {
+      options.ca_file = FromCallersFolder(argv[++i]);
+    } else if (argument == "--class-id" && has_value) {
+      options.class_id = Utf8ToWide(argv[++i]);
+    } else if (argument == "--request" && has_value) {
+      HostRequest request;
+      if (!ParseRequest(argv[++i], request, error)) return false;
+      options.requests.push_back(std::move(request));
+    } else if (argument == "--query" && has_value) {
+      HostQuery query;
+      query.requestsBefore = options.requests.size();
+      if (!ParseQuery(argv[++i], query, error)) return false;
+      options.queries.push_back(std::move(query));
+    } else if (argument == "--print-records") {
+      options.print_records = true;
+    } else if (argument == "--trace") {
+      options.trace = true;
+    } else if (argument == "--banner" && has_value) {
+      options.banners.push_back(argv[++i]);
+    } else if (argument == "--background" && has_value) {
+      options.background = argv[++i];
+    } else if (!argument.starts_with("--") && options.plugin.empty()) {
+      options.plugin = argument;
+    } else if (!has_value && TakesValue(argument)) {
+      error = std::string(argument) + " needs a value";
+      return false;
+    } else {
+      error = "unexpected argument: " + std::string(argument);
+      return false;
+    }
+  }
+  if (options.plugin.empty()) error = "no plug-in library given";
+  return !options.plugin.empty();
+}
+
+}  // namespace zel
