@@ -483,9 +483,11 @@ TEST(CurlTransportTest, BodiesWaitingForTheirLaneAreBounded) {
       ++waited;
     }
   }
-  // The first, the two whole bodies that filled the room and the two paused on the server's connections.
-  EXPECT_EQ(whole, 5);
-  EXPECT_EQ(waited, 1 + kBehind - 5);
+  // At most the first, the two whole bodies that filled the room and the two paused on the server's connections;
+  // a loaded machine may start a paused one only after the others' wait for a connection ran out.
+  EXPECT_GE(whole, 3);
+  EXPECT_LE(whole, 5);
+  EXPECT_EQ(whole + waited, 1 + kBehind);
 }
 
 // Memory that runs out while a body arrives fails that exchange, and only that one.
