@@ -173,6 +173,9 @@ int main(int argc, char** argv) {
       std::cout.rdbuf(previous);
     }
   } redirection{std::cout.rdbuf(&output)};
+  // The exchange failures that other threads say on standard error would otherwise flush standard output first,
+  // half a line that the main thread is still writing, and the two lines would mix where both are one stream.
+  std::cerr.tie(nullptr);
   zel::HostOptions options;
   std::string error;
   if (!zel::ParseHostOptions(argc, argv, options, error)) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -26,7 +27,8 @@ constexpr int kBannerMargin = 20;
 constexpr auto kWindowThreadEnd = std::chrono::seconds(20);
 
 void PrintAdvertEvent(AdvInfoParas advert, int32_t event) {
-  std::cout << "advert event " << event << ": " << WideToUtf8(advert.impression_key) << std::endl;
+  // One piece, as the line comes from a window thread while others may print.
+  std::cout << "advert event " + std::to_string(event) + ": " + WideToUtf8(advert.impression_key) + "\n" << std::flush;
 }
 
 // The plug-in's own check of a GIF; null when it has none.
