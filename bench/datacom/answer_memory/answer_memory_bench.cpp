@@ -15,11 +15,9 @@
 //        (pairs: default and least 5; cases: 50016-1M 50016-10M 50035-1M 50035-10M zeros-1 zeros-3 objects-1
 //        objects-3, default all; another build's ZelHost finds its libraries as its loader does)
 //        answer_memory_bench --parse FILE          (the bare side: parses FILE and ends)
-#include <fcntl.h>
 #include <json/json.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/host_exec.h"
 #include "bench/support/run_figures.h"
 #include "tests/support/gzip_text.h"
 #include "tests/support/local_http_server.h"
@@ -89,12 +88,6 @@ int ParseFile(const char* path) {
   return reader.parse(text.data(), text.data() + text.size(), root, false) ? 0 : 1;
 }
 
-double WallSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Peak resident memory in MB of a child that runs `run` (which starts a program), and whether it ended with exit
 // code 0.
 template <class Run>
@@ -109,20 +102,6 @@ double ChildPeakMb(Run run, bool& ok) {
   wait4(child, &status, 0, &usage);
   ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// Runs `host` with `arguments` and then `plugin`, its output dropped.
-void ExecHost(const std::string& host, std::vector<std::string> arguments, const std::string& plugin) {
-  int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, STDOUT_FILENO);
-  dup2(null_fd, STDERR_FILENO);
-  arguments.insert(arguments.begin(), host);
-  arguments.push_back(plugin);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  execv(host.c_str(), argv.data());
-  _exit(127);
 }
 
 bool Chosen(const std::vector<std::string>& chosen, const char* name) {
@@ -204,7 +183,7 @@ int main(int argc, char** argv) {
           },
           ok);
       all_ok = all_ok && ok;
-      double whole_mb = ChildPeakMb([&] { ExecHost(host, {"--request", c.type}, plugin); }, ok);
+      double whole_mb = ChildPeakMb([&] { ExecHostQuietly(host, {"--request", c.type}, plugin); }, ok);
       all_ok = all_ok && ok;
       bare.push_back(bare_mb);
       whole.push_back(whole_mb);
@@ -240,7 +219,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < pairs; ++run) {
       bool ok = false;
       const double start = WallSeconds();
-      peaks.push_back(ChildPeakMb([&] { ExecHost(host, arguments, plugin); }, ok));
+      peaks.push_back(ChildPeakMb([&] { ExecHostQuietly(host, arguments, plugin); }, ok));
       seconds.push_back(WallSeconds() - start);
       all_ok = all_ok && ok;
     }

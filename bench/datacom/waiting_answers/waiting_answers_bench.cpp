@@ -13,10 +13,8 @@
 //
 // Usage: waiting_answers_bench [pairs] [--requests N] [--host ZELHOST] [--plugin LIBZELDATACOM]
 //        [--baseline-host ZELHOST [--baseline-plugin LIBZELDATACOM]]   (pairs: default and least 5; N: default 40)
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +23,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "bench/support/host_exec.h"
 #include "bench/support/run_figures.h"
 #include "tests/support/gzip_text.h"
 #include "tests/support/local_http_server.h"
@@ -37,12 +37,6 @@ namespace {
 
 constexpr double kBoundMb = 2000;
 constexpr size_t kBodyBytes = size_t{60} << 20;
-
-double WallSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 struct Outcome {
   double peak_mb = 0;
@@ -56,17 +50,9 @@ Outcome RunHost(const std::string& host, int requests, const std::string& plugin
   const double start = WallSeconds();
   pid_t child = fork();
   if (child == 0) {
-    int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, STDOUT_FILENO);
-    dup2(null_fd, STDERR_FILENO);
-    std::vector<std::string> arguments{host};
+    std::vector<std::string> arguments;
     for (int i = 0; i < requests; ++i) arguments.insert(arguments.end(), {"--request", "50004"});
-    arguments.push_back(plugin);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(host.c_str(), argv.data());
-    _exit(127);
+    ExecHostQuietly(host, std::move(arguments), plugin);
   }
   int status = 0;
   rusage usage{};
