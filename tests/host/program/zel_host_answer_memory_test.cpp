@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/host_run.h"
 #include "tests/support/gzip_text.h"
+#include "tests/support/host_run.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -41,9 +41,11 @@ constexpr size_t kAnswerBytes = size_t{64} << 20;
 class ZelHostAnswerMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The host's network thread decodes one answer while the request of another may wait to go out: in a sanitizer
-    // build under load that lasts longer than the 5 s that the server would wait for a request by default.
+    // The host's network thread decodes one answer while the request of another may wait to go out, on a new
+    // connection or on the one kept from the menu's answer: in a sanitizer build under load that lasts longer than
+    // the 5 s that the server would wait for a request, or keep an idle connection, by default.
     server_.server().set_read_timeout(60, 0);
+    server_.server().set_keep_alive_timeout(60);
     server_.server().Get(R"(/earnscan/.*)", [this](const httplib::Request&, httplib::Response& response) {
       // A type that the server would not compress again.
       response.set_header("Content-Encoding", "gzip");
