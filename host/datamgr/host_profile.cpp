@@ -202,29 +202,23 @@ std::string WhyNotRead(const std::string& cause) {
 
 }  // namespace
 
-bool ParseHostProfile(std::string_view json, HostProfile& profile, std::string& error) {
+HostStatus ParseHostProfile(std::string_view json, HostProfile& profile) {
   Json::Value root;
-  std::string parse_error;
-  if (!ParseJsonText(json, root, parse_error)) {
-    error = "not JSON: " + parse_error;
-    return false;
-  }
-  if (!root.isObject()) {
-    error = "the profile is not a JSON object";
-    return false;
-  }
+  std::string error;
+  if (!ParseJsonText(json, root, error)) return HostStatus::Failure("not JSON: " + error);
+  if (!root.isObject()) return HostStatus::Failure("the profile is not a JSON object");
   HostProfile read;
   if (!OnlyKnownMembers(root, {"user", "client", "rights", "markets", "watchLists"}, "", error) ||
       !ReadUser(root["user"], read, error) || !ReadRights(root["rights"], read, error) ||
       !ReadClient(root["client"], read, error) || !ReadMarkets(root["markets"], read, error) ||
       !ReadWatchLists(root["watchLists"], read, error)) {
-    return false;
+    return HostStatus::Failure(std::move(error));
   }
   profile = std::move(read);
-  return true;
+  return {};
 }
 
-bool LoadHostProfile(const std::filesystem::path& file, HostProfile& profile, std::string& error) {
+HostStatus LoadHostProfile(const std::filesystem::path& file, HostProfile& profile) {
   // A link that the caller names leads to the file that is read; the file itself must be a regular one.
   std::error_code unresolved;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(file, unresolved);
@@ -233,9 +227,9 @@ bool LoadHostProfile(const std::filesystem::path& file, HostProfile& profile, st
   std::string json;
   ContainedFolder::Read read = ContainedFolder::Read::kMissing;
   if (folder.ok()) read = folder.ReadFile(resolved.filename().string(), kMaxHostProfileBytes, json);
-  if (read == ContainedFolder::Read::kRead) return ParseHostProfile(json, profile, error);
-  error = file.string() + ": " + (read == ContainedFolder::Read::kMissing ? "missing" : WhyNotRead(folder.cause()));
-  return false;
+  if (read == ContainedFolder::Read::kRead) return ParseHostProfile(json, profile);
+  return HostStatus::Failure(file.string() + ": " +
+                             (read == ContainedFolder::Read::kMissing ? "missing" : WhyNotRead(folder.cause())));
 }
 
 }  // namespace zel

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/datamgr/qv_self_ss_info.h"
+#include "host/host_status.h"
 
 namespace zel {
 
@@ -57,10 +58,10 @@ struct HostProfile {
 // A profile larger than this is refused unread: a profile with tens of thousands of watch-list stocks is far smaller.
 inline constexpr size_t kMaxHostProfileBytes = size_t{4} << 20;
 
-// False with a reason in `error` when the text is not a profile; `profile` is then unchanged.
-bool ParseHostProfile(std::string_view json, HostProfile& profile, std::string& error);
+// A failure with the reason when the text is not a profile; `profile` is then unchanged.
+HostStatus ParseHostProfile(std::string_view json, HostProfile& profile);
 // The profile in `file`, a regular file of at most kMaxHostProfileBytes, read without blocking (a FIFO or a device
-// is refused unread). False with the file's name and the reason in `error` when it cannot be read or is no profile.
-bool LoadHostProfile(const std::filesystem::path& file, HostProfile& profile, std::string& error);
+// is refused unread). A failure with the file's name and the reason when it cannot be read or is no profile.
+HostStatus LoadHostProfile(const std::filesystem::path& file, HostProfile& profile);
 
 }  // namespace zel

@@ -76,9 +76,8 @@ int UsePlugin(const PluginHost& plugin, CDataMgr& data_mgr, DataArrivalQueue& ar
 int Run(HostOptions options) {
   if (!options.profile.empty()) {
     auto profile = std::make_shared<HostProfile>();
-    std::string error;
-    if (!LoadHostProfile(options.profile, *profile, error)) {
-      std::cerr << "profile: " << TerminalText(error) << std::endl;
+    if (HostStatus loaded = LoadHostProfile(options.profile, *profile); !loaded.ok()) {
+      std::cerr << "profile: " << TerminalText(loaded.cause()) << std::endl;
       return kSetupFailedExitCode;
     }
     SetHostProfile(std::move(profile));

@@ -27,8 +27,8 @@ constexpr const char* kProfile = R"({
 
 TEST(HostProfileTest, ReadsEveryPartOfAProfile) {
   HostProfile profile;
-  std::string error;
-  ASSERT_TRUE(ParseHostProfile(kProfile, profile, error)) << error;
+  HostStatus parsed = ParseHostProfile(kProfile, profile);
+  ASSERT_TRUE(parsed.ok()) << parsed.cause();
   EXPECT_EQ(profile.userId, "10001");
   EXPECT_EQ(profile.userToken, "t0k3n");
   EXPECT_EQ(profile.userGroups.at("VIP2"), "course-302");
@@ -56,8 +56,8 @@ TEST(HostProfileTest, ReadsEveryPartOfAProfile) {
 
 TEST(HostProfileTest, EmptyProfileSignsNobodyIn) {
   HostProfile profile;
-  std::string error;
-  ASSERT_TRUE(ParseHostProfile("{}", profile, error)) << error;
+  HostStatus parsed = ParseHostProfile("{}", profile);
+  ASSERT_TRUE(parsed.ok()) << parsed.cause();
   EXPECT_TRUE(profile.userId.empty());
   EXPECT_TRUE(profile.rights.empty());
   EXPECT_TRUE(profile.markets.empty());
@@ -87,9 +87,9 @@ TEST(HostProfileTest, RefusesTextsThatAreNoProfile) {
     SCOPED_TRACE(text);
     HostProfile profile;
     profile.userId = "kept";
-    std::string error;
-    EXPECT_FALSE(ParseHostProfile(text, profile, error));
-    EXPECT_FALSE(error.empty());
+    HostStatus parsed = ParseHostProfile(text, profile);
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_FALSE(parsed.cause().empty());
     EXPECT_EQ(profile.userId, "kept");
   }
 }
@@ -120,9 +120,9 @@ TEST(HostProfileTest, RefusesMembersOfTheWrongTypeAndUnknownMembersWithTheReason
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     HostProfile profile;
-    std::string error;
-    EXPECT_FALSE(ParseHostProfile(c.text, profile, error));
-    EXPECT_EQ(error, c.reason);
+    HostStatus parsed = ParseHostProfile(c.text, profile);
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.cause(), c.reason);
   }
 }
 
@@ -130,11 +130,12 @@ TEST(HostProfileTest, LoadsAProfileFile) {
   TempFolder folder;
   folder.Write("profile.json", kProfile);
   HostProfile profile;
-  std::string error;
-  ASSERT_TRUE(LoadHostProfile(folder.path() / "profile.json", profile, error)) << error;
+  HostStatus loaded = LoadHostProfile(folder.path() / "profile.json", profile);
+  ASSERT_TRUE(loaded.ok()) << loaded.cause();
   EXPECT_EQ(profile.userId, "10001");
-  EXPECT_FALSE(LoadHostProfile(folder.path() / "missing.json", profile, error));
-  EXPECT_NE(error.find("missing.json"), std::string::npos);
+  loaded = LoadHostProfile(folder.path() / "missing.json", profile);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.cause().find("missing.json"), std::string::npos);
 }
 
 }  // namespace
