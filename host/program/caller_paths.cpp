@@ -12,24 +12,15 @@ std::filesystem::path FromCallersFolder(const std::filesystem::path& path) {
   return error ? path : absolute;
 }
 
-bool CheckReadableFile(const std::filesystem::path& path, std::string& error) {
+HostStatus CheckReadableFile(const std::filesystem::path& path) {
   std::error_code status_error;
   std::filesystem::file_status status = std::filesystem::status(path, status_error);
-  if (!std::filesystem::exists(status)) {
-    error = path.string() + ": missing";
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    error = path.string() + ": not a file";
-    return false;
-  }
+  if (!std::filesystem::exists(status)) return HostStatus::Failure(path.string() + ": missing");
+  if (!std::filesystem::is_regular_file(status)) return HostStatus::Failure(path.string() + ": not a file");
   std::ifstream file(path, std::ios::binary);
   if (file) file.peek();
-  if (!file.is_open() || file.bad()) {
-    error = path.string() + ": cannot be read";
-    return false;
-  }
-  return true;
+  if (!file.is_open() || file.bad()) return HostStatus::Failure(path.string() + ": cannot be read");
+  return {};
 }
 
 }  // namespace zel

@@ -4,14 +4,15 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "host/host_status.h"
 
 namespace zel {
 
 // `path` made absolute against the current folder; empty stays empty.
 std::filesystem::path FromCallersFolder(const std::filesystem::path& path);
 
-// Whether `path` names a file that can be read; otherwise why not, with its name, in `error`.
-bool CheckReadableFile(const std::filesystem::path& path, std::string& error);
+// Whether `path` names a file that can be read; otherwise why not, with its name.
+HostStatus CheckReadableFile(const std::filesystem::path& path);
 
 }  // namespace zel

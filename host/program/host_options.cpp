@@ -20,56 +20,41 @@ namespace zel {
 namespace {
 
 // "TYPE", or "TYPE=JSON" with the parameter block's fields by name.
-bool ParseRequest(std::string_view text, HostRequest& request, std::string& error) {
+HostStatus ParseRequest(std::string_view text, HostRequest& request) {
   size_t equals = text.find('=');
   std::string_view number = text.substr(0, equals);
   auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), request.type);
   if (failure != std::errc() || end != number.data() + number.size()) {
-    error = "not a request type: " + std::string(number);
-    return false;
+    return HostStatus::Failure("not a request type: " + std::string(number));
   }
   // A type that no manager serves is a mistake on the command line, with or without its fields.
   const RequestRecords* records = FindRequestRecords(request.type);
-  if (!records) {
-    error = "no records known for request type " + std::string(number);
-    return false;
-  }
-  if (equals == std::string_view::npos) return true;
+  if (!records) return HostStatus::Failure("no records known for request type " + std::string(number));
+  if (equals == std::string_view::npos) return {};
   Json::Value fields;
+  std::string error;
   if (!ParseJsonText(text.substr(equals + 1), fields, error)) {
-    error = "request " + std::string(number) + ": " + error;
-    return false;
+    return HostStatus::Failure("request " + std::string(number) + ": " + error);
   }
-  std::string fill_error;
-  request.parameters = records->makeRequest(fields, fill_error);
-  if (!request.parameters) {
-    error = "request " + std::string(number) + ": " + fill_error;
-    return false;
-  }
-  return true;
+  request.parameters = records->makeRequest(fields, error);
+  if (!request.parameters) return HostStatus::Failure("request " + std::string(number) + ": " + error);
+  return {};
 }
 
 // "NAME", or "NAME=JSON" with the question's fields by name.
-bool ParseQuery(std::string_view text, HostQuery& query, std::string& error) {
+HostStatus ParseQuery(std::string_view text, HostQuery& query) {
   size_t equals = text.find('=');
   query.name = text.substr(0, equals);
   query.records = FindNamedQueryRecords(query.name);
-  if (!query.records) {
-    error = "no named query " + query.name;
-    return false;
-  }
+  if (!query.records) return HostStatus::Failure("no named query " + query.name);
   Json::Value fields(Json::objectValue);
+  std::string error;
   if (equals != std::string_view::npos && !ParseJsonText(text.substr(equals + 1), fields, error)) {
-    error = "query " + query.name + ": " + error;
-    return false;
+    return HostStatus::Failure("query " + query.name + ": " + error);
   }
-  std::string fill_error;
-  query.message = query.records->makeMessage(fields, fill_error);
-  if (!query.message) {
-    error = "query " + query.name + ": " + fill_error;
-    return false;
-  }
-  return true;
+  query.message = query.records->makeMessage(fields, error);
+  if (!query.message) return HostStatus::Failure("query " + query.name + ": " + error);
+  return {};
 }
 
 // The options that are followed by their value.
@@ -87,13 +72,13 @@ std::wstring HostOptions::ClassId() const {
   return class_id.value_or(ShowsWindows() ? kGifPlayerClassId : kDataComClassId);
 }
 
-bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+HostStatus ParseHostOptions(int argc, char** argv, HostOptions& options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     bool has_value = i + 1 < argc;
     if (argument == "--help" || argument == "-h") {
       options.help = true;
-      return true;
+      return {};
     }
     if (argument == "--profile" && has_value) {
       options.profile = argv[++i];
@@ -105,12 +90,12 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
       options.class_id = Utf8ToWide(argv[++i]);
     } else if (argument == "--request" && has_value) {
       HostRequest request;
-      if (!ParseRequest(argv[++i], request, error)) return false;
+      if (HostStatus parsed = ParseRequest(argv[++i], request); !parsed.ok()) return parsed;
       options.requests.push_back(std::move(request));
     } else if (argument == "--query" && has_value) {
       HostQuery query;
       query.requestsBefore = options.requests.size();
-      if (!ParseQuery(argv[++i], query, error)) return false;
+      if (HostStatus parsed = ParseQuery(argv[++i], query); !parsed.ok()) return parsed;
       options.queries.push_back(std::move(query));
     } else if (argument == "--print-records") {
       options.print_records = true;
@@ -123,15 +108,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     } else if (!argument.starts_with("--") && options.plugin.empty()) {
       options.plugin = argument;
     } else if (!has_value && TakesValue(argument)) {
-      error = std::string(argument) + " needs a value";
-      return false;
+      return HostStatus::Failure(std::string(argument) + " needs a value");
     } else {
-      error = "unexpected argument: " + std::string(argument);
-      return false;
+      return HostStatus::Failure("unexpected argument: " + std::string(argument));
     }
   }
-  if (options.plugin.empty()) error = "no plug-in library given";
-  return !options.plugin.empty();
+  if (options.plugin.empty()) return HostStatus::Failure("no plug-in library given");
+  return {};
 }
 
 }  // namespace zel

@@ -12,6 +12,7 @@
 
 #include "datacom/kit/named_query_records.h"
 #include "host/datamgr/qv_async_message.h"
+#include "host/host_status.h"
 
 namespace zel {
 
@@ -66,9 +67,9 @@ struct HostOptions {
   std::wstring ClassId() const;
 };
 
-// Reads `argv` into `options`; false, with the reason in `error`, for an argument that is unknown, lacks its value
+// Reads `argv` into `options`; a failure with the reason for an argument that is unknown, lacks its value
 // or names a request or query that the data component does not serve or whose JSON does not fit its record.
 // --help stops the reading there.
-bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
+HostStatus ParseHostOptions(int argc, char** argv, HostOptions& options);
 
 }  // namespace zel

@@ -82,8 +82,9 @@ int Run(HostOptions options) {
     }
     SetHostProfile(std::move(profile));
   }
-  if (std::string error; !options.ca_file.empty() && !CheckReadableFile(options.ca_file, error)) {
-    std::cerr << "CA file " << TerminalText(error) << std::endl;
+  if (HostStatus readable = options.ca_file.empty() ? HostStatus() : CheckReadableFile(options.ca_file);
+      !readable.ok()) {
+    std::cerr << "CA file " << TerminalText(readable.cause()) << std::endl;
     return kSetupFailedExitCode;
   }
   SetHostDataFolder(options.data_folder);
@@ -124,13 +125,12 @@ int Run(HostOptions options) {
   if (options.trace) data_mgr->SetExchangeObserver(ExchangeTracePrinter());
 
   PluginHost plugin;
-  std::string error;
   int exit_code = kSetupFailedExitCode;
-  if (plugin.Load(options.plugin, error)) {
+  if (HostStatus loaded = plugin.Load(options.plugin); loaded.ok()) {
     exit_code = UsePlugin(plugin, *data_mgr, arrivals, *env, options, end_requested);
     if (!std::cout && exit_code != kNoClassObjectExitCode) exit_code = kOutputLostExitCode;
   } else {
-    std::cerr << TerminalText(error) << std::endl;
+    std::cerr << TerminalText(loaded.cause()) << std::endl;
   }
 
   // A callback that still runs after the exchanges stopped runs the plug-in's code, and so may still (a parse that
@@ -176,9 +176,8 @@ int main(int argc, char** argv) {
   // half a line that the main thread is still writing, and the two lines would mix where both are one stream.
   std::cerr.tie(nullptr);
   zel::HostOptions options;
-  std::string error;
-  if (!zel::ParseHostOptions(argc, argv, options, error)) {
-    std::cerr << error << "\n" << zel::kHostUsage << std::flush;
+  if (zel::HostStatus parsed = zel::ParseHostOptions(argc, argv, options); !parsed.ok()) {
+    std::cerr << parsed.cause() << "\n" << zel::kHostUsage << std::flush;
     return zel::kSetupFailedExitCode;
   }
   if (options.help) {

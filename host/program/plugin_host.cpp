@@ -1,5 +1,8 @@
 #include "host/program/plugin_host.h"
 
+#include <string>
+#include <utility>
+
 namespace zel {
 
 namespace {
@@ -11,17 +14,16 @@ Function Export(const SharedLibrary& library, const char* name) {
 
 }  // namespace
 
-bool PluginHost::Load(const std::filesystem::path& library, std::string& error) {
+HostStatus PluginHost::Load(const std::filesystem::path& library) {
   Unload();
-  if (!library_.Open(library, error)) return false;
+  if (std::string error; !library_.Open(library, error)) return HostStatus::Failure(std::move(error));
   init_ = Export<InitFunction>(library_, "Init");
   release_ = Export<ReleaseFunction>(library_, "Release");
   get_class_object_ = Export<GetClassObjectFunction>(library_, "GetClassObject");
   get_error_desc_ = Export<GetErrorDescFunction>(library_, "GetErrorDesc");
-  if (init_ && release_ && get_class_object_) return true;
-  error = library.string() + " does not export Init, Release and GetClassObject";
+  if (init_ && release_ && get_class_object_) return {};
   Unload();
-  return false;
+  return HostStatus::Failure(library.string() + " does not export Init, Release and GetClassObject");
 }
 
 void PluginHost::Unload() {

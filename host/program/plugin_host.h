@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/host_status.h"
 #include "platform/com/unknown.h"
 #include "platform/library/shared_library.h"
 
@@ -14,7 +15,7 @@ namespace zel {
 class PluginHost {
  public:
   // Loads `library` and finds its exports Init, Release and GetClassObject, and GetErrorDesc when it has one.
-  bool Load(const std::filesystem::path& library, std::string& error);
+  HostStatus Load(const std::filesystem::path& library);
   // Unloads the plug-in; nothing of it may be in use any more.
   void Unload();
 

@@ -17,8 +17,8 @@ namespace {
 class DataComPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(plugin_.Load(ZEL_DATACOM_PLUGIN, error)) << error;
+    HostStatus loaded = plugin_.Load(ZEL_DATACOM_PLUGIN);
+    ASSERT_TRUE(loaded.ok()) << loaded.cause();
   }
   // Nothing of the plug-in may outlive it.
   void TearDown() override { plugin_.Unload(); }

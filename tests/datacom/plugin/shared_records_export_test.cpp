@@ -45,8 +45,8 @@ constexpr const char* kExports[] = {
 class SharedRecordsExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(plugin_.Load(ZEL_DATACOM_PLUGIN, error)) << error;
+    HostStatus loaded = plugin_.Load(ZEL_DATACOM_PLUGIN);
+    ASSERT_TRUE(loaded.ok()) << loaded.cause();
   }
   void TearDown() override { plugin_.Unload(); }
 
