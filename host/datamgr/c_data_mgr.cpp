@@ -101,7 +101,8 @@ Transport::Completion CDataMgr::CompletionOf(std::shared_ptr<ParamReqInfo> reque
         std::lock_guard lock(under_way->mutex);
         failure_sink = under_way->failureSink;
       }
-      if (failure_sink) failure_sink({answering->requestType, answering->url, result.failure, result.httpStatus});
+      if (failure_sink)
+        failure_sink({answering->requestType, answering->url, result.status.cause(), result.httpStatus});
     }
     // A request without a callback has nothing to hear.
     if (answering->callback) {

@@ -117,7 +117,7 @@ TEST(CurlTransportTest, AGetAddsItsParametersToTheAddressBeforeAnyFragment) {
     Answers answers;
     transport.SendAndWait(request, HttpMethod::kGet, answers.Completion());
     ASSERT_EQ(answers.Get().size(), 1u);
-    EXPECT_EQ(answers.Get()[0].result.failure, "");
+    EXPECT_EQ(answers.Get()[0].result.status.cause(), "");
     std::lock_guard lock(mutex);
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back(), c.query);
@@ -129,8 +129,8 @@ TEST(CurlTransportTest, AGetAddsItsParametersToTheAddressBeforeAnyFragment) {
   Answers answers;
   transport.SendAndWait(unreadable, HttpMethod::kGet, answers.Completion());
   ASSERT_EQ(answers.Get().size(), 1u);
-  EXPECT_EQ(answers.Get()[0].result.failure.rfind("the address cannot take its parameters: ", 0), 0u)
-      << answers.Get()[0].result.failure;
+  EXPECT_EQ(answers.Get()[0].result.status.cause().rfind("the address cannot take its parameters: ", 0), 0u)
+      << answers.Get()[0].result.status.cause();
 }
 
 TEST(CurlTransportTest, FollowsRedirectsWithinTheServerAndRefusesAnswersPastTheLimit) {
@@ -154,7 +154,7 @@ TEST(CurlTransportTest, FollowsRedirectsWithinTheServerAndRefusesAnswersPastTheL
     transport.SendAndWait(RequestTo(server.BaseUrl() + "/moved"), HttpMethod::kGet, answers.Completion());
     ASSERT_EQ(answers.Get().size(), 1u);
     EXPECT_EQ(answers.Get()[0].result.body.size(), c.expected) << c.limit;
-    EXPECT_EQ(answers.Get()[0].result.failure, c.failure) << c.limit;
+    EXPECT_EQ(answers.Get()[0].result.status.cause(), c.failure) << c.limit;
   }
 }
 
@@ -227,7 +227,7 @@ TEST(CurlTransportTest, RedirectsToAnotherServerAreRefusedBeforeAnythingReachesI
         // A scheme-relative address keeps the scheme of the server that sent it.
         std::string target = other.BaseUrl() + "/steal";
         if (server == &tls && std::string(path) == "/to-scheme-relative") target.insert(4, "s");
-        EXPECT_EQ(result.failure, "redirect to another server refused: " + target);
+        EXPECT_EQ(result.status.cause(), "redirect to another server refused: " + target);
         EXPECT_GE(result.httpStatus, 301);
         EXPECT_EQ(result.body, "");
       }
@@ -278,7 +278,7 @@ TEST(CurlTransportTest, RedirectsWithinTheServerKeepOrDropThePostAsTheirStatusSa
       request.url = server.BaseUrl() + c.path;
       const ExchangeResult result = Exchange(transport, request, HttpMethod::kPost, wait);
       EXPECT_EQ(result.body, c.body);
-      EXPECT_EQ(result.failure, c.failure);
+      EXPECT_EQ(result.status.cause(), c.failure);
     }
   }
 }
@@ -311,7 +311,7 @@ TEST(CurlTransportTest, AnAnswerOtherThan2xxIsAFailureWithItsStatus) {
     ASSERT_TRUE(answers.WaitFor(1, 20s));
     const ExchangeResult result = answers.Get()[0].result;
     EXPECT_EQ(result.body, c.body);
-    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_EQ(result.status.cause(), c.failure);
     EXPECT_EQ(result.httpStatus, c.status);
   }
 }
@@ -352,7 +352,7 @@ TEST(CurlTransportTest, AFailedExchangeSaysWhy) {
       ASSERT_TRUE(answers.WaitFor(1, 20s));
       const ExchangeResult result = answers.Get()[0].result;
       EXPECT_EQ(result.body, "");
-      EXPECT_EQ(result.failure.rfind(c.cause, 0), 0u) << result.failure;
+      EXPECT_EQ(result.status.cause().rfind(c.cause, 0), 0u) << result.status.cause();
     }
   }
 }
@@ -479,7 +479,7 @@ TEST(CurlTransportTest, BodiesWaitingForTheirLaneAreBounded) {
       EXPECT_EQ(answer.result.body.size(), body.size());
       ++whole;
     } else {
-      EXPECT_EQ(answer.result.failure, "waited 1 s for a connection to " + *ServerOf(server.BaseUrl()));
+      EXPECT_EQ(answer.result.status.cause(), "waited 1 s for a connection to " + *ServerOf(server.BaseUrl()));
       ++waited;
     }
   }
@@ -509,7 +509,7 @@ TEST(CurlTransportTest, MemoryThatRunsOutWhileABodyArrivesFailsItsExchange) {
     transport.Send(request, HttpMethod::kGet, answers.Completion());
     ASSERT_TRUE(answers.WaitFor(1, 20s));
   }
-  EXPECT_EQ(answers.Get()[0].result.failure, "out of memory");
+  EXPECT_EQ(answers.Get()[0].result.status.cause(), "out of memory");
   transport.Send(request, HttpMethod::kGet, answers.Completion());
   ASSERT_TRUE(answers.WaitFor(2, 20s));
   EXPECT_EQ(answers.Get()[1].result.body.size(), body.size());
@@ -529,7 +529,7 @@ TEST(CurlTransportTest, AnExchangeThatWaitsTooLongForItsServerFailsWithItsCause)
   ASSERT_TRUE(hanging.WaitForArrivals(1, 20s));
   EXPECT_EQ(hanging.Arrived(), 1);
   for (const Answer& answer : answers.Get()) {
-    EXPECT_EQ(answer.result.failure, "waited 200 ms for a connection to " + hanging.BaseUrl());
+    EXPECT_EQ(answer.result.status.cause(), "waited 200 ms for a connection to " + hanging.BaseUrl());
   }
   hanging.Release();
   ASSERT_TRUE(answers.WaitFor(3, 20s));
@@ -550,9 +550,9 @@ TEST(CurlTransportTest, GoingAwayCutsExchangesShortAndStillAnswersEachOnce) {
   }
   std::vector<Answer> got = answers.Get();
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].result.failure, "cut short: the host's transport shut down");
-  EXPECT_EQ(got[1].result.failure, "not started: the host's transport shut down");
-  EXPECT_EQ(got[2].result.failure, "not started: the host's transport shut down");
+  EXPECT_EQ(got[0].result.status.cause(), "cut short: the host's transport shut down");
+  EXPECT_EQ(got[1].result.status.cause(), "not started: the host's transport shut down");
+  EXPECT_EQ(got[2].result.status.cause(), "not started: the host's transport shut down");
   EXPECT_EQ(hanging.Arrived(), 1);
 }
 
