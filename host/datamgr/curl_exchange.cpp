@@ -28,12 +28,12 @@ std::optional<std::string> Part(CURLU* parts, CURLUPart which, unsigned int flag
   return part;
 }
 
-// `url` with `query` (already encoded) added to its own query, before any fragment; none, with libcurl's reason in
-// `reason`, when libcurl cannot read the address. The address is taken apart and put together again as a whole:
+// `url` with `query` (already encoded) added to its own query, before any fragment; a failure with libcurl's reason
+// when libcurl cannot read the address. The address is taken apart and put together again as a whole:
 // libcurl's own setting of a query would write the encoded bytes in lower case.
-std::optional<std::string> WithQuery(const std::string& url, const std::string& query, std::string& reason) {
+HostStatusOr<std::string> WithQuery(const std::string& url, const std::string& query) {
   UrlParts parts(curl_url(), curl_url_cleanup);
-  if (!parts) return std::nullopt;
+  if (!parts) return HostStatus::Failure(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
   CURLUcode code = curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
   std::optional<std::string> own_query = Part(parts.get(), CURLUPART_QUERY);
   std::optional<std::string> fragment = Part(parts.get(), CURLUPART_FRAGMENT);
@@ -45,11 +45,10 @@ std::optional<std::string> WithQuery(const std::string& url, const std::string& 
                         (fragment ? "#" + *fragment : "");
     code = curl_url_set(parts.get(), CURLUPART_URL, whole.c_str(), CURLU_NON_SUPPORT_SCHEME);
   }
-  if (code != CURLUE_OK || !bare) {
-    reason = code != CURLUE_OK ? curl_url_strerror(code) : "no address";
-    return std::nullopt;
-  }
-  return Part(parts.get(), CURLUPART_URL);
+  if (code != CURLUE_OK) return HostStatus::Failure(curl_url_strerror(code));
+  std::optional<std::string> asked = bare ? Part(parts.get(), CURLUPART_URL) : std::nullopt;
+  if (!asked) return HostStatus::Failure("no address");
+  return std::move(*asked);
 }
 
 // "key=value&..." with both sides percent-encoded; false when encoding fails.
@@ -69,15 +68,18 @@ bool EncodeForm(CURL* handle, const std::vector<std::pair<std::string, std::stri
 
 }  // namespace
 
-std::optional<std::string> ServerOf(const std::string& url) {
+HostStatusOr<std::string> ServerOf(const std::string& url) {
   UrlParts parts(curl_url(), curl_url_cleanup);
-  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  if (!parts) return HostStatus::Failure(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
+  if (CURLUcode code = curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK) {
+    return HostStatus::Failure(curl_url_strerror(code));
+  }
   std::optional<std::string> scheme = Part(parts.get(), CURLUPART_SCHEME);
   std::optional<std::string> host = Part(parts.get(), CURLUPART_HOST);
   std::optional<std::string> port = Part(parts.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  if (!scheme || !host || !port) return std::nullopt;
+  if (!scheme || !host || !port) return HostStatus::Failure("no scheme, host and port in " + url);
   std::string lower_scheme = Lower(*scheme);
-  if (lower_scheme != "http" && lower_scheme != "https") return std::nullopt;
+  if (lower_scheme != "http" && lower_scheme != "https") return HostStatus::Failure("not http or https: " + url);
   return lower_scheme + "://" + Lower(*host) + ":" + *port;
 }
 
@@ -100,26 +102,25 @@ CurlExchange::~CurlExchange() {
 
 bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options) {
   if (request.url.empty()) {
-    failure_ = "no address";
+    failure_ = HostStatus::Failure("no address");
     return false;
   }
   handle_ = curl_easy_init();
   std::string form;
   if (!handle_ || !EncodeForm(handle_, request.params, form)) {
-    failure_ = "libcurl could not set the exchange up";
+    failure_ = HostStatus::Failure("libcurl could not set the exchange up");
     return false;
   }
-  server_ = ServerOf(request.url).value_or(std::string());
+  if (HostStatusOr<std::string> server = ServerOf(request.url); server.ok()) server_ = std::move(server).value();
   url_ = request.url;
   if (method == HttpMethod::kGet) {
     if (!form.empty()) {
-      std::string reason;
-      std::optional<std::string> asked = WithQuery(url_, form, reason);
-      if (!asked) {
-        failure_ = "the address cannot take its parameters: " + reason;
+      HostStatusOr<std::string> asked = WithQuery(url_, form);
+      if (!asked.ok()) {
+        failure_ = HostStatus::Failure("the address cannot take its parameters: " + asked.status().cause());
         return false;
       }
-      url_ = std::move(*asked);
+      url_ = std::move(asked).value();
     }
     curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
   } else {
@@ -130,7 +131,7 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
          {raw ? "Content-Type: application/json" : "Content-Type: application/x-www-form-urlencoded", "Expect:"}) {
       curl_slist* list = curl_slist_append(headers_, header);
       if (!list) {
-        failure_ = "libcurl could not set the exchange up";
+        failure_ = HostStatus::Failure("libcurl could not set the exchange up");
         return false;
       }
       headers_ = list;
@@ -188,7 +189,7 @@ size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context
       const std::string encoding = exchange.ContentEncoding();
       exchange.decoder_ = std::make_unique<BodyDecoder>(encoding);
       if (!exchange.decoder_->known()) {
-        exchange.failure_ = "the answer's encoding is not one that was asked for: " + encoding;
+        exchange.failure_ = HostStatus::Failure("the answer's encoding is not one that was asked for: " + encoding);
         return 0;
       }
     }
@@ -196,20 +197,20 @@ size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context
     if (!exchange.decoder_->Feed(
             std::string_view(data, length), [&exchange](std::string_view piece) { return exchange.Keep(piece); },
             error)) {
-      if (exchange.failure_.empty()) exchange.failure_ = error;
+      if (exchange.failure_.ok()) exchange.failure_ = HostStatus::Failure(error);
       return 0;
     }
     return length;
   } catch (const std::bad_alloc&) {
     // Short enough to need no memory of its own.
-    exchange.failure_ = "out of memory";
+    exchange.failure_ = HostStatus::Failure("out of memory");
     return 0;
   }
 }
 
 bool CurlExchange::Keep(std::string_view piece) {
   if (piece.size() > max_body_bytes_ - body_.size()) {
-    failure_ = "the answer is longer than " + std::to_string(max_body_bytes_) + " bytes";
+    failure_ = HostStatus::Failure("the answer is longer than " + std::to_string(max_body_bytes_) + " bytes");
     return false;
   }
   if (charge_) charge_->Add(piece.size());
@@ -238,7 +239,7 @@ void CurlExchange::Resume() {
 int CurlExchange::OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& exchange = *static_cast<CurlExchange*>(context);
   if (!exchange.cancelled_->load()) return 0;
-  exchange.failure_ = "cut short: the host's transport shut down";
+  exchange.failure_ = HostStatus::Failure("cut short: the host's transport shut down");
   return 1;
 }
 
@@ -259,18 +260,21 @@ std::optional<std::string> CurlExchange::RedirectTarget() const {
 }
 
 bool CurlExchange::AcceptRedirect(const std::string& target) {
-  if (!server_.empty() && ServerOf(target) == server_) return true;
-  failure_ = "redirect to another server refused: " + target;
+  if (HostStatusOr<std::string> server = ServerOf(target);
+      !server_.empty() && server.ok() && server.value() == server_) {
+    return true;
+  }
+  failure_ = HostStatus::Failure("redirect to another server refused: " + target);
   return false;
 }
 
 bool CurlExchange::FollowRedirect(CURLcode code) {
-  if (code != CURLE_OK || !failure_.empty()) return false;
+  if (code != CURLE_OK || !failure_.ok()) return false;
   std::optional<std::string> target = RedirectTarget();
   if (!target || !AcceptRedirect(*target)) return false;
   if (redirects_ == kMaxRedirects) {
-    failure_ = std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
-               std::to_string(kMaxRedirects) + ") redirects followed";
+    failure_ = HostStatus::Failure(std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
+                                   std::to_string(kMaxRedirects) + ") redirects followed");
     return false;
   }
   curl_off_t transfer_us = 0;
@@ -278,8 +282,8 @@ bool CurlExchange::FollowRedirect(CURLcode code) {
   spent_us_ += transfer_us;
   const long left_ms = timeout_ms_ - static_cast<long>(spent_us_ / 1000);
   if (left_ms <= 0) {
-    failure_ = std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) + ": the exchange and its redirects took " +
-               std::to_string(timeout_ms_) + " ms";
+    failure_ = HostStatus::Failure(std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) +
+                                   ": the exchange and its redirects took " + std::to_string(timeout_ms_) + " ms");
     return false;
   }
   // As a browser (and libcurl) follows: a POST answered by 301, 302 or 303 goes on as a GET, without its body.
@@ -296,7 +300,7 @@ bool CurlExchange::FollowRedirect(CURLcode code) {
 }
 
 ExchangeResult CurlExchange::Finish(CURLcode code) {
-  if (!failure_.empty()) return ExchangeResult::Failed(failure_, ResponseStatus());
+  if (!failure_.ok()) return ExchangeResult::Failed(failure_.cause(), ResponseStatus());
   if (code != CURLE_OK) {
     std::string cause = curl_easy_strerror(code);
     if (error_[0] != '\0' && cause != error_) cause += std::string(": ") + error_;

@@ -17,12 +17,13 @@
 #include "host/datamgr/exchange_result.h"
 #include "host/datamgr/param_req_info.h"
 #include "host/datamgr/transport.h"
+#include "host/host_status.h"
 
 namespace zel {
 
 // "scheme://host:port" of an absolute http or https address, the host in lower case and the port always written;
-// none for anything else.
-std::optional<std::string> ServerOf(const std::string& url);
+// a failure saying why for anything else.
+HostStatusOr<std::string> ServerOf(const std::string& url);
 
 class CurlExchange {
  public:
@@ -89,7 +90,7 @@ class CurlExchange {
   bool paused_ = false;
   bool waited_for_room_ = false;
   // This transport's own cause of a failure; libcurl's error code then only says that a callback stopped it.
-  std::string failure_;
+  HostStatus failure_;
   char error_[CURL_ERROR_SIZE] = {};
 };
 

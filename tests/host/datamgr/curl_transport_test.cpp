@@ -479,7 +479,7 @@ TEST(CurlTransportTest, BodiesWaitingForTheirLaneAreBounded) {
       EXPECT_EQ(answer.result.body.size(), body.size());
       ++whole;
     } else {
-      EXPECT_EQ(answer.result.status.cause(), "waited 1 s for a connection to " + *ServerOf(server.BaseUrl()));
+      EXPECT_EQ(answer.result.status.cause(), "waited 1 s for a connection to " + ServerOf(server.BaseUrl()).value());
       ++waited;
     }
   }
