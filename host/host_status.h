@@ -54,3 +54,9 @@ class [[nodiscard]] HostStatusOr {
 };
 
 }  // namespace zel
+
+// Returns the failure of a HostStatus expression from the enclosing function.
+#define ZEL_HOST_RETURN_IF_FAILED(expression)                                                               \
+  do {                                                                                                      \
+    if (::zel::HostStatus zel_host_status_ = (expression); !zel_host_status_.ok()) return zel_host_status_; \
+  } while (false)

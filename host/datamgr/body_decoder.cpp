@@ -31,7 +31,7 @@ BodyDecoder::~BodyDecoder() {
   if (compressed_) inflateEnd(&stream_);
 }
 
-bool BodyDecoder::Feed(std::string_view bytes, const Sink& sink, std::string& error) {
+HostStatus BodyDecoder::Feed(std::string_view bytes, const Sink& sink) {
   if (!compressed_) return sink(bytes);
   std::array<Bytef, 64 * 1024> out;
   stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -43,14 +43,14 @@ bool BodyDecoder::Feed(std::string_view bytes, const Sink& sink, std::string& er
     stream_.avail_out = static_cast<uInt>(out.size());
     result = inflate(&stream_, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-      error = std::string("the answer's compressed data is damaged: ") + (stream_.msg ? stream_.msg : "zlib error");
-      return false;
+      return HostStatus::Failure(std::string("the answer's compressed data is damaged: ") +
+                                 (stream_.msg ? stream_.msg : "zlib error"));
     }
     const size_t made = out.size() - stream_.avail_out;
-    if (made > 0 && !sink(std::string_view(reinterpret_cast<const char*>(out.data()), made))) return false;
+    if (made > 0) ZEL_HOST_RETURN_IF_FAILED(sink(std::string_view(reinterpret_cast<const char*>(out.data()), made)));
     ended_ = result == Z_STREAM_END;
   } while (!ended_ && result != Z_BUF_ERROR && (stream_.avail_in > 0 || stream_.avail_out == 0));
-  return true;
+  return {};
 }
 
 }  // namespace zel

@@ -5,15 +5,16 @@
 #include <zlib.h>
 
 #include <functional>
-#include <string>
 #include <string_view>
+
+#include "host/host_status.h"
 
 namespace zel {
 
 class BodyDecoder {
  public:
-  // Decoded text as it comes; false stops the decoding.
-  using Sink = std::function<bool(std::string_view piece)>;
+  // Decoded text as it comes; a failure stops the decoding.
+  using Sink = std::function<HostStatus(std::string_view piece)>;
 
   // For a body in `encoding`, the Content-Encoding header's value (empty: none). known() is false for an encoding
   // that is not read here (only gzip and deflate are asked for).
@@ -23,9 +24,9 @@ class BodyDecoder {
   BodyDecoder& operator=(const BodyDecoder&) = delete;
 
   bool known() const { return known_; }
-  // Decodes `bytes` into `sink`; false when the sink stopped, or, with the cause in `error`, when the bytes are
-  // not of the encoding. Bytes after the end of a compressed stream are ignored.
-  bool Feed(std::string_view bytes, const Sink& sink, std::string& error);
+  // Decodes `bytes` into `sink`; the sink's failure, or the bytes' when they are not of the encoding. Bytes after
+  // the end of a compressed stream are ignored.
+  HostStatus Feed(std::string_view bytes, const Sink& sink);
   // Whether a compressed stream reached its end; always true for a body without encoding.
   bool Complete() const { return !compressed_ || ended_; }
 

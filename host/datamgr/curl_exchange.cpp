@@ -90,7 +90,8 @@ CurlExchange::CurlExchange(const ParamReqInfo& request, HttpMethod method, const
       timeout_ms_(options.timeoutMs),
       room_(std::move(room)) {
   if (room_) charge_ = std::make_shared<BodyRoom::Charge>(room_);
-  if (SetUp(request, method, options)) return;
+  failure_ = SetUp(request, method, options);
+  if (failure_.ok()) return;
   if (handle_) curl_easy_cleanup(handle_);
   handle_ = nullptr;
 }
@@ -100,16 +101,12 @@ CurlExchange::~CurlExchange() {
   curl_slist_free_all(headers_);
 }
 
-bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options) {
-  if (request.url.empty()) {
-    failure_ = HostStatus::Failure("no address");
-    return false;
-  }
+HostStatus CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options) {
+  if (request.url.empty()) return HostStatus::Failure("no address");
   handle_ = curl_easy_init();
   std::string form;
   if (!handle_ || !EncodeForm(handle_, request.params, form)) {
-    failure_ = HostStatus::Failure("libcurl could not set the exchange up");
-    return false;
+    return HostStatus::Failure("libcurl could not set the exchange up");
   }
   if (HostStatusOr<std::string> server = ServerOf(request.url); server.ok()) server_ = std::move(server).value();
   url_ = request.url;
@@ -117,8 +114,7 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
     if (!form.empty()) {
       HostStatusOr<std::string> asked = WithQuery(url_, form);
       if (!asked.ok()) {
-        failure_ = HostStatus::Failure("the address cannot take its parameters: " + asked.status().cause());
-        return false;
+        return HostStatus::Failure("the address cannot take its parameters: " + asked.status().cause());
       }
       url_ = std::move(asked).value();
     }
@@ -130,10 +126,7 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
     for (const char* header :
          {raw ? "Content-Type: application/json" : "Content-Type: application/x-www-form-urlencoded", "Expect:"}) {
       curl_slist* list = curl_slist_append(headers_, header);
-      if (!list) {
-        failure_ = HostStatus::Failure("libcurl could not set the exchange up");
-        return false;
-      }
+      if (!list) return HostStatus::Failure("libcurl could not set the exchange up");
       headers_ = list;
     }
     post_ = true;
@@ -167,7 +160,7 @@ bool CurlExchange::SetUp(const ParamReqInfo& request, HttpMethod method, const C
     curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
   }
-  return true;
+  return {};
 }
 
 size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context) {
@@ -177,7 +170,10 @@ size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context
   try {
     // A redirect's own body is nobody's answer; one that leads elsewhere is not read further.
     if (std::optional<std::string> target = exchange.RedirectTarget()) {
-      return exchange.AcceptRedirect(*target) ? length : 0;
+      HostStatus accepted = exchange.AcceptRedirect(*target);
+      if (accepted.ok()) return length;
+      exchange.failure_ = std::move(accepted);
+      return 0;
     }
     // libcurl hands the same bytes again once the transfer resumes.
     if (exchange.room_ && exchange.room_->Full()) {
@@ -193,11 +189,10 @@ size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context
         return 0;
       }
     }
-    std::string error;
-    if (!exchange.decoder_->Feed(
-            std::string_view(data, length), [&exchange](std::string_view piece) { return exchange.Keep(piece); },
-            error)) {
-      if (exchange.failure_.ok()) exchange.failure_ = HostStatus::Failure(error);
+    HostStatus fed = exchange.decoder_->Feed(std::string_view(data, length),
+                                             [&exchange](std::string_view piece) { return exchange.Keep(piece); });
+    if (!fed.ok()) {
+      exchange.failure_ = std::move(fed);
       return 0;
     }
     return length;
@@ -208,14 +203,13 @@ size_t CurlExchange::OnBody(char* data, size_t size, size_t count, void* context
   }
 }
 
-bool CurlExchange::Keep(std::string_view piece) {
+HostStatus CurlExchange::Keep(std::string_view piece) {
   if (piece.size() > max_body_bytes_ - body_.size()) {
-    failure_ = HostStatus::Failure("the answer is longer than " + std::to_string(max_body_bytes_) + " bytes");
-    return false;
+    return HostStatus::Failure("the answer is longer than " + std::to_string(max_body_bytes_) + " bytes");
   }
   if (charge_) charge_->Add(piece.size());
   body_.append(piece);
-  return true;
+  return {};
 }
 
 std::string CurlExchange::ContentEncoding() const {
@@ -259,19 +253,20 @@ std::optional<std::string> CurlExchange::RedirectTarget() const {
   return std::string(target);
 }
 
-bool CurlExchange::AcceptRedirect(const std::string& target) {
+HostStatus CurlExchange::AcceptRedirect(const std::string& target) const {
   if (HostStatusOr<std::string> server = ServerOf(target);
       !server_.empty() && server.ok() && server.value() == server_) {
-    return true;
+    return {};
   }
-  failure_ = HostStatus::Failure("redirect to another server refused: " + target);
-  return false;
+  return HostStatus::Failure("redirect to another server refused: " + target);
 }
 
 bool CurlExchange::FollowRedirect(CURLcode code) {
   if (code != CURLE_OK || !failure_.ok()) return false;
   std::optional<std::string> target = RedirectTarget();
-  if (!target || !AcceptRedirect(*target)) return false;
+  if (!target) return false;
+  failure_ = AcceptRedirect(*target);
+  if (!failure_.ok()) return false;
   if (redirects_ == kMaxRedirects) {
     failure_ = HostStatus::Failure(std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)) + ": Maximum (" +
                                    std::to_string(kMaxRedirects) + ") redirects followed");

@@ -59,16 +59,16 @@ class CurlExchange {
   static size_t OnBody(char* data, size_t size, size_t count, void* context);
   static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
-  bool SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options);
-  // Takes a piece of the decoded body; false, with the cause kept, when the body grows past its cap.
-  bool Keep(std::string_view piece);
+  HostStatus SetUp(const ParamReqInfo& request, HttpMethod method, const CurlTransportOptions& options);
+  // Takes a piece of the decoded body; a failure when the body grows past its cap.
+  HostStatus Keep(std::string_view piece);
   // The answer's Content-Encoding, its headers joined by commas; empty without one.
   std::string ContentEncoding() const;
   // The address that libcurl read from the answer under way as its redirect, by libcurl's own reading of its
   // status and headers; none when the answer is no redirect.
   std::optional<std::string> RedirectTarget() const;
-  // False, with the cause kept, when `target` is another server than the exchange's.
-  bool AcceptRedirect(const std::string& target);
+  // A failure when `target` is another server than the exchange's.
+  HostStatus AcceptRedirect(const std::string& target) const;
   long ResponseStatus() const;
 
   CURL* handle_ = nullptr;

@@ -31,10 +31,9 @@ std::string_view TypeName(Json::ValueType type) {
 }
 
 // Members that must have one JSON type when they are present; null counts as left out.
-bool Expect(const Json::Value& value, Json::ValueType type, std::string_view what, std::string& error) {
-  if (value.isNull() || value.type() == type) return true;
-  error = std::string(what) + " is not " + std::string(TypeName(type));
-  return false;
+HostStatus Expect(const Json::Value& value, Json::ValueType type, std::string_view what) {
+  if (value.isNull() || value.type() == type) return {};
+  return HostStatus::Failure(std::string(what) + " is not " + std::string(TypeName(type)));
 }
 
 std::string MemberPath(std::string_view where, std::string_view name) {
@@ -50,148 +49,133 @@ std::string KeyPath(std::string_view where, std::string_view key) {
 }
 
 // A member the profile does not know is refused: a misspelt name would otherwise go unnoticed.
-bool OnlyKnownMembers(const Json::Value& object, std::initializer_list<std::string_view> known, std::string_view where,
-                      std::string& error) {
-  if (!object.isObject()) return true;
+HostStatus OnlyKnownMembers(const Json::Value& object, std::initializer_list<std::string_view> known,
+                            std::string_view where) {
+  if (!object.isObject()) return {};
   for (const std::string& name : object.getMemberNames()) {
     if (std::find(known.begin(), known.end(), name) == known.end()) {
-      error = "unknown member " + MemberPath(where, name);
-      return false;
+      return HostStatus::Failure("unknown member " + MemberPath(where, name));
     }
   }
-  return true;
+  return {};
 }
 
 // The text of a member, or empty when it is left out.
-bool ReadText(const Json::Value& value, std::string_view what, std::string& text, std::string& error) {
-  if (!Expect(value, Json::stringValue, what, error)) return false;
+HostStatus ReadText(const Json::Value& value, std::string_view what, std::string& text) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(value, Json::stringValue, what));
   text = value.isString() ? value.asString() : std::string();
-  return true;
+  return {};
 }
 
 // An object of texts by name.
-bool ReadTextMap(const Json::Value& object, std::string_view what, std::map<std::string, std::string>& texts,
-                 std::string& error) {
-  if (!Expect(object, Json::objectValue, what, error)) return false;
+HostStatus ReadTextMap(const Json::Value& object, std::string_view what, std::map<std::string, std::string>& texts) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(object, Json::objectValue, what));
   for (const auto& name : object.getMemberNames()) {
-    if (!ReadText(object[name], KeyPath(what, name), texts[name], error)) return false;
+    ZEL_HOST_RETURN_IF_FAILED(ReadText(object[name], KeyPath(what, name), texts[name]));
   }
-  return true;
+  return {};
 }
 
-bool ReadUser(const Json::Value& user, HostProfile& profile, std::string& error) {
-  return Expect(user, Json::objectValue, "user", error) &&
-         OnlyKnownMembers(user, {"id", "token", "groups"}, "user", error) &&
-         ReadText(user["id"], "user.id", profile.userId, error) &&
-         ReadText(user["token"], "user.token", profile.userToken, error) &&
-         ReadTextMap(user["groups"], "user.groups", profile.userGroups, error);
+HostStatus ReadUser(const Json::Value& user, HostProfile& profile) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(user, Json::objectValue, "user"));
+  ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(user, {"id", "token", "groups"}, "user"));
+  ZEL_HOST_RETURN_IF_FAILED(ReadText(user["id"], "user.id", profile.userId));
+  ZEL_HOST_RETURN_IF_FAILED(ReadText(user["token"], "user.token", profile.userToken));
+  return ReadTextMap(user["groups"], "user.groups", profile.userGroups);
 }
 
-bool ReadRights(const Json::Value& rights, HostProfile& profile, std::string& error) {
-  if (!Expect(rights, Json::objectValue, "rights", error)) return false;
+HostStatus ReadRights(const Json::Value& rights, HostProfile& profile) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(rights, Json::objectValue, "rights"));
   for (const auto& name : rights.getMemberNames()) {
     const Json::Value& right = rights[name];
     const std::string where = KeyPath("rights", name);
-    if (!Expect(right, Json::objectValue, where, error) || !OnlyKnownMembers(right, {"expiry"}, where, error)) {
-      return false;
-    }
+    ZEL_HOST_RETURN_IF_FAILED(Expect(right, Json::objectValue, where));
+    ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(right, {"expiry"}, where));
     const Json::Value& expiry = right["expiry"];
     if (expiry.isNull()) {
       profile.rights[name] = std::nullopt;
     } else if (expiry.isUInt64() && expiry.asUInt64() <= std::numeric_limits<uint32_t>::max()) {
       profile.rights[name] = static_cast<uint32_t>(expiry.asUInt64());
     } else {
-      error = MemberPath(where, "expiry") + " is not a count of seconds";
-      return false;
+      return HostStatus::Failure(MemberPath(where, "expiry") + " is not a count of seconds");
     }
   }
-  return true;
+  return {};
 }
 
-bool ReadClient(const Json::Value& client, HostProfile& profile, std::string& error) {
-  if (!Expect(client, Json::objectValue, "client", error) ||
-      !OnlyKnownMembers(client, {"version", "productId", "tzqv"}, "client", error) ||
-      !ReadText(client["version"], "client.version", profile.version, error) ||
-      !ReadText(client["productId"], "client.productId", profile.productId, error) ||
-      !Expect(client["tzqv"], Json::booleanValue, "client.tzqv", error)) {
-    return false;
-  }
+HostStatus ReadClient(const Json::Value& client, HostProfile& profile) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(client, Json::objectValue, "client"));
+  ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(client, {"version", "productId", "tzqv"}, "client"));
+  ZEL_HOST_RETURN_IF_FAILED(ReadText(client["version"], "client.version", profile.version));
+  ZEL_HOST_RETURN_IF_FAILED(ReadText(client["productId"], "client.productId", profile.productId));
+  ZEL_HOST_RETURN_IF_FAILED(Expect(client["tzqv"], Json::booleanValue, "client.tzqv"));
   profile.tzqv = client["tzqv"].isBool() && client["tzqv"].asBool();
-  return true;
+  return {};
 }
 
-bool ReadMarkets(const Json::Value& markets, HostProfile& profile, std::string& error) {
-  if (!Expect(markets, Json::arrayValue, "markets", error)) return false;
+HostStatus ReadMarkets(const Json::Value& markets, HostProfile& profile) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(markets, Json::arrayValue, "markets"));
   for (Json::ArrayIndex index = 0; index < markets.size(); ++index) {
     const Json::Value& market = markets[index];
     const std::string where = ItemPath("markets", index);
     MarketEntry entry;
     const Json::Value& code = market["code"];
     if (!market.isObject() || !code.isUInt() || code.asUInt() > 255 || !market["name"].isString()) {
-      error = where + ": a market needs a code from 0 to 255 and a name";
-      return false;
+      return HostStatus::Failure(where + ": a market needs a code from 0 to 255 and a name");
     }
     entry.code = code.asUInt();
     entry.name = market["name"].asString();
-    if (!OnlyKnownMembers(market, {"code", "name", "http", "httpByCodePrefix"}, where, error) ||
-        !ReadText(market["http"], MemberPath(where, "http"), entry.http, error) ||
-        !ReadTextMap(market["httpByCodePrefix"], MemberPath(where, "httpByCodePrefix"), entry.httpByCodePrefix,
-                     error)) {
-      return false;
-    }
+    ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(market, {"code", "name", "http", "httpByCodePrefix"}, where));
+    ZEL_HOST_RETURN_IF_FAILED(ReadText(market["http"], MemberPath(where, "http"), entry.http));
+    ZEL_HOST_RETURN_IF_FAILED(
+        ReadTextMap(market["httpByCodePrefix"], MemberPath(where, "httpByCodePrefix"), entry.httpByCodePrefix));
     profile.markets.push_back(std::move(entry));
   }
-  return true;
+  return {};
 }
 
 // Watch-list stocks name their market, so the markets are read first.
-bool ReadWatchListStocks(const Json::Value& stocks, std::string_view what, const HostProfile& profile,
-                         std::vector<QVSelfStockEntry>& entries, std::string& error) {
-  if (!Expect(stocks, Json::arrayValue, what, error)) return false;
+HostStatus ReadWatchListStocks(const Json::Value& stocks, std::string_view what, const HostProfile& profile,
+                               std::vector<QVSelfStockEntry>& entries) {
+  ZEL_HOST_RETURN_IF_FAILED(Expect(stocks, Json::arrayValue, what));
   for (Json::ArrayIndex index = 0; index < stocks.size(); ++index) {
     const Json::Value& stock = stocks[index];
     const std::string where = ItemPath(what, index);
     std::string market;
-    if (!Expect(stock, Json::objectValue, where, error) || !OnlyKnownMembers(stock, {"market", "code"}, where, error) ||
-        !ReadText(stock["market"], MemberPath(where, "market"), market, error)) {
-      return false;
-    }
+    ZEL_HOST_RETURN_IF_FAILED(Expect(stock, Json::objectValue, where));
+    ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(stock, {"market", "code"}, where));
+    ZEL_HOST_RETURN_IF_FAILED(ReadText(stock["market"], MemberPath(where, "market"), market));
     auto known = std::find_if(profile.markets.begin(), profile.markets.end(),
                               [&](const MarketEntry& entry) { return entry.name == market; });
     if (known == profile.markets.end() || !stock["code"].isString()) {
-      error = where + ": a watch-list stock with an unknown market \"" + market + "\" or without a code";
-      return false;
+      return HostStatus::Failure(where + ": a watch-list stock with an unknown market \"" + market +
+                                 "\" or without a code");
     }
     entries.push_back({static_cast<uint8_t>(known->code), stock["code"].asString()});
   }
-  return true;
+  return {};
 }
 
-bool ReadWatchLists(const Json::Value& lists, HostProfile& profile, std::string& error) {
+HostStatus ReadWatchLists(const Json::Value& lists, HostProfile& profile) {
   std::string all_stocks;
-  if (!Expect(lists, Json::objectValue, "watchLists", error) ||
-      !OnlyKnownMembers(lists, {"allStocksGroup", "groups", "ungrouped"}, "watchLists", error) ||
-      !ReadText(lists["allStocksGroup"], "watchLists.allStocksGroup", all_stocks, error)) {
-    return false;
-  }
+  ZEL_HOST_RETURN_IF_FAILED(Expect(lists, Json::objectValue, "watchLists"));
+  ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(lists, {"allStocksGroup", "groups", "ungrouped"}, "watchLists"));
+  ZEL_HOST_RETURN_IF_FAILED(ReadText(lists["allStocksGroup"], "watchLists.allStocksGroup", all_stocks));
   profile.allStocksGroup = Utf8ToWide(all_stocks);
   const Json::Value& groups = lists["groups"];
-  if (!Expect(groups, Json::arrayValue, "watchLists.groups", error)) return false;
+  ZEL_HOST_RETURN_IF_FAILED(Expect(groups, Json::arrayValue, "watchLists.groups"));
   for (Json::ArrayIndex index = 0; index < groups.size(); ++index) {
     const Json::Value& group = groups[index];
     const std::string where = ItemPath("watchLists.groups", index);
     if (!group.isObject() || !group["name"].isString()) {
-      error = where + ": a watch-list group needs a name";
-      return false;
+      return HostStatus::Failure(where + ": a watch-list group needs a name");
     }
     WatchListGroup list{Utf8ToWide(group["name"].asString()), {}};
-    if (!OnlyKnownMembers(group, {"name", "stocks"}, where, error) ||
-        !ReadWatchListStocks(group["stocks"], MemberPath(where, "stocks"), profile, list.stocks, error)) {
-      return false;
-    }
+    ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(group, {"name", "stocks"}, where));
+    ZEL_HOST_RETURN_IF_FAILED(ReadWatchListStocks(group["stocks"], MemberPath(where, "stocks"), profile, list.stocks));
     profile.watchLists.push_back(std::move(list));
   }
-  return ReadWatchListStocks(lists["ungrouped"], "watchLists.ungrouped", profile, profile.ungroupedStocks, error);
+  return ReadWatchListStocks(lists["ungrouped"], "watchLists.ungrouped", profile, profile.ungroupedStocks);
 }
 
 // The reader's cause without the file's name, which it begins with.
@@ -203,17 +187,17 @@ std::string WhyNotRead(const std::string& cause) {
 }  // namespace
 
 HostStatus ParseHostProfile(std::string_view json, HostProfile& profile) {
-  Json::Value root;
-  std::string error;
-  if (!ParseJsonText(json, root, error)) return HostStatus::Failure("not JSON: " + error);
+  HostStatusOr<Json::Value> parsed = ParseJsonText(json);
+  if (!parsed.ok()) return HostStatus::Failure("not JSON: " + parsed.status().cause());
+  const Json::Value& root = parsed.value();
   if (!root.isObject()) return HostStatus::Failure("the profile is not a JSON object");
   HostProfile read;
-  if (!OnlyKnownMembers(root, {"user", "client", "rights", "markets", "watchLists"}, "", error) ||
-      !ReadUser(root["user"], read, error) || !ReadRights(root["rights"], read, error) ||
-      !ReadClient(root["client"], read, error) || !ReadMarkets(root["markets"], read, error) ||
-      !ReadWatchLists(root["watchLists"], read, error)) {
-    return HostStatus::Failure(std::move(error));
-  }
+  ZEL_HOST_RETURN_IF_FAILED(OnlyKnownMembers(root, {"user", "client", "rights", "markets", "watchLists"}, ""));
+  ZEL_HOST_RETURN_IF_FAILED(ReadUser(root["user"], read));
+  ZEL_HOST_RETURN_IF_FAILED(ReadRights(root["rights"], read));
+  ZEL_HOST_RETURN_IF_FAILED(ReadClient(root["client"], read));
+  ZEL_HOST_RETURN_IF_FAILED(ReadMarkets(root["markets"], read));
+  ZEL_HOST_RETURN_IF_FAILED(ReadWatchLists(root["watchLists"], read));
   profile = std::move(read);
   return {};
 }

@@ -2,23 +2,27 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 namespace zel {
 
-bool ParseJsonText(std::string_view text, Json::Value& value, std::string& error) {
+HostStatusOr<Json::Value> ParseJsonText(std::string_view text) {
   try {
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = kMaxJsonDepth;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &value, &error);
+    Json::Value value;
+    std::string error;
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, &error)) {
+      return HostStatus::Failure(std::move(error));
+    }
+    return value;
   } catch (const Json::Exception&) {
     // The reader throws only when the text nests deeper than its stack limit.
-    error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return HostStatus::Failure("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   } catch (const std::bad_alloc&) {
-    error = "out of memory";
+    return HostStatus::Failure("out of memory");
   }
-  value = Json::Value();
-  return false;
 }
 
 }  // namespace zel

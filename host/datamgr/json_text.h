@@ -4,16 +4,17 @@
 
 #include <json/json.h>
 
-#include <string>
 #include <string_view>
+
+#include "host/host_status.h"
 
 namespace zel {
 
 // The deepest nesting of arrays and objects that a text may have.
 inline constexpr int kMaxJsonDepth = 1000;
 
-// Parses `text` into `value`; false, with the reason in `error`, when it is no JSON, nests deeper than
-// kMaxJsonDepth or memory runs out. Never throws.
-bool ParseJsonText(std::string_view text, Json::Value& value, std::string& error);
+// The value of `text`, or why there is none: it is no JSON, nests deeper than kMaxJsonDepth or memory runs out.
+// Never throws.
+HostStatusOr<Json::Value> ParseJsonText(std::string_view text);
 
 }  // namespace zel

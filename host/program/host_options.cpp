@@ -31,12 +31,10 @@ HostStatus ParseRequest(std::string_view text, HostRequest& request) {
   const RequestRecords* records = FindRequestRecords(request.type);
   if (!records) return HostStatus::Failure("no records known for request type " + std::string(number));
   if (equals == std::string_view::npos) return {};
-  Json::Value fields;
+  HostStatusOr<Json::Value> fields = ParseJsonText(text.substr(equals + 1));
+  if (!fields.ok()) return HostStatus::Failure("request " + std::string(number) + ": " + fields.status().cause());
   std::string error;
-  if (!ParseJsonText(text.substr(equals + 1), fields, error)) {
-    return HostStatus::Failure("request " + std::string(number) + ": " + error);
-  }
-  request.parameters = records->makeRequest(fields, error);
+  request.parameters = records->makeRequest(fields.value(), error);
   if (!request.parameters) return HostStatus::Failure("request " + std::string(number) + ": " + error);
   return {};
 }
@@ -47,12 +45,13 @@ HostStatus ParseQuery(std::string_view text, HostQuery& query) {
   query.name = text.substr(0, equals);
   query.records = FindNamedQueryRecords(query.name);
   if (!query.records) return HostStatus::Failure("no named query " + query.name);
-  Json::Value fields(Json::objectValue);
+  // A query without fields asks with none.
+  HostStatusOr<Json::Value> fields = equals == std::string_view::npos
+                                         ? HostStatusOr<Json::Value>(Json::Value(Json::objectValue))
+                                         : ParseJsonText(text.substr(equals + 1));
+  if (!fields.ok()) return HostStatus::Failure("query " + query.name + ": " + fields.status().cause());
   std::string error;
-  if (equals != std::string_view::npos && !ParseJsonText(text.substr(equals + 1), fields, error)) {
-    return HostStatus::Failure("query " + query.name + ": " + error);
-  }
-  query.message = query.records->makeMessage(fields, error);
+  query.message = query.records->makeMessage(fields.value(), error);
   if (!query.message) return HostStatus::Failure("query " + query.name + ": " + error);
   return {};
 }
