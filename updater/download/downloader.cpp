@@ -1,6 +1,5 @@
 #include "updater/download/downloader.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -11,10 +10,10 @@
 #include "platform/error/system_error.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/file_system.h"
-#include "platform/fs/regular_file.h"
 #include "platform/text/wide_text.h"
 #include "platform/xml/xml_document.h"
 #include "updater/common/config_document.h"
+#include "updater/common/regular_file_pieces.h"
 #include "updater/download/entry_unpacker.h"
 #include "updater/filelist/file_list.h"
 #include "updater/filelist/file_md5.h"
@@ -61,21 +60,14 @@ Status ListSizeAllowed(const std::wstring& path) {
 
 // The whole file, read once: a list's digest and its entries must come from the same bytes.
 StatusOr<std::string> ReadListBytes(const std::wstring& path) {
-  RegularFileReader file(path);
-  if (file.not_regular()) return Status::Refused("read " + WideToUtf8(path) + ": not a regular file");
-  if (!file.ok()) return Status::PosixError(L"read " + path, file.error());
   std::string bytes;
-  std::array<char, 65536> chunk;
-  for (;;) {
-    std::optional<std::size_t> got = file.Read(chunk.data(), chunk.size());
-    if (!got) return Status::PosixError(L"read " + path, file.error());
-    if (*got == 0) return bytes;
-    bytes.append(chunk.data(), *got);
-    if (bytes.size() > kMaxFileListBytes) {
-      return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 上限：" +
-                              std::to_string(kMaxFileListBytes));
-    }
-  }
+  ZEL_RETURN_IF_ERROR(ReadRegularFilePieces(path, [&](std::string_view piece) {
+    bytes.append(piece);
+    if (bytes.size() <= kMaxFileListBytes) return Status();
+    return Status::TooLarge("文件列表过大，拒绝解析：" + WideToUtf8(path) + " 上限：" +
+                            std::to_string(kMaxFileListBytes));
+  }));
+  return bytes;
 }
 
 // Removes what a failed download or unpacking left, so that "Update/" holds only verified files.

@@ -5,17 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <optional>
 
-#include "platform/fs/regular_file.h"
-#include "platform/text/wide_text.h"
 #include "updater/common/ignore_case.h"
+#include "updater/common/regular_file_pieces.h"
 
 namespace zel {
 
 namespace {
 
-constexpr size_t kChunkSize = 65536;
 constexpr size_t kMd5Digits = 32;
 
 bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
@@ -49,17 +46,12 @@ StatusOr<std::wstring> Md5Digest::Hex() {
 }
 
 StatusOr<std::wstring> GetFileMd5(const std::wstring& path) {
-  RegularFileReader file(path);
-  if (file.not_regular()) return Status::Refused("read " + WideToUtf8(path) + ": not a regular file");
-  if (!file.ok()) return Status::PosixError(L"read " + path, file.error());
   Md5Digest digest;
-  std::array<char, kChunkSize> chunk;
-  for (;;) {
-    std::optional<std::size_t> got = file.Read(chunk.data(), chunk.size());
-    if (!got) return Status::PosixError(L"read " + path, file.error());
-    if (*got == 0) return digest.Hex();
-    digest.Update(chunk.data(), *got);
-  }
+  ZEL_RETURN_IF_ERROR(ReadRegularFilePieces(path, [&digest](std::string_view piece) {
+    digest.Update(piece.data(), piece.size());
+    return Status();
+  }));
+  return digest.Hex();
 }
 
 bool IsMd5Text(std::wstring_view text) {
