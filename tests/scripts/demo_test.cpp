@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -167,56 +168,83 @@ TEST(DemoTest, ADisplayThatCannotBeOpenedIsNamedFirst) {
   EXPECT_TRUE(IsEmptyFolder(temporary)) << "the demo began its work";
 }
 
-// Interrupted once its update server runs, the demo stops what it started and removes its working folder.
-TEST(DemoTest, InterruptedDemoLeavesNothing) {
-  TempFolder folder;
-  const std::filesystem::path temporary = folder.path() / "tmp";
-  std::filesystem::create_directories(temporary);
-  std::vector<std::string> environment{"TMPDIR=" + temporary.string(),
-                                       "ZEL_DEMO_OUTPUT=" + (folder.path() / "demo").string(),
-                                       std::string("ZEL_DEMO_BUILD=") + ZEL_BUILD_TREE};
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string variable = *entry;
-    if (!variable.starts_with("DISPLAY=") && !variable.starts_with("TMPDIR=")) environment.push_back(variable);
+// Processes whose program lies below `folder`, even once that program was removed.
+std::vector<pid_t> ProcessesRunningFrom(const std::filesystem::path& folder) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+      continue;
+    std::error_code unreadable;
+    const std::string program = std::filesystem::read_symlink(entry.path() / "exe", unreadable).string();
+    if (!unreadable && program.starts_with(folder.string() + "/")) found.push_back(std::stoi(name));
   }
-  std::vector<char*> env;
-  for (std::string& variable : environment) env.push_back(variable.data());
-  env.push_back(nullptr);
-  std::string script = ZEL_DEMO_SCRIPT;
-  char* argv[] = {script.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  posix_spawnattr_setsigdefault(&attributes, &interrupt);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t demo = -1;
-  ASSERT_EQ(posix_spawn(&demo, script.c_str(), &actions, &attributes, argv, env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  return found;
+}
 
-  const bool serving = WaitFor(
-      [&] {
-        const std::filesystem::path work = WorkFolder(temporary);
-        return !work.empty() && std::filesystem::exists(work / "port");
-      },
-      60s);
-  kill(demo, SIGINT);
-  int status = 0;
-  const bool ended = WaitFor([&] { return waitpid(demo, &status, WNOHANG) == demo; }, 60s);
-  if (!ended) {
-    kill(demo, SIGKILL);
-    waitpid(demo, &status, 0);
+// Interrupted once its update server runs, or once its first client runs and its own display starts, the demo stops
+// what it started and removes its working folder.
+TEST(DemoTest, InterruptedDemoLeavesNothing) {
+  struct Case {
+    const char* name;
+    const char* sign;  // in the working folder once the point is reached
+  } cases[] = {{"UpdateServerRuns", "port"}, {"ClientRuns", "xvfb.log"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::filesystem::path temporary = folder.path() / "tmp";
+    std::filesystem::create_directories(temporary);
+    std::vector<std::string> environment{"TMPDIR=" + temporary.string(),
+                                         "ZEL_DEMO_OUTPUT=" + (folder.path() / "demo").string(),
+                                         std::string("ZEL_DEMO_BUILD=") + ZEL_BUILD_TREE};
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string variable = *entry;
+      if (!variable.starts_with("DISPLAY=") && !variable.starts_with("TMPDIR=")) environment.push_back(variable);
+    }
+    std::vector<char*> env;
+    for (std::string& variable : environment) env.push_back(variable.data());
+    env.push_back(nullptr);
+    std::string script = ZEL_DEMO_SCRIPT;
+    char* argv[] = {script.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &interrupt);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t demo = -1;
+    ASSERT_EQ(posix_spawn(&demo, script.c_str(), &actions, &attributes, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+
+    std::filesystem::path work;
+    const bool reached = WaitFor(
+        [&] {
+          work = WorkFolder(temporary);
+          return !work.empty() && std::filesystem::exists(work / c.sign);
+        },
+        60s);
+    kill(demo, SIGINT);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(demo, &status, WNOHANG) == demo; }, 60s);
+    if (!ended) {
+      kill(demo, SIGKILL);
+      waitpid(demo, &status, 0);
+    }
+    ASSERT_TRUE(reached) << "the demo did not get as far as " << c.sign;
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_TRUE(IsEmptyFolder(temporary)) << "the demo left " << WorkFolder(temporary);
+    const std::vector<pid_t> left = ProcessesRunningFrom(work);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes still run from " << work;
+    for (pid_t pid : left) kill(pid, SIGKILL);
   }
-  ASSERT_TRUE(serving) << "the demo's update server did not start";
-  ASSERT_TRUE(ended);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-  EXPECT_TRUE(IsEmptyFolder(temporary)) << "the demo left " << WorkFolder(temporary);
 }
 
 }  // namespace
