@@ -15,6 +15,8 @@ namespace zel {
 
 // What the start-up has carried out by others: the verify stage's two steps are the update's own
 // (Updater::RecoverUnfinished, Updater::CheckVersionUpdate), the main thread the window's; tests give their own.
+// The stage's order, its daily limit and its records stay at the program's entry: readers of the log find those
+// records by the entry's name ("[RunUpdater@"), and the update is made only once the entry holds the lock.
 struct StartupSteps {
   // Called only when the installation's journal exists: rolls back the replacement it records within a bounded
   // time and deletes it once every file is back; fails, saying why, when the journal cannot be read or another run
