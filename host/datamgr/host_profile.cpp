@@ -178,12 +178,6 @@ HostStatus ReadWatchLists(const Json::Value& lists, HostProfile& profile) {
   return ReadWatchListStocks(lists["ungrouped"], "watchLists.ungrouped", profile, profile.ungroupedStocks);
 }
 
-// The reader's cause without the file's name, which it begins with.
-std::string WhyNotRead(const std::string& cause) {
-  const size_t name_end = cause.find(": ");
-  return name_end == std::string::npos ? cause : cause.substr(name_end + 2);
-}
-
 }  // namespace
 
 HostStatus ParseHostProfile(std::string_view json, HostProfile& profile) {
@@ -213,7 +207,7 @@ HostStatus LoadHostProfile(const std::filesystem::path& file, HostProfile& profi
   if (folder.ok()) read = folder.ReadFile(resolved.filename().string(), kMaxHostProfileBytes, json);
   if (read == ContainedFolder::Read::kRead) return ParseHostProfile(json, profile);
   return HostStatus::Failure(file.string() + ": " +
-                             (read == ContainedFolder::Read::kMissing ? "missing" : WhyNotRead(folder.cause())));
+                             (read == ContainedFolder::Read::kMissing ? "missing" : folder.reason()));
 }
 
 }  // namespace zel

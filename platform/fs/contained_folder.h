@@ -33,8 +33,10 @@ class ContainedFolder {
   bool ok() const { return descriptor_ >= 0; }
   // Whether the folder, or one on the way to it, was missing (and not created).
   bool missing() const { return missing_; }
-  // Why the last operation failed.
-  const std::string& cause() const { return cause_; }
+  // Why the last operation failed, the file or folder that failed first ("ColumnDyna.data: not a regular file").
+  std::string cause() const { return subject_ + ": " + reason_; }
+  // The same without the name, for a caller that names the path itself ("not a regular file").
+  const std::string& reason() const { return reason_; }
 
   // The whole regular file `name`, of at most `max_bytes`, into `bytes` (untouched unless kRead).
   Read ReadFile(std::string_view name, size_t max_bytes, std::string& bytes);
@@ -60,10 +62,12 @@ class ContainedFolder {
 
  private:
   bool Fail(std::string what, int error);
+  void Say(std::string subject, std::string reason);
 
   int descriptor_ = -1;
   bool missing_ = false;
-  std::string cause_;
+  std::string subject_;
+  std::string reason_;
 };
 
 }  // namespace zel

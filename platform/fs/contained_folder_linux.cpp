@@ -62,7 +62,7 @@ ContainedFolder::ContainedFolder(const std::filesystem::path& root, const std::f
   for (const std::filesystem::path& part : below) {
     const std::string name = part.string();
     if (name.empty() || name == "." || name == "..") {
-      cause_ = name + ": no folder name";
+      Say(name, "no folder name");
       ::close(descriptor_);
       descriptor_ = -1;
       return;
@@ -91,8 +91,13 @@ ContainedFolder::~ContainedFolder() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
+void ContainedFolder::Say(std::string subject, std::string reason) {
+  subject_ = std::move(subject);
+  reason_ = std::move(reason);
+}
+
 bool ContainedFolder::Fail(std::string what, int error) {
-  cause_ = std::move(what) + ": " + ErrorText(error);
+  Say(std::move(what), ErrorText(error));
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
   return false;
@@ -104,16 +109,16 @@ ContainedFolder::Read ContainedFolder::ReadFile(std::string_view name, size_t ma
   int fd = OpenRegularFileAt(descriptor_, file.c_str(), error);
   if (fd < 0) {
     const bool not_regular = error == 0 || error == EISDIR;
-    cause_ = file + ": " + (error == ELOOP ? "a link" : not_regular ? "not a regular file" : ErrorText(error));
+    Say(file, error == ELOOP ? "a link" : not_regular ? "not a regular file" : ErrorText(error));
     return error == ENOENT ? Read::kMissing : Read::kRefused;
   }
   struct stat info {};
   std::string read;
   Read result = Read::kRefused;
   if (::fstat(fd, &info) != 0) {
-    cause_ = file + ": " + ErrorText(errno);
+    Say(file, ErrorText(errno));
   } else if (static_cast<uint64_t>(info.st_size) > max_bytes) {
-    cause_ = file + ": " + std::to_string(info.st_size) + " bytes, larger than " + std::to_string(max_bytes);
+    Say(file, std::to_string(info.st_size) + " bytes, larger than " + std::to_string(max_bytes));
   } else {
     // The file may grow while it is read: never more than the bound is taken.
     // One byte more than the file holds, so that its end is seen without growing the text.
@@ -128,7 +133,7 @@ ContainedFolder::Read ContainedFolder::ReadFile(std::string_view name, size_t ma
       ssize_t got = ::read(fd, read.data() + filled, read.size() - filled);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
-        cause_ = file + ": " + ErrorText(errno);
+        Say(file, ErrorText(errno));
         result = Read::kRefused;
         break;
       }
@@ -137,7 +142,7 @@ ContainedFolder::Read ContainedFolder::ReadFile(std::string_view name, size_t ma
     }
     read.resize(filled);
     if (result == Read::kRead && filled > max_bytes) {
-      cause_ = file + ": grew larger than " + std::to_string(max_bytes) + " bytes";
+      Say(file, "grew larger than " + std::to_string(max_bytes) + " bytes");
       result = Read::kRefused;
     }
   }
@@ -155,7 +160,7 @@ bool ContainedFolder::ReplaceFile(std::string_view name, std::string_view bytes,
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    cause_ = temporary + ": " + ErrorText(errno);
+    Say(temporary, ErrorText(errno));
     return false;
   }
   // Written whole before it takes the name, so that no reader finds the name with part of the bytes; on disk first
@@ -170,7 +175,7 @@ bool ContainedFolder::ReplaceFile(std::string_view name, std::string_view bytes,
   if (written && ::renameat(descriptor_, temporary.c_str(), descriptor_, target.c_str()) == 0) return true;
   if (written) error = errno;
   ::unlinkat(descriptor_, temporary.c_str(), 0);
-  cause_ = target + ": " + ErrorText(error);
+  Say(target, ErrorText(error));
   return false;
 }
 

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fs/file_copy.h"
+#include "platform/fs/link_text_linux.h"
 
 namespace zel {
 
@@ -95,14 +97,11 @@ bool TakeName(const std::string& temporary, const std::string& destination) {
 bool CopyLinkWhole(const std::string& source, const std::string& destination) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return false;
-  std::vector<char> text(PATH_MAX + 1);
-  const ssize_t length = ::readlink(source.c_str(), text.data(), text.size());
-  if (length < 0) return false;
-  if (static_cast<std::size_t>(length) == text.size()) return Fail(ENAMETOOLONG);
-  const std::string target(text.data(), static_cast<std::size_t>(length));
+  const std::optional<std::string> target = ReadLinkText(source);
+  if (!target) return false;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string temporary = TemporaryName(destination);
-    if (::symlink(target.c_str(), temporary.c_str()) != 0) {
+    if (::symlink(target->c_str(), temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return false;
     }
@@ -144,28 +143,25 @@ bool NameNewFile(int fd, const std::string& destination, std::string& temporary)
 }  // namespace
 
 bool CopyBytes(int from, int to) {
-  bool ranges = true;
   for (;;) {
-    if (ranges) {
-      const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
-      if (copied > 0) continue;
-      if (copied == 0) return true;
-      if (errno == EINTR) continue;
-      // Not between these file systems: the plain loop below does it.
-      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-      ranges = false;
-    }
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-      const ssize_t read = ::read(from, buffer.data(), buffer.size());
-      if (read < 0 && errno == EINTR) continue;
-      if (read <= 0) return read == 0;
-      for (std::size_t written = 0; written < static_cast<std::size_t>(read);) {
-        const ssize_t count = ::write(to, buffer.data() + written, static_cast<std::size_t>(read) - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        written += static_cast<std::size_t>(count);
-      }
+    const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
+    if (copied > 0) continue;
+    if (copied == 0) return true;
+    if (errno == EINTR) continue;
+    // Not between these file systems: the plain loop below goes on from where the ranges stopped.
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    const ssize_t read = ::read(from, buffer.data(), buffer.size());
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return read == 0;
+    for (std::size_t written = 0; written < static_cast<std::size_t>(read);) {
+      const ssize_t count = ::write(to, buffer.data() + written, static_cast<std::size_t>(read) - written);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return false;
+      written += static_cast<std::size_t>(count);
     }
   }
 }

@@ -41,8 +41,9 @@ class DisplayBackend {
 
   // Whether input reaches the windows: a user's display, or the headless one when tests drive it.
   virtual bool Interactive() const = 0;
-  // Why the display that was named could not be opened, for the headless one that stands in its place; else empty.
-  virtual std::string OpenFailure() const { return {}; }
+  // Whether this is the headless display that stands for a named one that could not be opened (DisplayFailure says
+  // why).
+  virtual bool StandsInForFailedDisplay() const { return false; }
 
   virtual Point CursorPos() = 0;
   // Whether the pointer is over the window, its right and bottom edges included (X11: inside it).
@@ -52,17 +53,17 @@ class DisplayBackend {
 };
 
 // The display that a thread opens with its first window: the one chosen for tests, else X11 when
-// DISPLAY names one, else headless. An X11 display that cannot be opened gives a headless one that says why
-// (OpenFailure), on which windows are made only when the program allows it; only a headless display that tests
-// chose is interactive.
+// DISPLAY names one, else headless. An X11 display that cannot be opened gives a headless one that stands in
+// for it (StandsInForFailedDisplay), on which windows are made only when the program allows it; only a headless display
+// that tests chose is interactive.
 std::unique_ptr<DisplayBackend> OpenDisplayBackend();
 // Tests choose: nothing (DISPLAY decides), "" (headless) or an X11 display name.
 void ChooseDisplay(std::optional<std::string> display_name);
 // Whether the program makes windows on the headless display that stands for one that cannot be opened.
 bool HeadlessWindowsAllowedWithoutDisplay();
 
-// `open_failure`: why the named display that it stands for could not be opened; empty when none was named.
-std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive, std::string open_failure = {});
+// `stands_in`: for a named display that could not be opened.
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive, bool stands_in = false);
 // The connection to a display broke, seen on the calling thread: the process ends as the program chose
 // (display_lost.h).
 [[noreturn]] void DisplayLost(const std::string& display_name);

@@ -48,9 +48,8 @@ std::unique_ptr<DisplayBackend> OpenDisplayBackend() {
   }
   if (name.empty()) return CreateHeadlessBackend(headless_chosen);
   if (auto x11 = CreateX11Backend(name)) return x11;
-  std::string failure = "display " + name + " cannot be opened: " + WhyX11DisplayCannotOpen(name);
-  RecordDisplayFailure(failure);
-  return CreateHeadlessBackend(false, std::move(failure));
+  RecordDisplayFailure("display " + name + " cannot be opened: " + WhyX11DisplayCannotOpen(name));
+  return CreateHeadlessBackend(false, /*stands_in=*/true);
 }
 
 }  // namespace zel

@@ -1,6 +1,4 @@
 #include <cstdlib>
-#include <string>
-#include <utility>
 
 #include "platform/window/display_backend.h"
 #include "platform/window/thread_queue.h"
@@ -16,11 +14,10 @@ std::mutex pointer_mutex;
 // Windows live in memory only: their surfaces are what tests read.
 class HeadlessBackend final : public DisplayBackend {
  public:
-  HeadlessBackend(bool interactive, std::string open_failure)
-      : interactive_(interactive), open_failure_(std::move(open_failure)) {}
+  HeadlessBackend(bool interactive, bool stands_in) : interactive_(interactive), stands_in_(stands_in) {}
 
   bool Interactive() const override { return interactive_; }
-  std::string OpenFailure() const override { return open_failure_; }
+  bool StandsInForFailedDisplay() const override { return stands_in_; }
   int EventDescriptor() const override { return -1; }
   bool TranslateEvents(ThreadQueue&, bool) override { return false; }
   void CreateNativeWindow(WindowRecord&) override {}
@@ -51,7 +48,7 @@ class HeadlessBackend final : public DisplayBackend {
 
  private:
   bool interactive_;
-  std::string open_failure_;
+  bool stands_in_;
 };
 
 }  // namespace
@@ -62,8 +59,8 @@ HeadlessPointer& HeadlessPointerState(std::unique_lock<std::mutex>& lock) {
   return pointer;
 }
 
-std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive, std::string open_failure) {
-  return std::make_unique<HeadlessBackend>(interactive, std::move(open_failure));
+std::unique_ptr<DisplayBackend> CreateHeadlessBackend(bool interactive, bool stands_in) {
+  return std::make_unique<HeadlessBackend>(interactive, stands_in);
 }
 
 }  // namespace zel

@@ -192,7 +192,7 @@ WindowHandle CreateWindow(const std::wstring& class_name, const std::wstring& ti
     record->state.cursor = found->second.cursor;
   }
   ThreadQueue& queue = CurrentQueue();
-  if (!queue.Backend().OpenFailure().empty() && !HeadlessWindowsAllowedWithoutDisplay()) return nullptr;
+  if (queue.Backend().StandsInForFailedDisplay() && !HeadlessWindowsAllowedWithoutDisplay()) return nullptr;
   record->queue = FindQueue(queue.id());
   record->screen = queue.Backend().ScreenRect();
   record->class_name = class_name;

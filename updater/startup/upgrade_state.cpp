@@ -59,9 +59,8 @@ Status LoadState(CSimpleIniA& ini) {
       folder.ok() ? folder.ReadFile(name, kMaxStateBytes, bytes) : ContainedFolder::Read::kRefused;
   if (read == ContainedFolder::Read::kMissing) return {};
   if (read == ContainedFolder::Read::kRefused) {
-    std::string cause = folder.cause();
-    if (cause.starts_with(name + ": ")) cause.erase(0, name.size() + 2);
-    return Status::Refused("read " + StatePath() + ": " + cause);
+    // The path names the file already; a folder that failed says its own name.
+    return Status::Refused("read " + StatePath() + ": " + (folder.ok() ? folder.reason() : folder.cause()));
   }
   // Content that is no state at all reads as none; the next write repairs it.
   if (ini.LoadData(bytes) < 0) ini.Reset();

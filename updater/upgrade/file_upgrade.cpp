@@ -209,7 +209,7 @@ StatusOr<bool> FileUpgrade::needsRestore(const JournalLine& line) const {
   return !old_at_target;
 }
 
-Status FileUpgrade::rollback() {
+Status FileUpgrade::rollback(bool unfinishedRun) {
   ZLOG_INFO << kStars << "开始回退文件" << kStars;
   // Every file that can go back does, also after one that cannot: the fewer files left mixed, the better, and
   // the journal tells the next start which ones remain.
@@ -218,7 +218,7 @@ Status FileUpgrade::rollback() {
   for (std::size_t index = 0; index < lines.size(); ++index) {
     if (mover_.outOfTime()) {
       rollback_unfinished_ = true;
-      return Status::IoError(std::string(recovering_ ? "启动时" : "") + "回退超出时限 " +
+      return Status::IoError(std::string(unfinishedRun ? "启动时" : "") + "回退超出时限 " +
                              std::to_string(mover_.budget()->count()) + " 毫秒，还有 " +
                              std::to_string(lines.size() - index + unrestored) + " 条升级记录未回退");
     }
@@ -277,9 +277,7 @@ Status FileUpgrade::recover(std::optional<std::chrono::milliseconds> budget) {
   Status restored = journal_.load(root_);
   if (restored.ok()) {
     mover_.setBudget(budget);
-    recovering_ = true;
-    restored = rollback();
-    recovering_ = false;
+    restored = rollback(/*unfinishedRun=*/true);
     mover_.setBudget(std::nullopt);
   }
   // The files of skipped lines were not put back: only the journal still knows them.

@@ -83,8 +83,9 @@ class FileUpgrade {
   // Restores every file that the journal's lines show replaced or half replaced from "Backup/", and moves the
   // files that the upgrade added back to "Update/". Goes on past a file that cannot be put back, records each one
   // and then fails: the journal must stay for the next start to finish the work. Within the mover's budget, when
-  // it has one (a run's own rollback gets kRecoveryBudget).
-  Status rollback();
+  // it has one (a run's own rollback gets kRecoveryBudget). `unfinishedRun`: the journal is an earlier run's, which
+  // a start recovers.
+  Status rollback(bool unfinishedRun = false);
   // Whether rollback() must put this line's backup back: replaced, or caught between the two moves (also within
   // a move across file systems); a file that cannot be compared is a failure.
   StatusOr<bool> needsRestore(const JournalLine& line) const;
@@ -109,8 +110,6 @@ class FileUpgrade {
   double finished_ = 0;
   ProgressCallback progress_;
   bool rollback_unfinished_ = false;
-  // The rollback is start-up's recovery, not one inside a run.
-  bool recovering_ = false;
 };
 
 }  // namespace zel
