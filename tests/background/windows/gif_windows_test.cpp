@@ -255,7 +255,9 @@ TEST_F(GifWindowsTest, ACloseFromOutsideIsTheCloseSquaresAndTheWindowGoesWithIts
     }
     const ThreadId thread = WindowThread(window);
     ASSERT_TRUE(PostMessage(window, WM_CLOSE, 0, 0));
-    EXPECT_TRUE(WaitFor([&] { return !PostTask(thread, [] {}); }, 10s)) << "the window's thread still runs";
+    // The queue takes nothing more from the moment the thread asks to end, while it is still removing its window.
+    EXPECT_TRUE(WaitFor([&] { return !PostTask(thread, [] {}) && !IsWindow(window); }, 10s))
+        << "the window's thread still runs";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(events_.Take(), c.events);
   }
